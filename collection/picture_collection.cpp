@@ -24,6 +24,8 @@ PictureCollection::~PictureCollection()
     m_isRunning = false;
     m_estimator.shutdown();
     m_pool.waitForDone();
+    // Preview files are scratch files of this window only.
+    m_pictures.clear();
 }
 
 void PictureCollection::handleNotification(WindowMessage message, std::int64_t wParam,

@@ -21,7 +21,7 @@ void loadPictureDetails(PictureEntry& entry)
         // 395 x 295 keeps thousands of pictures within a few tens of megabytes.
         QImageReader reader(fromUtf8(item.previewPath));
         QSize size = reader.size();
-        if (size.isValid()) {
+        if (size.width() > tileBitmapSide || size.height() > tileBitmapSide) {
             size.scale(tileBitmapSide, tileBitmapSide, Qt::KeepAspectRatio);
             reader.setScaledSize(size.expandedTo(QSize(1, 1)));
         }
