@@ -1,0 +1,104 @@
+#include "core/text_utils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double boxWidth = 395.0;
+constexpr double boxHeight = 295.0;
+
+} // namespace
+
+std::string asciiLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c + 32);
+        }
+    }
+    return text;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string stemOf(const std::string& path)
+{
+    std::string name = fileNameOf(path);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos) {
+        name.resize(dot);
+    }
+    return name;
+}
+
+std::string extensionOf(const std::string& path)
+{
+    const std::string name = fileNameOf(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::uint32_t fileSize(const std::string& path)
+{
+    constexpr std::uint32_t unreadable = 0xFFFFFFFFu;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return unreadable;
+    }
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    return ok ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size)) : unreadable;
+}
+
+std::string formatSize(std::uint32_t size)
+{
+    static constexpr const char* units[] = {"B", "KB", "MB", "GB"};
+    double value = size;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value *= 1.0 / 1024.0;
+        ++unit;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %s", value, units[unit]);
+    return text;
+}
+
+void fitToBox(double& width, double& height)
+{
+    const double inWidth = width;
+    const double inHeight = height;
+    const double ratio = inHeight / inWidth;
+
+    if (inHeight >= boxHeight) {
+        height = boxHeight;
+        width = boxHeight / ratio;
+        if (width < boxWidth) {
+            return;
+        }
+    } else if (inWidth < boxWidth) {
+        return;
+    }
+    width = boxWidth;
+    height = boxWidth * ratio;
+    if (height < boxHeight) {
+        return;
+    }
+    height = boxHeight;
+    width = boxHeight / ratio;
+}

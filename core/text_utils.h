@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// Letters A to Z become a to z; every other byte (including UTF-8 sequences) is left alone.
+std::string asciiLower(std::string text);
+
+/// The path up to and including its last "/"; empty when the path holds no "/".
+std::string folderOf(const std::string& path);
+
+/// The file name after the last "/" without its last "." and what follows.
+std::string stemOf(const std::string& path);
+
+/// The text after the last "." of the file name; empty when the name has no ".".
+std::string extensionOf(const std::string& path);
+
+/// The file name after the last "/" (the whole path when it holds no "/").
+std::string fileNameOf(const std::string& path);
+
+/// Size of a regular file in bytes (low 32 bits), or 4294967295 when it cannot be opened.
+std::uint32_t fileSize(const std::string& path);
+
+/// The size as text with two decimals and the unit B, KB, MB or GB, for example "1.50 KB".
+std::string formatSize(std::uint32_t size);
+
+/// Scales a size down, keeping its aspect ratio, so that it fits into 395 x 295; never enlarges.
+void fitToBox(double& width, double& height);

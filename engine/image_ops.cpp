@@ -1,0 +1,102 @@
+#include "engine/image_ops.h"
+
+#include "core/app_folders.h"
+#include "core/text_utils.h"
+
+#include <Magick++.h>
+
+namespace {
+
+// Reads only the first frame, and keeps library warnings from being raised: they describe
+// pictures that were still decoded and must not end the operation.
+void readFirstFrame(Magick::Image& image, const std::string& path)
+{
+    image.quiet(true);
+    image.subImage(0);
+    image.subRange(1);
+    image.read(path);
+    if (image.columns() == 0 || image.rows() == 0) {
+        throw Magick::ErrorCorruptImage("no image was read from \"" + path + "\"");
+    }
+}
+
+void encode(const std::string& inputPath, const std::string& outputPath, const std::string& format,
+            int quality, PictureItem* snapshot)
+{
+    SetWorkingDirToAppFolder();
+    Magick::Image image;
+    readFirstFrame(image, inputPath);
+    image.magick(format);
+    image.quality(static_cast<std::size_t>(quality));
+    image.write(outputPath);
+    if (snapshot != nullptr) {
+        snapshot->compressedSize = fileSize(outputPath);
+    }
+}
+
+} // namespace
+
+void initImageLibrary()
+{
+    Magick::InitializeMagick(nullptr);
+}
+
+void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
+{
+    Magick::Image image;
+    readFirstFrame(image, sourcePath);
+    image.magick(asPng ? "png" : "jpg");
+    image.write(destinationPath);
+}
+
+void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,
+                PictureItem* snapshot)
+{
+    encode(inputPath, outputPath, "jpg", quality, snapshot);
+}
+
+void encodePng(const std::string& inputPath, const std::string& outputPath, int quality,
+               PictureItem* snapshot)
+{
+    encode(inputPath, outputPath, "png", quality, snapshot);
+}
+
+bool convertImage(const std::string& inputPath, const std::string& outputPath, const std::string& format,
+                  int quality)
+{
+    try {
+        encode(inputPath, outputPath, format, quality, nullptr);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath)
+{
+    PictureDetails details;
+    try {
+        SetWorkingDirToAppFolder();
+        Magick::Image image;
+        readFirstFrame(image, sourcePath);
+        details.width = static_cast<std::uint32_t>(image.baseColumns());
+        details.height = static_cast<std::uint32_t>(image.baseRows());
+        details.fileSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(image.fileSize()));
+        details.read = true;
+        if (previewPath.empty()) {
+            return details;
+        }
+        double w = details.width;
+        double h = details.height;
+        fitToBox(w, h);
+        image.resize(Magick::Geometry(static_cast<std::size_t>(w), static_cast<std::size_t>(h)));
+        image.magick("jpg");
+        image.write(previewPath);
+        details.previewWritten = true;
+    } catch (const std::exception& error) {
+        details.error = error.what();
+        details.width = 0;
+        details.height = 0;
+    }
+    return details;
+}

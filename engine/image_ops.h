@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/picture_item.h"
+
+// Operations on the image library. Paths are UTF-8. Only the first frame of a multi-frame file is
+// read. Warnings of the library never end an operation; its errors are raised as exceptions
+// derived from std::exception, except where a function says otherwise.
+
+/// Initialises the image library; call once in every program before any other operation.
+void initImageLibrary();
+
+/// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.
+void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng);
+
+/// Re-encodes the input at the quality; the output name's extension decides the written format.
+/// Measures the output into the snapshot's compressedSize when a snapshot is given.
+void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,
+                PictureItem* snapshot);
+
+/// As encodeJpeg, with the format "png" for names without a known extension.
+void encodePng(const std::string& inputPath, const std::string& outputPath, int quality,
+               PictureItem* snapshot);
+
+/// Re-encodes the input with the format name ("jpg", "png") at the quality; false on any error.
+bool convertImage(const std::string& inputPath, const std::string& outputPath, const std::string& format,
+                  int quality);
+
+/// What one read of a picture found out, and whether its preview JPEG was written.
+struct PictureDetails {
+    bool read = false;            ///< the picture was read, so fileSize is valid
+    bool previewWritten = false;  ///< the preview JPEG exists
+    std::uint32_t width = 0;      ///< pixel columns as stored in the file; 0 after any failure
+    std::uint32_t height = 0;     ///< pixel rows as stored in the file
+    std::uint32_t fileSize = 0;   ///< size of the file as the library read it (low 32 bits)
+    std::string error;            ///< the library's message when something failed
+};
+
+/// Reads the picture once and, unless previewPath is empty, writes it as a JPEG fitted into
+/// 395 x 295 (never enlarged) to previewPath. Never throws for library errors.
+PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath);

@@ -1,0 +1,138 @@
+#include "engine/palette_png.h"
+
+#include "engine/palette_png_internal.h"
+
+#include <libimagequant.h>
+#include <lodepng.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+struct AttrDeleter {
+    void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
+};
+struct ImageDeleter {
+    void operator()(liq_image* image) const { liq_image_destroy(image); }
+};
+struct ResultDeleter {
+    void operator()(liq_result* result) const { liq_result_destroy(result); }
+};
+struct FileDeleter {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
+
+class EncoderState {
+public:
+    EncoderState() { lodepng_state_init(&m_state); }
+    ~EncoderState() { lodepng_state_cleanup(&m_state); }
+    EncoderState(const EncoderState&) = delete;
+    EncoderState& operator=(const EncoderState&) = delete;
+    LodePNGState* get() { return &m_state; }
+
+private:
+    LodePNGState m_state;
+};
+
+std::unique_ptr<unsigned char[]> allocateNoThrow(std::size_t size)
+{
+    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[size]);
+}
+
+} // namespace
+
+namespace palette_png_internal {
+
+int quantizePngWith(const std::string& inputPath, const std::string& outputPath, int quality,
+                    PictureItem* snapshot, const IndexAllocator& allocateIndices)
+{
+    unsigned char* decoded = nullptr;
+    unsigned width = 0;
+    unsigned height = 0;
+    const unsigned decodeError = lodepng_decode_file(&decoded, &width, &height, inputPath.c_str(), LCT_RGBA, 8);
+    Bytes pixels(decoded);
+    if (decodeError != 0 || !pixels) {
+        return -1;
+    }
+
+    std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+    if (!attr) {
+        std::fputs("Quantization failed\n", stderr);
+        return 0;
+    }
+    liq_set_quality(attr.get(), quality, quality);
+    std::unique_ptr<liq_image, ImageDeleter> image(
+        liq_image_create_rgba(attr.get(), pixels.get(), static_cast<int>(width), static_cast<int>(height), 0.0));
+    liq_result* quantized = nullptr;
+    if (!image || liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK) {
+        std::unique_ptr<liq_result, ResultDeleter> discard(quantized);
+        std::fputs("Quantization failed\n", stderr);
+        return 0;
+    }
+    std::unique_ptr<liq_result, ResultDeleter> result(quantized);
+
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
+    std::unique_ptr<unsigned char[]> indices = allocateIndices(pixelCount);
+    if (!indices) {
+        std::fputs("Unable to allocate the index buffer\n", stderr);
+        return 0;
+    }
+    liq_set_dithering_level(result.get(), 1.0);
+    if (liq_write_remapped_image(result.get(), image.get(), indices.get(), pixelCount) != LIQ_OK) {
+        std::fputs("Quantization failed\n", stderr);
+        return 0;
+    }
+    const liq_palette* palette = liq_get_palette(result.get());
+
+    EncoderState state;
+    LodePNGState* s = state.get();
+    s->info_raw.colortype = LCT_PALETTE;
+    s->info_raw.bitdepth = 8;
+    s->info_png.color.colortype = LCT_PALETTE;
+    s->info_png.color.bitdepth = 8;
+    for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color& c = palette->entries[i];
+        lodepng_palette_add(&s->info_png.color, c.r, c.g, c.b, c.a);
+        lodepng_palette_add(&s->info_raw, c.r, c.g, c.b, c.a);
+    }
+    unsigned char* encodedBytes = nullptr;
+    std::size_t encodedSize = 0;
+    const unsigned encodeError = lodepng_encode(&encodedBytes, &encodedSize, indices.get(), width, height, s);
+    Bytes encoded(encodedBytes);
+    if (encodeError != 0) {
+        std::fprintf(stderr, "Can't encode image: %s\n", lodepng_error_text(encodeError));
+        return 0;
+    }
+
+    std::unique_ptr<std::FILE, FileDeleter> file(std::fopen(outputPath.c_str(), "wb"));
+    if (!file) {
+        std::fprintf(stderr, "Unable to write to %s\n", outputPath.c_str());
+        return 0;
+    }
+    const bool written = std::fwrite(encoded.get(), 1, encodedSize, file.get()) == encodedSize;
+    const bool closed = std::fclose(file.release()) == 0;
+    if (!written || !closed) {
+        // A short write (full disk) is no usable palette PNG; the caller falls back.
+        std::fprintf(stderr, "Unable to write to %s\n", outputPath.c_str());
+        return 0;
+    }
+    if (snapshot != nullptr) {
+        snapshot->compressedSize = static_cast<std::uint32_t>(encodedSize);
+    }
+    return 1;
+}
+
+} // namespace palette_png_internal
+
+int quantizePng(const std::string& inputPath, const std::string& outputPath, int quality,
+                PictureItem* snapshot)
+{
+    return palette_png_internal::quantizePngWith(inputPath, outputPath, quality, snapshot, allocateNoThrow);
+}

@@ -1,0 +1,71 @@
+#include "engine/picture_step.h"
+
+#include "core/text_utils.h"
+#include "engine/compressor.h"
+#include "engine/image_ops.h"
+#include "engine/output_names.h"
+#include "engine/safe_files.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Gives the finished temporary output the first free name, trying again when another writer
+// takes the chosen name first.
+std::string publishUnderFreeName(const std::string& tempPath, const std::string& folder, const std::string& name)
+{
+    for (;;) {
+        const std::string finalPath = folder + uniqueName(folder, name);
+        if (publishFile(tempPath, finalPath)) {
+            return finalPath;
+        }
+    }
+}
+
+} // namespace
+
+std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder)
+{
+    if (customFolder.empty()) {
+        return folderOf(item.sourcePath);
+    }
+    return customFolder.back() == '/' ? customFolder : customFolder + "/";
+}
+
+PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,
+                                  const CompressionSettings& settings)
+{
+    PictureStepResult result;
+    result.originalSize = item.originalSize;
+    try {
+        // Fail before any work when no free name is left.
+        uniqueName(outputFolder, item.outputName);
+
+        const std::string zipFolder = folderOf(item.workPath);
+        ScopedFile workingCopy(zipFolder + reserveUniqueName(zipFolder, fileNameOf(item.workPath)));
+        makeWorkingCopy(item.sourcePath, workingCopy.path(), item.isPng != 0);
+
+        // Written under a hidden temporary name beside the output and renamed when complete, so a
+        // failure never leaves a partial file under the output's name.
+        ScopedFile output(createTempFile(outputFolder, ".brvtmp-", extensionOf(item.outputName)));
+        compressItem(item, workingCopy.path(), output.path(), settings);
+
+        std::uint32_t size = fileSize(output.path());
+        if (size >= item.originalSize) {
+            fs::copy_file(workingCopy.path(), output.path(), fs::copy_options::overwrite_existing);
+            size = item.originalSize;
+        }
+        result.outputPath = publishUnderFreeName(output.path(), outputFolder, item.outputName);
+        output.release();
+        result.finalSize = size;
+    } catch (const std::exception& error) {
+        result.outputPath.clear();
+        result.error = error.what();
+        if (result.error.empty()) {
+            result.error = "compression failed";
+        }
+    }
+    return result;
+}
