@@ -55,13 +55,31 @@ std::vector<unsigned char> gradientPixels(int width, int height, bool withAlpha)
 
 } // namespace
 
-void writeGradient(const std::string& path, int width, int height, bool withAlpha)
+void writeGradient(const std::string& path, int width, int height, bool withAlpha, const std::string& format)
 {
     Magick::Image image = fromPixels(width, height, gradientPixels(width, height, withAlpha));
     if (!withAlpha) {
         image.matte(false);
     }
-    image.write(path);
+    image.write(format.empty() ? path : format + ":" + path);
+}
+
+void writePosterized(const std::string& path, int width, int height, bool withAlpha)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t state = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t colour = (state >> 24) % 24;
+            unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(colour * 37 % 256);
+            p[1] = static_cast<unsigned char>(colour * 91 % 256);
+            p[2] = static_cast<unsigned char>(colour * 53 % 256);
+            p[3] = withAlpha && x < width / 4 && y < height / 4 ? 0 : 255;
+        }
+    }
+    fromPixels(width, height, rgba).write("png32:" + path);
 }
 
 void writeNoise(const std::string& path, int width, int height, std::uint32_t seed)
@@ -99,6 +117,11 @@ std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool sameBytes(const std::string& pathA, const std::string& pathB)
+{
+    return fs::exists(pathA) && fs::exists(pathB) && readBytes(pathA) == readBytes(pathB);
 }
 
 void writeBytes(const std::string& path, const std::string& bytes)

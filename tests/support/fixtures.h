@@ -19,9 +19,14 @@ private:
     std::string m_path;
 };
 
-/// A smooth colour gradient (with a transparent corner when withAlpha), written by the name's
-/// extension.
-void writeGradient(const std::string& path, int width, int height, bool withAlpha = false);
+/// A smooth colour gradient (with a transparent corner when withAlpha), written in the format
+/// given ("png", "jpeg", ...) or else by the name's extension.
+void writeGradient(const std::string& path, int width, int height, bool withAlpha = false,
+                   const std::string& format = {});
+
+/// Pixels picked at random from 24 colours (a transparent corner when withAlpha), stored as a
+/// full-colour PNG: a palette PNG of it is far smaller.
+void writePosterized(const std::string& path, int width, int height, bool withAlpha = false);
 
 /// Deterministic full-colour noise that no 256-colour palette represents well.
 void writeNoise(const std::string& path, int width, int height, std::uint32_t seed = 1);
@@ -33,6 +38,9 @@ void writeJpeg(const std::string& path, int width, int height, int quality);
 void writeGif(const std::string& path, int frames);
 
 std::string readBytes(const std::string& path);
+
+/// True when both files exist and hold the same bytes.
+bool sameBytes(const std::string& pathA, const std::string& pathB);
 void writeBytes(const std::string& path, const std::string& bytes);
 
 /// True when the file starts with the JPEG or PNG signature.
