@@ -1,0 +1,7 @@
+#include "core/app_info.h"
+
+AppInfoRecord& AppInfo()
+{
+    static AppInfoRecord record;
+    return record;
+}
