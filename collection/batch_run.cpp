@@ -24,7 +24,7 @@ void PictureCollection::startBatch()
 
 void PictureCollection::startBatchWorker()
 {
-    m_pool.start([this] {
+    m_workers.start([this] {
         SetWorkingDirToAppFolder();
         runBatchLoop();
         m_notifier.send(WM_TASK_DONE, 0, TaskEndBatch);

@@ -10,10 +10,8 @@ PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>
       m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
           handleNotification(message, wParam, lParam);
       }),
-      m_estimator(m_pictures, m_notifier, isRunning, m_pool), m_sequencer(*this)
+      m_estimator(m_pictures, m_notifier, isRunning, m_workers), m_sequencer(*this)
 {
-    // One sequencer worker and one estimation worker at a time, plus a finishing one of each.
-    m_pool.setMaxThreadCount(4);
 }
 
 PictureCollection::~PictureCollection()
@@ -23,7 +21,7 @@ PictureCollection::~PictureCollection()
     m_notifier.close();
     m_isRunning = false;
     m_estimator.shutdown();
-    m_pool.waitForDone();
+    m_workers.joinAll();
     // Preview files are scratch files of this window only.
     m_pictures.clear();
 }
@@ -103,7 +101,7 @@ bool PictureCollection::isPictureLoaded(int index)
 
 void PictureCollection::startLoadWorker(int index)
 {
-    m_pool.start([this, index] { loadWorker(index); });
+    m_workers.start([this, index] { loadWorker(index); });
 }
 
 void PictureCollection::loadWorker(int index)
@@ -123,8 +121,9 @@ void PictureCollection::removePictureAt(int index)
     if (index < 0 || index >= m_pictures.count())
         return;
     m_window.tilesChanged(true);
-    m_pictures.removeAt(index);
+    // The job goes first: the estimation worker then never sees a picture without its change flag.
     m_estimator.removeJob(index);
+    m_pictures.removeAt(index);
     if (index < m_window.rowCount())
         m_window.removeRow(index);
     m_window.tilesChanged(false);
@@ -138,8 +137,8 @@ void PictureCollection::clearAllPictures()
 {
     m_window.clearRows();
     m_window.tilesChanged(true);
-    m_pictures.clear();
     m_estimator.removeAllJobs();
+    m_pictures.clear();
     m_window.tilesChanged(false);
     m_window.refreshViews(-1);
     m_window.showPreview(-1);

@@ -5,11 +5,11 @@
 #include "collection/pre_zip_manager.h"
 #include "collection/window_messages.h"
 #include "collection/window_notifier.h"
+#include "collection/worker_threads.h"
 #include "engine/compression_settings.h"
 
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +80,7 @@ private:
     CollectionWindow& m_window;
     std::atomic<bool>& m_isRunning;
     // Declared first so that it is destroyed last: nothing a worker uses may go before it.
-    QThreadPool m_pool;
+    WorkerThreads m_workers;
     PictureList m_pictures;
     WindowNotifier m_notifier;
     CPreZipManager m_estimator;

@@ -3,13 +3,13 @@
 #include "collection/picture_list.h"
 #include "collection/window_messages.h"
 #include "collection/window_notifier.h"
+#include "collection/worker_threads.h"
 #include "core/app_folders.h"
 #include "core/temp_names.h"
 #include "core/text_utils.h"
 #include "engine/compression_settings.h"
 #include "engine/compressor.h"
 
-#include <QThreadPool>
 
 #include <exception>
 #include <filesystem>
@@ -33,8 +33,8 @@ bool validLevel(int level)
 } // namespace
 
 CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                               const std::atomic<bool>& isRunning, QThreadPool& pool)
-    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_pool(pool)
+                               const std::atomic<bool>& isRunning, WorkerThreads& workers)
+    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers)
 {
 }
 
@@ -86,13 +86,18 @@ void CPreZipManager::setLevel(int level)
 {
     if (!validLevel(level))
         return;
-    if (m_isWorking.exchange(true)) {
-        if (!m_levelChanged)
-            m_levelChanged = level != m_level;
-        m_level = level;
-        return;
+    {
+        // Under the jobs' lock, so that the worker's decision to end and this test of whether it
+        // is working cannot interleave: a change is either seen by the worker or starts a new one.
+        std::lock_guard lock(m_mutex);
+        const int previous = m_level.exchange(level);
+        if (m_isWorking) {
+            if (level != previous)
+                m_levelChanged = true;
+            return;
+        }
+        m_isWorking = true;
     }
-    m_level = level;
     startWorker(level);
 }
 
@@ -101,19 +106,20 @@ void CPreZipManager::startWorker(int level)
     {
         std::lock_guard lock(m_workerMutex);
         if (m_stopping) {
+            std::lock_guard jobsLock(m_mutex);
             m_isWorking = false;
             return;
         }
-        m_workerActive = true;
+        ++m_activeWorkers;
     }
-    m_pool.start([this, level] { estimateWorker(level); });
+    m_workers.start([this, level] { estimateWorker(level); });
 }
 
 void CPreZipManager::shutdown()
 {
     m_stopping = true;
     std::unique_lock lock(m_workerMutex);
-    m_workerEnded.wait(lock, [this] { return !m_workerActive; });
+    m_workerEnded.wait(lock, [this] { return m_activeWorkers == 0; });
 }
 
 bool CPreZipManager::mustStop() const
@@ -125,17 +131,20 @@ void CPreZipManager::estimateWorker(int level)
 {
     for (;;) {
         runPass(level);
-        m_isWorking = false;
-        // A level or list change that arrived after the pass had ended found the worker still
-        // marked active and started none; pick it up here instead of losing it.
-        const bool levelChanged = m_levelChanged.exchange(false);
-        const bool listChanged = m_listChanged.exchange(false);
-        if ((!levelChanged && !listChanged) || mustStop() || m_isWorking.exchange(true))
+        std::lock_guard lock(m_mutex);
+        // A change that came after the pass's last check starts the pass over instead of being
+        // lost; the window's side sets its flags under this same lock.
+        const bool changed = m_levelChanged || m_listChanged;
+        m_levelChanged = false;
+        m_listChanged = false;
+        if (!changed || mustStop()) {
+            m_isWorking = false;
             break;
+        }
         level = m_level;
     }
     std::lock_guard lock(m_workerMutex);
-    m_workerActive = false;
+    --m_activeWorkers;
     m_workerEnded.notify_all();
 }
 

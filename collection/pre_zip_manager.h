@@ -9,7 +9,7 @@
 #include <vector>
 
 class PictureList;
-class QThreadPool;
+class WorkerThreads;
 class WindowNotifier;
 struct PictureItem;
 
@@ -29,7 +29,7 @@ public:
     static constexpr int initialLevel = 5;
 
     CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                   const std::atomic<bool>& isRunning, QThreadPool& pool);
+                   const std::atomic<bool>& isRunning, WorkerThreads& workers);
     /// Stops the worker and waits for it (see shutdown()).
     ~CPreZipManager();
 
@@ -61,11 +61,12 @@ private:
     PictureList& m_pictures;
     WindowNotifier& m_notifier;
     const std::atomic<bool>& m_isRunning;
-    QThreadPool& m_pool;
+    WorkerThreads& m_workers;
 
     mutable std::mutex m_mutex;
     std::vector<EstimateJob> m_jobs;
 
+    // Set under m_mutex; atomic because the worker reads them without it between pictures.
     std::atomic<bool> m_isWorking = false;
     std::atomic<bool> m_levelChanged = false;
     std::atomic<bool> m_listChanged = false;
@@ -74,5 +75,5 @@ private:
     std::atomic<bool> m_stopping = false;
     std::mutex m_workerMutex;
     std::condition_variable m_workerEnded;
-    bool m_workerActive = false; // guarded by m_workerMutex; covers the whole worker function
+    int m_activeWorkers = 0; // guarded by m_workerMutex; covers each whole worker function
 };

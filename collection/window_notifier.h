@@ -2,15 +2,18 @@
 
 #include "collection/window_messages.h"
 
-#include <QObject>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
 /// Delivers notifications from worker threads to the window thread synchronously: the sender
 /// waits until the handler has run. Once closed, nothing is delivered any more and every waiting
 /// or later sender returns false at once, so a worker never runs into a destroyed window.
+///
+/// Calls travel through a locked queue and the window thread is woken through an event counter
+/// descriptor, so every hand-over between threads is visible to the thread sanitizer.
 class WindowNotifier
 {
 public:
@@ -32,6 +35,8 @@ public:
 private:
     struct Gate;
 
-    std::shared_ptr<Gate> m_gate;
-    std::unique_ptr<QObject> m_context;
+    void deliverPending();
+
+    std::unique_ptr<Gate> m_gate;
+    std::unique_ptr<QSocketNotifier> m_wakeUp;
 };

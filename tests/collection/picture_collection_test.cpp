@@ -1,5 +1,4 @@
 #include "collection_fixture.h"
-#include "core/app_folders.h"
 #include "core/text_utils.h"
 
 #include <QDir>
@@ -136,6 +135,7 @@ TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
     EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("请添加图片格式文件! "));
 
     const std::string sub = m_folder + "dropped";
+
     fs::create_directories(sub);
     makePicture(sub + "/in.jpg", 16, 16);
     const std::string single = picture("single.png", 16, 16);
@@ -153,6 +153,9 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
     for (const std::string& path : paths)
         m_collection->addPicture(q(path));
     ASSERT_TRUE(m_collection->sequencer().isBusy());
+    std::vector<std::string> previews;
+    for (int i = 0; i < 5; ++i)
+        previews.push_back(m_collection->pictures().at(i).item.previewPath);
     m_collection->requestClear();
     ASSERT_EQ(m_window.prompts.size(), 1u);
     EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("是否清空所有图片?"));
@@ -164,7 +167,8 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
     EXPECT_EQ(m_window.mainPage, 0);
     EXPECT_LE(m_window.events.filter(QStringLiteral("loaded")).size(), 1);
     EXPECT_EQ(m_collection->estimator().jobCount(), 0);
-    EXPECT_TRUE(QDir(q(GetThumbFolder())).entryList(QDir::Files).isEmpty());
+    for (const std::string& preview : previews)
+        EXPECT_FALSE(fs::exists(preview)) << preview;
 
     // An empty list asks nothing.
     m_collection->requestClear();
