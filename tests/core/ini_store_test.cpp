@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,12 @@ struct ReadCase
     const char* key;
     const char* expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniReadTest : public ::testing::TestWithParam<ReadCase>
 {
@@ -77,6 +83,12 @@ struct WriteCase
     const char* value;
     std::string expected; ///< the whole file afterwards
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniWriteTest : public ::testing::TestWithParam<WriteCase>
 {
@@ -151,6 +163,12 @@ struct IntCase
     const char* value;
     int32_t expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IniIntTest : public ::testing::TestWithParam<IntCase>
 {

@@ -1,7 +1,7 @@
 #include "core/machine_id.h"
 
 #include "core/md5.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,12 @@ struct SerialCase
     std::string raw;
     const char* expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SerialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DiskSerialTest : public ::testing::TestWithParam<SerialCase>
 {

@@ -3,7 +3,7 @@
 #include "core/app_folders.h"
 #include "core/app_info.h"
 #include "resources/string_table.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
