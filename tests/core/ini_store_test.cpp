@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "support/temp_folder.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,8 @@ class IniReadTest : public ::testing::TestWithParam<ReadCase>
 TEST_P(IniReadTest, FindsTheValueOrFallsBackToTheDefault)
 {
     const ReadCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     if (c.file) {
         writeFile(path, *c.file);
     }
@@ -97,8 +97,8 @@ class IniWriteTest : public ::testing::TestWithParam<WriteCase>
 TEST_P(IniWriteTest, RewritesTheFileWithCrLfLines)
 {
     const WriteCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, c.file);
     ASSERT_TRUE(WriteIniString("App", c.key, c.value, path));
     EXPECT_EQ(readFile(path), c.expected);
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniStoreTest, ValueWithSpacesReadsBackWithout)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, "[App]\n");
     ASSERT_TRUE(WriteIniString("App", "note", "a b c", path));
     EXPECT_EQ(ReadIniString("App", "note", "", path), "abc");
@@ -141,16 +141,16 @@ TEST(IniStoreTest, ValueWithSpacesReadsBackWithout)
 
 TEST(IniStoreTest, WriteToMissingFileFailsAndCreatesNothing)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     EXPECT_FALSE(WriteIniString("App", "fsi", "1", path));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(IniStoreTest, LineBreakInValueIsRefusedAndFileKept)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, "[App]\nfsi=2\n");
     EXPECT_FALSE(WriteIniString("App", "fsi", "1\r\n[Evil]", path));
     EXPECT_FALSE(WriteIniString("App", "f\nsi", "1", path));
@@ -176,8 +176,8 @@ class IniIntTest : public ::testing::TestWithParam<IntCase>
 
 TEST_P(IniIntTest, TakesSignAndLeadingDigits)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, std::string("[App]\nn=") + GetParam().value + "\n");
     EXPECT_EQ(ReadIniInt("App", "n", 42, path), GetParam().expected);
 }

@@ -1,6 +1,6 @@
 #include "online/http_client.h"
 
-#include "support/temp_folder.h"
+#include "tests/support/fixtures.h"
 #include "test_server.h"
 
 #include <curl/curl.h>
@@ -28,7 +28,7 @@ TEST(HttpClientTest, UnreachablePortGivesErrorAndNoReply)
 
 TEST(HttpClientTest, ErrorStatusStillDeliversTheBody)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("error", "none", folder.path()));
     ASSERT_NE(server.port(), 0);
     std::string reply;
@@ -38,7 +38,7 @@ TEST(HttpClientTest, ErrorStatusStillDeliversTheBody)
 
 TEST(HttpClientTest, RedirectIsNotFollowed)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("service", "none", folder.path()));
     ASSERT_NE(server.port(), 0);
     std::string reply;
@@ -48,7 +48,7 @@ TEST(HttpClientTest, RedirectIsNotFollowed)
 
 TEST(HttpClientTest, SlowServerTimesOutKeepingWhatArrived)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("slow", "none", folder.path()));
     ASSERT_NE(server.port(), 0);
     std::string reply;
@@ -58,7 +58,7 @@ TEST(HttpClientTest, SlowServerTimesOutKeepingWhatArrived)
 
 TEST(HttpClientTest, SelfSignedCertificateIsRefused)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("service", "self", folder.path()));
     ASSERT_NE(server.port(), 0);
     std::string reply;
@@ -69,11 +69,11 @@ TEST(HttpClientTest, SelfSignedCertificateIsRefused)
 
 TEST(HttpClientTest, GivenAuthorityIsTrustedInsteadOfTheSystemOnes)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("service", "ca", folder.path()));
     ASSERT_NE(server.port(), 0);
     const std::string url = server.baseUrl(true) + "verdict";
-    const CHttpClient trusting(folder.path() + "/ca.crt");
+    const CHttpClient trusting(folder.path() + "ca.crt");
 
     std::string reply;
     EXPECT_EQ(CHttpClient().Get(url, reply), CURLE_PEER_FAILED_VERIFICATION);

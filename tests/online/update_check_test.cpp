@@ -3,7 +3,7 @@
 #include "core/app_info.h"
 #include "online/http_client.h"
 #include "online/service_request.h"
-#include "support/temp_folder.h"
+#include "tests/support/fixtures.h"
 #include "test_server.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ class UpdateCheckReplyTest : public ::testing::TestWithParam<ReplyCase>
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = std::make_unique<TempFolder>();
+        s_folder = std::make_unique<fixtures::TempDir>();
         s_server = std::make_unique<TestServer>(serverArguments("none", s_folder->path()));
     }
     static void TearDownTestSuite()
@@ -112,18 +112,18 @@ protected:
         s_folder.reset();
     }
 
-    static std::unique_ptr<TempFolder> s_folder;
+    static std::unique_ptr<fixtures::TempDir> s_folder;
     static std::unique_ptr<TestServer> s_server;
 };
 
-std::unique_ptr<TempFolder> UpdateCheckReplyTest::s_folder;
+std::unique_ptr<fixtures::TempDir> UpdateCheckReplyTest::s_folder;
 std::unique_ptr<TestServer> UpdateCheckReplyTest::s_server;
 
 TEST_P(UpdateCheckReplyTest, FillsUpdateStateFromSignedRequest)
 {
     ASSERT_NE(s_server->port(), 0);
     const ReplyCase& c = GetParam();
-    const std::string config = s_folder->path() + "/config.ini";
+    const std::string config = s_folder->path() + "config.ini";
     writeServiceConfig(config, s_server->baseUrl(false) + "reply/" + hexOf(c.body) + "/",
                        signingKey);
     resetAppInfo(config);
@@ -204,28 +204,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UpdateCheckTest, HttpsServiceWithConfiguredAuthority)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("ca", folder.path()));
     ASSERT_NE(server.port(), 0);
-    const std::string config = folder.path() + "/config.ini";
+    const std::string config = folder.path() + "config.ini";
     const std::string body = R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":"qq:42"}})";
     writeServiceConfig(config, server.baseUrl(true) + "reply/" + hexOf(body) + "/", signingKey,
-                       folder.path() + "/ca.crt");
+                       folder.path() + "ca.crt");
     resetAppInfo(config);
 
     CheckForUpdate();
 
     EXPECT_EQ(AppInfo().updateAvailable, 1);
     EXPECT_EQ(AppInfo().supportAccount, "42");
-    EXPECT_EQ(lastVerdict(server, true, folder.path() + "/ca.crt").substr(0, 3), "ok\n");
+    EXPECT_EQ(lastVerdict(server, true, folder.path() + "ca.crt").substr(0, 3), "ok\n");
 }
 
 TEST(UpdateCheckTest, UntrustedHttpsServiceChangesNothing)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("self", folder.path()));
     ASSERT_NE(server.port(), 0);
-    const std::string config = folder.path() + "/config.ini";
+    const std::string config = folder.path() + "config.ini";
     const std::string body = R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":"qq:42"}})";
     writeServiceConfig(config, server.baseUrl(true) + "reply/" + hexOf(body) + "/", signingKey);
     resetAppInfo(config);
@@ -238,10 +238,10 @@ TEST(UpdateCheckTest, UntrustedHttpsServiceChangesNothing)
 
 TEST(UpdateCheckTest, WrongKeyIsRejectedByTheService)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("none", folder.path()));
     ASSERT_NE(server.port(), 0);
-    const std::string config = folder.path() + "/config.ini";
+    const std::string config = folder.path() + "config.ini";
     const std::string body = R"({"errno":"1000","res":{"OlVersion":"570"}})";
     writeServiceConfig(config, server.baseUrl(false) + "reply/" + hexOf(body) + "/",
                        "Xq3vT8wZ1mN5pR7sX2yB");
@@ -255,10 +255,10 @@ TEST(UpdateCheckTest, WrongKeyIsRejectedByTheService)
 
 TEST(UpdateCheckTest, NoServiceAddressMeansNoRequest)
 {
-    TempFolder folder;
+    fixtures::TempDir folder;
     const TestServer server(serverArguments("none", folder.path()));
     ASSERT_NE(server.port(), 0);
-    const std::string config = folder.path() + "/config.ini";
+    const std::string config = folder.path() + "config.ini";
     writeServiceConfig(config, "", signingKey);
     resetAppInfo(config);
 
@@ -268,7 +268,7 @@ TEST(UpdateCheckTest, NoServiceAddressMeansNoRequest)
     EXPECT_EQ(AppInfo().updateNotes, "earlier notes");
 
     // Nor without any installation file.
-    resetAppInfo(folder.path() + "/missing.ini");
+    resetAppInfo(folder.path() + "missing.ini");
     CheckForUpdate();
     EXPECT_EQ(lastVerdict(server, false), "none\n");
 }
@@ -299,12 +299,12 @@ TEST(ServiceRequestTest, NonceIsThirtyTwoLettersAndDigits)
 
 TEST(UpdaterLaunchTest, StartsUpdaterBesideExecutableWithTwoArguments)
 {
-    TempFolder folder;
-    const std::string record = folder.path() + "/arguments";
+    fixtures::TempDir folder;
+    const std::string record = folder.path() + "arguments";
     setenv("BRV_UPDATER_RECORD", record.c_str(), 1);
     AppInfo().prover = "566";
     // Shell syntax in a value stays plain text: no shell ever parses the arguments.
-    AppInfo().versionInfo = "310566001 ; touch '" + folder.path() + "/injected' $(true)";
+    AppInfo().versionInfo = "310566001 ; touch '" + folder.path() + "injected' $(true)";
 
     LaunchUpdater();
 
@@ -313,5 +313,5 @@ TEST(UpdaterLaunchTest, StartsUpdaterBesideExecutableWithTwoArguments)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(readFile(record), "2\n566\n" + AppInfo().versionInfo + "\n");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/injected"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "injected"));
 }
