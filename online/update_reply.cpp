@@ -50,8 +50,15 @@ std::optional<UpdateReply> parseUpdateReply(std::string_view body)
     const Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !root.isObject()) {
+    try {
+        if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) {
+            return std::nullopt;
+        }
+    } catch (const Json::Exception&) {
+        // jsoncpp throws instead of failing, for example on too deep nesting.
+        return std::nullopt;
+    }
+    if (!root.isObject()) {
         return std::nullopt;
     }
     const std::optional<std::string> status = memberText(root, "errno");
@@ -74,8 +81,9 @@ std::optional<UpdateReply> parseUpdateReply(std::string_view body)
 bool isNewerVersion(std::string_view latest, std::string_view current)
 {
     return std::lexicographical_compare(
-        current.begin(), current.end(), latest.begin(), latest.end(),
-        [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+        current.begin(), current.end(), latest.begin(), latest.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
 }
 
 void applyUpdateReply(const UpdateReply& reply, AppInfoRecord& info)
