@@ -5,6 +5,8 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
+
 namespace {
 
 // Reads only the first frame, and keeps library warnings from being raised: they describe
@@ -20,13 +22,30 @@ void readFirstFrame(Magick::Image& image, const std::string& path)
     }
 }
 
+// The encoder follows the output name's extension whenever it names a writable format, and the
+// given format only otherwise. (Magick++ 6 would let an explicitly set format win over the name.)
+std::string outputFormat(const std::string& outputPath, const std::string& format)
+{
+    const std::string extension = extensionOf(outputPath);
+    if (!extension.empty()) {
+        try {
+            if (Magick::CoderInfo(extension).isWritable()) {
+                return extension;
+            }
+        } catch (const Magick::Exception&) {
+            // Not a format name: the given format applies.
+        }
+    }
+    return format;
+}
+
 void encode(const std::string& inputPath, const std::string& outputPath, const std::string& format,
             int quality, PictureItem* snapshot)
 {
     SetWorkingDirToAppFolder();
     Magick::Image image;
     readFirstFrame(image, inputPath);
-    image.magick(format);
+    image.magick(outputFormat(outputPath, format));
     image.quality(static_cast<std::size_t>(quality));
     image.write(outputPath);
     if (snapshot != nullptr) {
@@ -89,7 +108,12 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         double w = details.width;
         double h = details.height;
         fitToBox(w, h);
-        image.resize(Magick::Geometry(static_cast<std::size_t>(w), static_cast<std::size_t>(h)));
+        // The box already keeps the aspect ratio; the exact size avoids the library rounding it
+        // again, and a sliver of a picture still gets one pixel.
+        Magick::Geometry box(std::max<std::size_t>(1, static_cast<std::size_t>(w)),
+                             std::max<std::size_t>(1, static_cast<std::size_t>(h)));
+        box.aspect(true);
+        image.resize(box);
         image.magick("jpg");
         image.write(previewPath);
         details.previewWritten = true;

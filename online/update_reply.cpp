@@ -50,8 +50,15 @@ std::optional<UpdateReply> parseUpdateReply(std::string_view body)
     const Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors) ||
-        !root.isObject()) {
+    try {
+        if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) {
+            return std::nullopt;
+        }
+    } catch (const Json::Exception&) {
+        // jsoncpp throws instead of failing, for example on too deep nesting.
+        return std::nullopt;
+    }
+    if (!root.isObject()) {
         return std::nullopt;
     }
     const std::optional<std::string> status = memberText(root, "errno");

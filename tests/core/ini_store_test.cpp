@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "temp_folder.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,12 @@ struct ReadCase
     const char* expected;
 };
 
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniReadTest : public ::testing::TestWithParam<ReadCase>
 {
 };
@@ -44,8 +50,8 @@ class IniReadTest : public ::testing::TestWithParam<ReadCase>
 TEST_P(IniReadTest, FindsTheValueOrFallsBackToTheDefault)
 {
     const ReadCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     if (c.file) {
         writeFile(path, *c.file);
     }
@@ -78,6 +84,12 @@ struct WriteCase
     std::string expected; ///< the whole file afterwards
 };
 
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniWriteTest : public ::testing::TestWithParam<WriteCase>
 {
 };
@@ -85,8 +97,8 @@ class IniWriteTest : public ::testing::TestWithParam<WriteCase>
 TEST_P(IniWriteTest, RewritesTheFileWithCrLfLines)
 {
     const WriteCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, c.file);
     ASSERT_TRUE(WriteIniString("App", c.key, c.value, path));
     EXPECT_EQ(readFile(path), c.expected);
@@ -120,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IniStoreTest, ValueWithSpacesReadsBackWithout)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, "[App]\n");
     ASSERT_TRUE(WriteIniString("App", "note", "a b c", path));
     EXPECT_EQ(ReadIniString("App", "note", "", path), "abc");
@@ -129,16 +141,16 @@ TEST(IniStoreTest, ValueWithSpacesReadsBackWithout)
 
 TEST(IniStoreTest, WriteToMissingFileFailsAndCreatesNothing)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     EXPECT_FALSE(WriteIniString("App", "fsi", "1", path));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(IniStoreTest, LineBreakInValueIsRefusedAndFileKept)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, "[App]\nfsi=2\n");
     EXPECT_FALSE(WriteIniString("App", "fsi", "1\r\n[Evil]", path));
     EXPECT_FALSE(WriteIniString("App", "f\nsi", "1", path));
@@ -152,14 +164,20 @@ struct IntCase
     int32_t expected;
 };
 
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IniIntTest : public ::testing::TestWithParam<IntCase>
 {
 };
 
 TEST_P(IniIntTest, TakesSignAndLeadingDigits)
 {
-    TempFolder folder;
-    const std::string path = folder.path() + "/config.ini";
+    fixtures::TempDir folder;
+    const std::string path = folder.path() + "config.ini";
     writeFile(path, std::string("[App]\nn=") + GetParam().value + "\n");
     EXPECT_EQ(ReadIniInt("App", "n", 42, path), GetParam().expected);
 }

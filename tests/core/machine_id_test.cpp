@@ -1,7 +1,7 @@
 #include "core/machine_id.h"
 
 #include "core/md5.h"
-#include "temp_folder.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,12 @@ struct SerialCase
     std::string raw;
     const char* expected;
 };
+
+/// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SerialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DiskSerialTest : public ::testing::TestWithParam<SerialCase>
 {
@@ -53,7 +59,7 @@ TEST(DiskSerialTest, LongSerialIsCut)
 
 TEST(DiskSerialFilesTest, FirstDisksByNameWithoutDuplicates)
 {
-    TempFolder sys;
+    fixtures::TempDir sys;
     const fs::path root = sys.path();
     auto touch = [](const fs::path& file) {
         fs::create_directories(file.parent_path());
@@ -75,7 +81,7 @@ TEST(DiskSerialFilesTest, FirstDisksByNameWithoutDuplicates)
         (root / "class" / "nvme" / "nvme1" / "serial").string(),
     };
     EXPECT_EQ(FindDiskSerialFiles(sys.path()), expected);
-    EXPECT_TRUE(FindDiskSerialFiles(sys.path() + "/missing").empty());
+    EXPECT_TRUE(FindDiskSerialFiles(sys.path() + "missing").empty());
 }
 
 TEST(MachineIdTest, CpuIdentityIsHex)

@@ -3,7 +3,7 @@
 #include "core/app_folders.h"
 #include "core/app_info.h"
 #include "resources/string_table.h"
-#include "temp_folder.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -44,22 +44,21 @@ class SettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_home.path().empty());
         setenv("HOME", m_home.path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_home.path() + "/data").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_home.path() + "data").c_str(), 1);
         AppInfo() = AppInfoRecord{};
         // This test owns the installation file of its folder; a leftover would skew it.
         ASSERT_FALSE(std::filesystem::exists(GetAppFolder() + "/config.ini"));
     }
 
-    TempFolder m_home;
+    fixtures::TempDir m_home;
 };
 
 TEST_F(SettingsTest, FirstStartThenSecondStart)
 {
     InitSettings();
     const AppInfoRecord& info = AppInfo();
-    const std::string userFile = m_home.path() + "/data/BrvPicCompressor/config.ini";
+    const std::string userFile = m_home.path() + "data/BrvPicCompressor/config.ini";
     EXPECT_EQ(info.userConfigPath, userFile);
     EXPECT_EQ(info.installConfigPath, GetAppFolder() + "/config.ini");
     EXPECT_EQ(info.installFlag, "2");
@@ -108,7 +107,7 @@ TEST_F(SettingsTest, EmptyIdentifiersFallBackToDefaults)
 TEST_F(SettingsTest, UnwritableUserFileCountsAsLaterStart)
 {
     // A folder where the file should be: nothing can read or write it.
-    std::filesystem::create_directories(m_home.path() + "/data/BrvPicCompressor/config.ini");
+    std::filesystem::create_directories(m_home.path() + "data/BrvPicCompressor/config.ini");
     InitSettings();
     EXPECT_EQ(AppInfo().installFlag, "1");
 }

@@ -1,0 +1,138 @@
+#include "collection/picture_collection.h"
+
+#include "collection/collection_window.h"
+#include "collection/qt_text.h"
+#include "engine/formats.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+const QString loadingText = QStringLiteral("加载中...");
+const QString estimatingText = QStringLiteral("计算中...");
+
+} // namespace
+
+bool PictureCollection::addPicture(const QString& path)
+{
+    const std::string sourcePath = toUtf8(path);
+    if (const int existing = m_pictures.indexOfSource(sourcePath); existing >= 0) {
+        m_window.selectListRow(existing);
+        m_window.showPreview(existing);
+        return true;
+    }
+    PictureEntry entry{buildPictureItem(sourcePath), {}};
+    if (!entry.item.isSupported)
+        return false;
+
+    m_pictures.append(entry);
+    const int index = m_pictures.count() - 1;
+    m_window.selectMainPage(1);
+    m_window.appendRow(loadingText, loadingText, loadingText, estimatingText);
+    m_window.tilesChanged(false);
+    m_window.refreshViews(index);
+    m_window.selectTile(index);
+    m_sequencer.pushBack(TaskKind::LoadPicture, index);
+    m_sequencer.startIfIdle();
+    m_estimator.addJob(entry.item);
+    return true;
+}
+
+void PictureCollection::addFiles()
+{
+    const QStringList files = m_window.chooseFiles();
+    if (files.size() == 1) {
+        if (!addPicture(files.front()))
+            m_window.prompt(QStringLiteral("不支持此图片格式！"));
+    } else if (files.size() > 1) {
+        int unsupported = 0;
+        for (const QString& file : files) {
+            if (!addPicture(file))
+                ++unsupported;
+        }
+        if (unsupported == files.size())
+            m_window.prompt(QStringLiteral("选中的文件均为不支持的文件格式！"));
+        else if (unsupported > 0)
+            m_window.prompt(QStringLiteral("有%1个不支持的文件格式无法载入！").arg(unsupported));
+    }
+    startIfIdle();
+}
+
+bool PictureCollection::addFolder(const QString& folder)
+{
+    bool added = false;
+    int unsupported = 0;
+    // Entries in the file system's order; hidden entries count like the others.
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QFileInfo info = entries.fileInfo();
+        // A link to a folder is not followed: it could lead back up the tree and never end.
+        if (info.isDir() && info.isSymLink())
+            continue;
+        if (info.isDir()) {
+            if (addFolder(path))
+                added = true;
+        } else if (addPicture(path)) {
+            added = true;
+        } else {
+            ++unsupported;
+        }
+    }
+    const QString quoted = QLatin1Char('"') + folder + QLatin1Char('"');
+    if (added && unsupported > 0)
+        m_window.prompt(quoted, QStringLiteral("此目录下有%1张图片格式不支持，无法载入！").arg(unsupported));
+    else if (!added)
+        m_window.prompt(quoted, QStringLiteral("此目录下没可支持的图片格式！"));
+    startIfIdle();
+    return added;
+}
+
+void PictureCollection::addDropped(const QStringList& paths)
+{
+    bool folderHandled = false;
+    int filesAdded = 0;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            addFolder(path);
+            if (m_pictures.count() > 0)
+                m_window.selectMainPage(1);
+            folderHandled = true;
+        } else if (info.isFile() && info.fileName().contains(QLatin1Char('.'))
+                   && isSupportedExtension(toUtf8(path))) {
+            if (addPicture(path))
+                ++filesAdded;
+        }
+    }
+    if (!folderHandled && filesAdded == 0)
+        m_window.prompt(QStringLiteral("请添加图片格式文件! "));
+}
+
+void PictureCollection::requestRemove(int index)
+{
+    if (m_window.prompt(QStringLiteral("是否确定删除这张图片?")) != 1)
+        return;
+    m_sequencer.pushBack(TaskKind::RemovePicture, index);
+    startIfIdle();
+}
+
+void PictureCollection::requestClear()
+{
+    if (m_pictures.count() == 0)
+        return;
+    if (m_window.prompt(QStringLiteral("是否清空所有图片?")) != 1)
+        return;
+    m_sequencer.pushFront(TaskKind::ClearPictures, -1);
+    if (m_sequencer.isBusy())
+        m_window.showLoading(-2, -2);
+    startIfIdle();
+}
+
+void PictureCollection::setLevel(int level)
+{
+    m_window.setAllEstimates(estimatingText);
+    m_estimator.setLevel(level);
+}

@@ -1,0 +1,169 @@
+#include "collection/picture_collection.h"
+
+#include "collection/collection_window.h"
+#include "collection/picture_loader.h"
+#include "collection/qt_text.h"
+#include "core/text_utils.h"
+
+PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning)
+    : m_window(window), m_isRunning(isRunning),
+      m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
+          handleNotification(message, wParam, lParam);
+      }),
+      m_estimator(m_pictures, m_notifier, isRunning, m_pool), m_sequencer(*this)
+{
+    // One sequencer worker and one estimation worker at a time, plus a finishing one of each.
+    m_pool.setMaxThreadCount(4);
+}
+
+PictureCollection::~PictureCollection()
+{
+    // Release workers waiting for the window first, then stop them and wait: after this nothing
+    // runs that could reach the window or the members below.
+    m_notifier.close();
+    m_isRunning = false;
+    m_estimator.shutdown();
+    m_pool.waitForDone();
+    // Preview files are scratch files of this window only.
+    m_pictures.clear();
+}
+
+void PictureCollection::handleNotification(WindowMessage message, std::int64_t wParam,
+                                           std::int64_t lParam)
+{
+    switch (message) {
+    case WM_PICTURE_LOADED:
+        onPictureLoaded(static_cast<int>(wParam));
+        break;
+    case WM_TASK_DONE:
+        onTaskDone(static_cast<int>(lParam));
+        break;
+    case WM_RUN_PROGRESS:
+        onRunProgress(static_cast<int>(wParam));
+        break;
+    case WM_SIZE_RESULT:
+        onSizeResult(static_cast<int>(wParam), static_cast<std::uint32_t>(lParam));
+        break;
+    }
+}
+
+void PictureCollection::onPictureLoaded(int index)
+{
+    if (index < 0 || index >= m_window.rowCount())
+        return;
+    const PictureItem item = m_pictures.itemAt(index);
+    m_window.setRowDetails(index, fromUtf8(item.fileName),
+                           QStringLiteral("%1*%2").arg(item.width).arg(item.height),
+                           fromUtf8(item.sizeText));
+    m_window.refreshViews(index);
+    m_window.showPreview(index);
+}
+
+void PictureCollection::onSizeResult(int index, std::uint32_t size)
+{
+    if (index < 0 || index >= m_window.rowCount())
+        return;
+    m_window.setRowEstimate(index, fromUtf8(formatSize(size)));
+    m_window.refreshViews(index);
+}
+
+void PictureCollection::onRunProgress(int index)
+{
+    if (!m_isRunning)
+        return;
+    const int count = m_pictures.count();
+    if (index + 1 >= count)
+        m_isRunning = false;
+    m_window.showLoading(index + 1, count);
+}
+
+void PictureCollection::onTaskDone(int endCode)
+{
+    if (endCode == TaskEndBatch) {
+        std::string folder;
+        {
+            std::lock_guard lock(m_lastFolderMutex);
+            folder.swap(m_lastFolder);
+        }
+        if (!folder.empty())
+            m_window.openFolder(fromUtf8(folder));
+    }
+    m_sequencer.onTaskDone(endCode);
+}
+
+void PictureCollection::startIfIdle()
+{
+    m_sequencer.startIfIdle();
+}
+
+bool PictureCollection::isPictureLoaded(int index)
+{
+    return m_pictures.itemAt(index).isLoaded;
+}
+
+void PictureCollection::startLoadWorker(int index)
+{
+    m_pool.start([this, index] { loadWorker(index); });
+}
+
+void PictureCollection::loadWorker(int index)
+{
+    PictureEntry entry = m_pictures.at(index);
+    if (!entry.item.sourcePath.empty()) {
+        loadPictureDetails(entry);
+        m_pictures.replace(index, entry);
+    }
+    m_estimator.setLevel(m_estimator.level());
+    if (m_notifier.send(WM_PICTURE_LOADED, index, 0))
+        m_notifier.send(WM_TASK_DONE, 0, TaskEndOrdinary);
+}
+
+void PictureCollection::removePictureAt(int index)
+{
+    if (index < 0 || index >= m_pictures.count())
+        return;
+    m_window.tilesChanged(true);
+    m_pictures.removeAt(index);
+    m_estimator.removeJob(index);
+    if (index < m_window.rowCount())
+        m_window.removeRow(index);
+    m_window.tilesChanged(false);
+    m_window.refreshViews(index);
+    m_window.showPreview(index);
+    if (m_pictures.count() == 0)
+        m_window.selectMainPage(0);
+}
+
+void PictureCollection::clearAllPictures()
+{
+    m_window.clearRows();
+    m_window.tilesChanged(true);
+    m_pictures.clear();
+    m_estimator.removeAllJobs();
+    m_window.tilesChanged(false);
+    m_window.refreshViews(-1);
+    m_window.showPreview(-1);
+    m_window.selectMainPage(0);
+}
+
+void PictureCollection::hideLoading()
+{
+    m_window.hideLoading();
+}
+
+void PictureCollection::requestClose()
+{
+    m_window.requestClose();
+}
+
+bool PictureCollection::prepareClose()
+{
+    if (!m_sequencer.isEmpty()) {
+        m_window.showLoading(-1, -1);
+        m_sequencer.pushFront(TaskKind::CloseProgram, -1);
+        m_sequencer.startIfIdle();
+        return false;
+    }
+    m_pictures.clear();
+    return true;
+}

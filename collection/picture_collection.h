@@ -1,0 +1,96 @@
+#pragma once
+
+#include "collection/img_evt_manager.h"
+#include "collection/picture_list.h"
+#include "collection/pre_zip_manager.h"
+#include "collection/window_messages.h"
+#include "collection/window_notifier.h"
+#include "engine/compression_settings.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+class CollectionWindow;
+
+/// The pictures of the main window and the background work on them: adding and removing, loading
+/// details, the batch run, the size estimation and the worker-to-window notifications.
+/// Lives on the window thread; its destructor stops and waits for every worker it started.
+class PictureCollection : private SequencerHost
+{
+public:
+    /// isRunning is the window's batch flag, which the progress and prompt dialogs clear to stop a
+    /// run; it must outlive this object.
+    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning);
+    ~PictureCollection() override;
+
+    PictureCollection(const PictureCollection&) = delete;
+    PictureCollection& operator=(const PictureCollection&) = delete;
+
+    PictureList& pictures() { return m_pictures; }
+    CPreZipManager& estimator() { return m_estimator; }
+    CImgEvtManager& sequencer() { return m_sequencer; }
+
+    /// Adds one file; true when it is in the list afterwards (new or already there).
+    bool addPicture(const QString& path);
+    /// Runs the open-file dialog and adds the selection, prompting for unsupported files.
+    void addFiles();
+    /// Adds the supported files of a folder tree; true when any of them is in the list afterwards.
+    bool addFolder(const QString& folder);
+    /// Files and folders dropped on the start page.
+    void addDropped(const QStringList& paths);
+    /// Remove button of picture i: asks, then queues the removal.
+    void requestRemove(int index);
+    /// Clear button: asks, then clears before anything else queued.
+    void requestClear();
+    /// Start button: compresses every picture at the level shown next to the slider.
+    void startBatch();
+    /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
+    void setLevel(int level);
+    /// Close procedure. False while tasks are pending (the window closes later by itself); true
+    /// when the window may be destroyed now, after the preview files were deleted.
+    bool prepareClose();
+
+private:
+    // SequencerHost
+    bool isPictureLoaded(int index) override;
+    void startLoadWorker(int index) override;
+    void startBatchWorker() override;
+    void removePictureAt(int index) override;
+    void clearAllPictures() override;
+    void hideLoading() override;
+    void requestClose() override;
+
+    void handleNotification(WindowMessage message, std::int64_t wParam, std::int64_t lParam);
+    void onPictureLoaded(int index);
+    void onSizeResult(int index, std::uint32_t size);
+    void onRunProgress(int index);
+    void onTaskDone(int endCode);
+    void startIfIdle();
+
+    void loadWorker(int index);
+    void runBatchLoop();
+    /// One picture of the batch; sends WM_RUN_PROGRESS in every case.
+    void compressPictureAt(int index, const std::string& outputFolder);
+
+    CollectionWindow& m_window;
+    std::atomic<bool>& m_isRunning;
+    // Declared first so that it is destroyed last: nothing a worker uses may go before it.
+    QThreadPool m_pool;
+    PictureList m_pictures;
+    WindowNotifier m_notifier;
+    CPreZipManager m_estimator;
+    CImgEvtManager m_sequencer;
+    CompressionSettings m_batchSettings;
+
+    // Batch snapshot of the output choice, taken on the window thread when the run starts.
+    bool m_batchCustomFolder = false;
+    std::string m_batchOutputFolder;
+    // Written by the batch worker, read by the window thread when the run has ended.
+    std::mutex m_lastFolderMutex;
+    std::string m_lastFolder;
+};

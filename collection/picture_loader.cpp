@@ -1,0 +1,31 @@
+#include "collection/picture_loader.h"
+
+#include "collection/qt_text.h"
+#include "core/text_utils.h"
+#include "engine/image_ops.h"
+
+#include <QImageReader>
+
+void loadPictureDetails(PictureEntry& entry)
+{
+    PictureItem& item = entry.item;
+    const PictureDetails details = readPictureDetails(item.sourcePath, item.previewPath);
+    if (details.read) {
+        item.originalSize = details.fileSize;
+        item.sizeText = formatSize(details.fileSize);
+    }
+    item.width = details.width;
+    item.height = details.height;
+    if (details.previewWritten) {
+        // The tile draws at most 80 x 80; keeping the bitmap at that size instead of the preview's
+        // 395 x 295 keeps thousands of pictures within a few tens of megabytes.
+        QImageReader reader(fromUtf8(item.previewPath));
+        QSize size = reader.size();
+        if (size.width() > tileBitmapSide || size.height() > tileBitmapSide) {
+            size.scale(tileBitmapSide, tileBitmapSide, Qt::KeepAspectRatio);
+            reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+        }
+        entry.thumbnail = reader.read();
+    }
+    item.isLoaded = true;
+}

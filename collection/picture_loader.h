@@ -1,0 +1,11 @@
+#pragma once
+
+#include "collection/picture_list.h"
+
+/// Side of the square the tile view draws a picture's bitmap in.
+constexpr int tileBitmapSide = 80;
+
+/// Loads pixel size, file size, size text, preview file and tile bitmap into a copy of an entry.
+/// Worker thread. A picture that cannot be read keeps width and height 0; in every case the entry
+/// is marked loaded afterwards.
+void loadPictureDetails(PictureEntry& entry);

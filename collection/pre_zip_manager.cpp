@@ -1,0 +1,224 @@
+#include "collection/pre_zip_manager.h"
+
+#include "collection/picture_list.h"
+#include "collection/window_messages.h"
+#include "collection/window_notifier.h"
+#include "core/app_folders.h"
+#include "core/temp_names.h"
+#include "core/text_utils.h"
+#include "engine/compression_settings.h"
+#include "engine/compressor.h"
+
+#include <QThreadPool>
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string scratchPathFor(const std::string& sourcePath)
+{
+    const auto dot = sourcePath.rfind('.');
+    const std::string extension =
+        dot == std::string::npos ? std::string() : asciiLower(sourcePath.substr(dot + 1));
+    return GetZipFolder() + nextTempName() + (extension == "png" ? ".png" : ".jpg");
+}
+
+bool validLevel(int level)
+{
+    return level >= 0 && level <= 100;
+}
+
+} // namespace
+
+CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
+                               const std::atomic<bool>& isRunning, QThreadPool& pool)
+    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_pool(pool)
+{
+}
+
+CPreZipManager::~CPreZipManager()
+{
+    shutdown();
+}
+
+void CPreZipManager::addJob(const PictureItem& picture)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_isWorking)
+        m_listChanged = true;
+    m_jobs.push_back({picture.sourcePath, scratchPathFor(picture.sourcePath), {}});
+}
+
+void CPreZipManager::removeJob(int index)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_isWorking)
+        m_listChanged = true;
+    if (index >= 0 && index < static_cast<int>(m_jobs.size()))
+        m_jobs.erase(m_jobs.begin() + index);
+}
+
+void CPreZipManager::removeAllJobs()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_isWorking)
+        m_listChanged = true;
+    m_jobs = {};
+}
+
+EstimateJob CPreZipManager::job(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    if (index < 0 || index >= static_cast<int>(m_jobs.size()))
+        return {};
+    return m_jobs[index];
+}
+
+int CPreZipManager::jobCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_jobs.size());
+}
+
+void CPreZipManager::setLevel(int level)
+{
+    if (!validLevel(level))
+        return;
+    if (m_isWorking.exchange(true)) {
+        if (!m_levelChanged)
+            m_levelChanged = level != m_level;
+        m_level = level;
+        return;
+    }
+    m_level = level;
+    startWorker(level);
+}
+
+void CPreZipManager::startWorker(int level)
+{
+    {
+        std::lock_guard lock(m_workerMutex);
+        if (m_stopping) {
+            m_isWorking = false;
+            return;
+        }
+        m_workerActive = true;
+    }
+    m_pool.start([this, level] { estimateWorker(level); });
+}
+
+void CPreZipManager::shutdown()
+{
+    m_stopping = true;
+    std::unique_lock lock(m_workerMutex);
+    m_workerEnded.wait(lock, [this] { return !m_workerActive; });
+}
+
+bool CPreZipManager::mustStop() const
+{
+    return m_isRunning || m_stopping;
+}
+
+void CPreZipManager::estimateWorker(int level)
+{
+    for (;;) {
+        runPass(level);
+        m_isWorking = false;
+        // A level or list change that arrived after the pass had ended found the worker still
+        // marked active and started none; pick it up here instead of losing it.
+        const bool levelChanged = m_levelChanged.exchange(false);
+        const bool listChanged = m_listChanged.exchange(false);
+        if ((!levelChanged && !listChanged) || mustStop() || m_isWorking.exchange(true))
+            break;
+        level = m_level;
+    }
+    std::lock_guard lock(m_workerMutex);
+    m_workerActive = false;
+    m_workerEnded.notify_all();
+}
+
+bool CPreZipManager::checkForChanges(int& level, int& count, int& index)
+{
+    bool changed = false;
+    if (m_levelChanged.exchange(false)) {
+        level = m_level;
+        changed = true;
+    }
+    if (m_listChanged.exchange(false)) {
+        count = jobCount();
+        changed = true;
+    }
+    if (changed)
+        index = -1;
+    return changed;
+}
+
+void CPreZipManager::runPass(int level)
+{
+    CompressionSettings settings = CompressionSettings::forEstimate(level);
+    int count = jobCount();
+    for (int i = 0; i < count && !mustStop(); ++i) {
+        const int startLevel = level;
+        if (checkForChanges(level, count, i)) {
+            if (level != startLevel)
+                settings = CompressionSettings::forEstimate(level);
+            continue;
+        }
+        EstimateJob current;
+        {
+            std::lock_guard lock(m_mutex);
+            // Out of range only when a removal raced the count; its change flag restarts the pass.
+            if (i >= static_cast<int>(m_jobs.size()))
+                continue;
+            current = m_jobs[i];
+        }
+        if (const std::uint32_t cached = current.sizeByLevel[level]; cached != 0) {
+            if (!m_notifier.send(WM_SIZE_RESULT, i, cached))
+                break;
+            continue;
+        }
+
+        PictureItem picture = m_pictures.itemAt(i);
+        // Job and picture disagree only while a removal is half done; its flag restarts the pass.
+        if (picture.sourcePath != current.sourcePath)
+            continue;
+        // The copy-back rule compares with the source's size, which a picture still waiting for
+        // its details does not carry yet.
+        if (!picture.isLoaded)
+            picture.originalSize = fileSize(picture.sourcePath);
+        bool estimated = true;
+        try {
+            estimateItem(picture, current.sourcePath, current.scratchPath, settings);
+        } catch (const std::exception&) {
+            estimated = false;
+        }
+        const std::uint32_t size = estimated ? fileSize(current.scratchPath) : 0;
+        std::error_code ignored;
+        std::filesystem::remove(current.scratchPath, ignored);
+        if (!estimated)
+            continue;
+
+        int last = -1;
+        {
+            std::lock_guard lock(m_mutex);
+            for (int j = 0; j < static_cast<int>(m_jobs.size()); ++j) {
+                if (m_jobs[j].sourcePath == current.sourcePath) {
+                    m_jobs[j].sizeByLevel[level] = size;
+                    last = j;
+                }
+            }
+        }
+        if (mustStop())
+            break;
+        const int levelBefore = level;
+        if (checkForChanges(level, count, i)) {
+            if (level != levelBefore)
+                settings = CompressionSettings::forEstimate(level);
+            continue;
+        }
+        if (!m_notifier.send(WM_SIZE_RESULT, last, size))
+            break;
+    }
+}

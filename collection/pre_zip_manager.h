@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class PictureList;
+class QThreadPool;
+class WindowNotifier;
+struct PictureItem;
+
+/// One picture's estimation state: where its scratch output goes and its size at every level.
+struct EstimateJob
+{
+    std::string sourcePath;
+    std::string scratchPath;
+    std::array<std::uint32_t, 101> sizeByLevel{}; ///< 0 = not estimated at that level yet
+};
+
+/// Estimates the compressed size of every listed picture at the current level on one background
+/// worker, caching the sizes per level; restarts on level and list changes, stops for a batch run.
+class CPreZipManager
+{
+public:
+    static constexpr int initialLevel = 5;
+
+    CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
+                   const std::atomic<bool>& isRunning, QThreadPool& pool);
+    /// Stops the worker and waits for it (see shutdown()).
+    ~CPreZipManager();
+
+    CPreZipManager(const CPreZipManager&) = delete;
+    CPreZipManager& operator=(const CPreZipManager&) = delete;
+
+    void addJob(const PictureItem& picture);
+    void removeJob(int index);
+    void removeAllJobs();
+    /// Estimates at this level from now on; starts a worker when none is active.
+    void setLevel(int level);
+    int level() const { return m_level; }
+    bool isWorking() const { return m_isWorking; }
+    /// Copy of job i (an empty job when out of range), for inspection.
+    EstimateJob job(int index) const;
+    int jobCount() const;
+    /// Starts no more workers, lets the running one stop after its current picture and waits.
+    /// Close the notifier first, so the worker is not left waiting for the window thread.
+    void shutdown();
+
+private:
+    void estimateWorker(int level);
+    /// One pass over the jobs; returns when it is done or must stop.
+    void runPass(int level);
+    bool mustStop() const;
+    bool checkForChanges(int& level, int& count, int& index);
+    void startWorker(int level);
+
+    PictureList& m_pictures;
+    WindowNotifier& m_notifier;
+    const std::atomic<bool>& m_isRunning;
+    QThreadPool& m_pool;
+
+    mutable std::mutex m_mutex;
+    std::vector<EstimateJob> m_jobs;
+
+    std::atomic<bool> m_isWorking = false;
+    std::atomic<bool> m_levelChanged = false;
+    std::atomic<bool> m_listChanged = false;
+    std::atomic<int> m_level = initialLevel;
+
+    std::atomic<bool> m_stopping = false;
+    std::mutex m_workerMutex;
+    std::condition_variable m_workerEnded;
+    bool m_workerActive = false; // guarded by m_workerMutex; covers the whole worker function
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+/// First private message number of the window thread, as on the platform the design came from.
+constexpr int WM_USER = 0x0400;
+
+/// The notifications worker threads send to the window thread; each is delivered synchronously.
+enum WindowMessage : int
+{
+    WM_PICTURE_LOADED = WM_USER + 3, ///< wParam: picture index
+    WM_TASK_DONE = WM_USER + 4,      ///< lParam: end code (TaskEnd)
+    WM_RUN_PROGRESS = WM_USER + 5,   ///< wParam: index of the picture just finished or stopped at
+    WM_SIZE_RESULT = WM_USER + 9,    ///< wParam: picture index, lParam: size in bytes
+};
+
+/// End codes carried by WM_TASK_DONE.
+enum TaskEnd : int
+{
+    TaskEndOrdinary = 0,
+    TaskEndBatch = 2,
+    TaskEndCleared = 3,
+};

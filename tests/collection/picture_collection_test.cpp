@@ -1,0 +1,202 @@
+#include "collection_fixture.h"
+#include "core/app_folders.h"
+#include "core/text_utils.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using CollectionTest = CollectionFixture;
+
+TEST_F(CollectionTest, AddedPicturesLoadOneAfterAnotherAndFillTheirRows)
+{
+    const std::string big = picture("big.jpg", 1960, 1180);
+    const std::string small = picture("small.png", 40, 30);
+    const std::string bmp = picture("scan.bmp", 300, 200);
+    for (const std::string& path : {big, small, bmp})
+        ASSERT_TRUE(m_collection->addPicture(q(path)));
+
+    ASSERT_EQ(m_window.rows.size(), 3u);
+    EXPECT_EQ(m_window.rows[2], (TestWindow::Row{loading, loading, loading, estimating}));
+    EXPECT_EQ(m_window.mainPage, 1);
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+
+    EXPECT_EQ(m_window.rows[0][0], "big.jpg");
+    EXPECT_EQ(m_window.rows[0][1], "1960*1180");
+    EXPECT_EQ(m_window.rows[0][2], q(formatSize(fileSize(big))));
+    EXPECT_EQ(m_window.rows[1][1], "40*30");
+    EXPECT_EQ(m_window.rows[2][1], "300*200");
+    const QStringList loads = m_window.events.filter(QStringLiteral("loaded"));
+    EXPECT_EQ(loads, (QStringList{"loaded 0", "loaded 1", "loaded 2"}));
+    EXPECT_EQ(m_window.previewed, 2);
+
+    // The tile keeps an 80 x 80 bitmap, not the 395 x 295 preview.
+    const PictureEntry first = m_collection->pictures().at(0);
+    EXPECT_EQ(first.thumbnail.size(), QSize(80, 48));
+    EXPECT_TRUE(fs::exists(first.item.previewPath));
+    EXPECT_EQ(m_collection->pictures().at(1).thumbnail.size(), QSize(40, 30));
+}
+
+TEST_F(CollectionTest, AddingAPathTwiceSelectsTheExistingRow)
+{
+    const std::string a = picture("a.jpg");
+    const std::string b = picture("b.jpg");
+    ASSERT_TRUE(m_collection->addPicture(q(a)));
+    ASSERT_TRUE(m_collection->addPicture(q(b)));
+    m_window.selectedRow = -1;
+    EXPECT_TRUE(m_collection->addPicture(q(a)));
+    EXPECT_EQ(m_collection->pictures().count(), 2);
+    EXPECT_EQ(m_window.rows.size(), 2u);
+    EXPECT_EQ(m_window.selectedRow, 0);
+    EXPECT_EQ(m_window.previewed, 0);
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+TEST_F(CollectionTest, FolderTreeWithAnEmptySubfolderPromptsOnceForIt)
+{
+    picture("one.jpg");
+    fs::create_directories(m_folder + "empty");
+    EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
+    EXPECT_EQ(m_collection->pictures().count(), 1);
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.prompts[0].first, "\"" + q(m_folder) + "empty\"");
+    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下没可支持的图片格式！"));
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
+{
+    picture("one.png");
+    fs::create_directories(m_folder + "sub");
+    makePicture(m_folder + "sub/two.jpg", 20, 20);
+    std::ofstream(m_folder + "notes.txt") << "x";
+    std::ofstream(m_folder + "README") << "x";
+    EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
+    EXPECT_EQ(m_collection->pictures().count(), 2);
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下有2张图片格式不支持，无法载入！"));
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+struct SelectionCase
+{
+    std::vector<std::string> names;
+    QString prompt; ///< empty: no prompt
+    int added;
+};
+
+class MultipleSelection : public CollectionTest, public testing::WithParamInterface<SelectionCase>
+{
+};
+
+TEST_P(MultipleSelection, PromptsForUnsupportedFiles)
+{
+    const SelectionCase& selection = GetParam();
+    for (const std::string& name : selection.names) {
+        const std::string path = m_folder + name;
+        if (name.ends_with(".jpg") || name.ends_with(".png"))
+            makePicture(path, 16, 16);
+        else
+            std::ofstream(path) << "text";
+        m_window.chosenFiles << q(path);
+    }
+    m_collection->addFiles();
+    EXPECT_EQ(m_collection->pictures().count(), selection.added);
+    if (selection.prompt.isEmpty()) {
+        EXPECT_TRUE(m_window.prompts.empty());
+    } else {
+        ASSERT_EQ(m_window.prompts.size(), 1u);
+        EXPECT_EQ(m_window.prompts[0].first, selection.prompt);
+    }
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, MultipleSelection,
+    testing::Values(
+        SelectionCase{{"a.txt", "b.doc", "c"}, QStringLiteral("选中的文件均为不支持的文件格式！"), 0},
+        SelectionCase{{"a.jpg", "b.txt", "c.png"}, QStringLiteral("有1个不支持的文件格式无法载入！"), 2},
+        SelectionCase{{"a.jpg", "c.png"}, {}, 2},
+        SelectionCase{{"only.txt"}, QStringLiteral("不支持此图片格式！"), 0},
+        SelectionCase{{"only.jpg"}, {}, 1}));
+
+TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
+{
+    const std::string text = m_folder + "notes.txt";
+    std::ofstream(text) << "x";
+    m_collection->addDropped({q(text)});
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("请添加图片格式文件! "));
+
+    const std::string sub = m_folder + "dropped";
+    fs::create_directories(sub);
+    makePicture(sub + "/in.jpg", 16, 16);
+    const std::string single = picture("single.png", 16, 16);
+    m_collection->addDropped({q(sub), q(single)});
+    EXPECT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_collection->pictures().count(), 2);
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 5; ++i)
+        paths.push_back(picture("p" + std::to_string(i) + ".jpg", 900, 700));
+    for (const std::string& path : paths)
+        m_collection->addPicture(q(path));
+    ASSERT_TRUE(m_collection->sequencer().isBusy());
+    m_collection->requestClear();
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("是否清空所有图片?"));
+    EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(-2, -2));
+
+    ASSERT_TRUE(waitUntil([&] { return idle() && m_collection->pictures().count() == 0; }));
+    EXPECT_TRUE(m_window.rows.empty());
+    EXPECT_FALSE(m_window.loadingShown);
+    EXPECT_EQ(m_window.mainPage, 0);
+    EXPECT_LE(m_window.events.filter(QStringLiteral("loaded")).size(), 1);
+    EXPECT_EQ(m_collection->estimator().jobCount(), 0);
+    EXPECT_TRUE(QDir(q(GetThumbFolder())).entryList(QDir::Files).isEmpty());
+
+    // An empty list asks nothing.
+    m_collection->requestClear();
+    EXPECT_EQ(m_window.prompts.size(), 1u);
+}
+
+TEST_F(CollectionTest, RemovingPicturesKeepsRowsAndJobsInStep)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        m_collection->addPicture(q(picture(name)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+
+    m_window.answers = {2};
+    m_collection->requestRemove(1); // cancelled
+    EXPECT_EQ(m_collection->pictures().count(), 3);
+
+    const std::string preview = m_collection->pictures().at(1).item.previewPath;
+    m_collection->requestRemove(1);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_EQ(m_window.prompts.back().first, QStringLiteral("是否确定删除这张图片?"));
+    EXPECT_FALSE(fs::exists(preview));
+    ASSERT_EQ(m_window.rows.size(), 2u);
+    EXPECT_EQ(m_window.rows[1][0], "c.jpg");
+    EXPECT_EQ(m_collection->estimator().job(1).sourcePath, m_folder + "c.jpg");
+
+    m_collection->requestRemove(1);
+    m_collection->requestRemove(0);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_EQ(m_collection->pictures().count(), 0);
+    EXPECT_TRUE(m_window.rows.empty());
+    EXPECT_EQ(m_window.mainPage, 0);
+    EXPECT_EQ(m_collection->estimator().jobCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "engine/image_ops.h"
+
+#include "tests/support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <Magick++.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Appends an ancillary text chunk with a wrong checksum: decoders warn about it and go on.
+void addBadTextChunk(const std::string& path)
+{
+    std::string bytes = fixtures::readBytes(path);
+    const std::string chunk = std::string("\0\0\0\x05tEXtab\0cd", 13) + "\xDE\xAD\xBE\xEF";
+    bytes.insert(bytes.size() - 12, chunk);
+    fixtures::writeBytes(path, bytes);
+}
+
+class ImageOpsTest : public testing::Test {
+protected:
+    fixtures::TempDir m_dir;
+    std::string at(const std::string& name) const { return m_dir.path() + name; }
+};
+
+TEST_F(ImageOpsTest, GifWorkingCopyKeepsOnlyTheFirstFrame)
+{
+    fixtures::writeGif(at("anim.gif"), 3);
+    ASSERT_EQ(fixtures::frameCount(at("anim.gif")), 3u);
+    makeWorkingCopy(at("anim.gif"), at("anim.jpg"), false);
+    EXPECT_TRUE(fixtures::isJpegFile(at("anim.jpg")));
+    EXPECT_EQ(fixtures::frameCount(at("anim.jpg")), 1u);
+}
+
+TEST_F(ImageOpsTest, SourceIsReadByContentAndWrittenByDestinationName)
+{
+    fixtures::writeGradient(at("really-png.jpg"), 40, 30, false, "png");
+    ASSERT_TRUE(fixtures::isPngFile(at("really-png.jpg")));
+    makeWorkingCopy(at("really-png.jpg"), at("copy.jpg"), false);
+    EXPECT_TRUE(fixtures::isJpegFile(at("copy.jpg")));
+    makeWorkingCopy(at("really-png.jpg"), at("copy.png"), true);
+    EXPECT_TRUE(fixtures::isPngFile(at("copy.png")));
+}
+
+TEST_F(ImageOpsTest, OutputNameDecidesTheFormat)
+{
+    fixtures::writeJpeg(at("in.jpg"), 40, 30, 90);
+    PictureItem item;
+    encodeJpeg(at("in.jpg"), at("out.png"), 50, &item);
+    EXPECT_TRUE(fixtures::isPngFile(at("out.png")));
+    EXPECT_EQ(item.compressedSize, fs::file_size(at("out.png")));
+
+    encodePng(at("in.jpg"), at("out.jpg"), 50, &item);
+    EXPECT_TRUE(fixtures::isJpegFile(at("out.jpg")));
+    EXPECT_EQ(item.compressedSize, fs::file_size(at("out.jpg")));
+}
+
+TEST_F(ImageOpsTest, LowerQualityGivesSmallerJpeg)
+{
+    fixtures::writeNoise(at("noise.png"), 64, 64);
+    encodeJpeg(at("noise.png"), at("q70.jpg"), 70, nullptr);
+    encodeJpeg(at("noise.png"), at("q10.jpg"), 10, nullptr);
+    EXPECT_LT(fs::file_size(at("q10.jpg")), fs::file_size(at("q70.jpg")));
+}
+
+TEST_F(ImageOpsTest, ErrorsAreRaisedWhereTheyMustBe)
+{
+    fixtures::writeBytes(at("broken.jpg"), "not a picture at all");
+    EXPECT_THROW(makeWorkingCopy(at("missing.png"), at("w.png"), true), std::exception);
+    EXPECT_THROW(encodeJpeg(at("broken.jpg"), at("o.jpg"), 50, nullptr), std::exception);
+    fixtures::writeJpeg(at("in.jpg"), 16, 16, 90);
+    EXPECT_THROW(encodePng(at("in.jpg"), at("no-folder/o.png"), 50, nullptr), std::exception);
+}
+
+TEST_F(ImageOpsTest, ConvertReportsFailureWithoutOutput)
+{
+    EXPECT_FALSE(convertImage(at("missing.png"), at("out.jpg"), "jpg", 50));
+    EXPECT_FALSE(fs::exists(at("out.jpg")));
+    fixtures::writeGradient(at("in.png"), 20, 20);
+    EXPECT_TRUE(convertImage(at("in.png"), at("out.jpg"), "jpg", 50));
+    EXPECT_TRUE(fixtures::isJpegFile(at("out.jpg")));
+}
+
+TEST_F(ImageOpsTest, WarningsDoNotEndAnOperation)
+{
+    fixtures::writeGradient(at("warn.png"), 24, 24);
+    addBadTextChunk(at("warn.png"));
+    {
+        // The fixture really makes the library complain when asked to.
+        Magick::Image loud;
+        EXPECT_THROW(loud.read(at("warn.png")), Magick::Warning);
+    }
+    makeWorkingCopy(at("warn.png"), at("w.png"), true);
+    EXPECT_TRUE(fixtures::isPngFile(at("w.png")));
+    EXPECT_TRUE(convertImage(at("warn.png"), at("c.jpg"), "jpg", 40));
+    const PictureDetails details = readPictureDetails(at("warn.png"), at("preview.jpg"));
+    EXPECT_TRUE(details.previewWritten) << details.error;
+    EXPECT_EQ(details.width, 24u);
+}
+
+struct PreviewCase {
+    int width;
+    int height;
+    std::size_t previewWidth;
+    std::size_t previewHeight;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
+
+class PreviewTest : public testing::TestWithParam<PreviewCase> {};
+
+TEST_P(PreviewTest, DetailsAndFittedPreview)
+{
+    fixtures::TempDir dir;
+    const PreviewCase& c = GetParam();
+    fixtures::writeJpeg(dir.path() + "p.jpg", c.width, c.height, 80);
+    const PictureDetails details = readPictureDetails(dir.path() + "p.jpg", dir.path() + "pre.jpg");
+    ASSERT_TRUE(details.previewWritten) << details.error;
+    EXPECT_TRUE(details.read);
+    EXPECT_EQ(details.width, static_cast<std::uint32_t>(c.width));
+    EXPECT_EQ(details.height, static_cast<std::uint32_t>(c.height));
+    EXPECT_EQ(details.fileSize, fs::file_size(dir.path() + "p.jpg"));
+    Magick::Image preview(dir.path() + "pre.jpg");
+    EXPECT_EQ(preview.magick(), "JPEG");
+    EXPECT_EQ(preview.columns(), c.previewWidth);
+    EXPECT_EQ(preview.rows(), c.previewHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PreviewTest,
+                         testing::Values(PreviewCase {800, 600, 393, 295}, PreviewCase {300, 200, 300, 200},
+                                         PreviewCase {1000, 100, 395, 39}, PreviewCase {1960, 1180, 395, 237},
+                                         PreviewCase {4000, 1, 395, 1}));
+
+TEST_F(ImageOpsTest, UnreadablePictureHasNoDetails)
+{
+    fixtures::writeBytes(at("broken.png"), "garbage");
+    const PictureDetails details = readPictureDetails(at("broken.png"), at("pre.jpg"));
+    EXPECT_FALSE(details.read);
+    EXPECT_FALSE(details.previewWritten);
+    EXPECT_EQ(details.width, 0u);
+    EXPECT_EQ(details.height, 0u);
+    EXPECT_FALSE(details.error.empty());
+    EXPECT_FALSE(fs::exists(at("pre.jpg")));
+}
+
+} // namespace

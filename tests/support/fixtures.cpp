@@ -1,0 +1,173 @@
+#include "tests/support/fixtures.h"
+
+#include <Magick++.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace fixtures {
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "brvtest-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    m_path = pattern + "/";
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+namespace {
+
+Magick::Image fromPixels(int width, int height, const std::vector<unsigned char>& rgba)
+{
+    Magick::Image image(static_cast<std::size_t>(width), static_cast<std::size_t>(height), "RGBA",
+                        Magick::CharPixel, rgba.data());
+    return image;
+}
+
+std::vector<unsigned char> gradientPixels(int width, int height, bool withAlpha)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(255 * x / std::max(1, width - 1));
+            p[1] = static_cast<unsigned char>(255 * y / std::max(1, height - 1));
+            p[2] = 128;
+            p[3] = withAlpha && x < width / 4 && y < height / 4 ? 0 : 255;
+        }
+    }
+    return rgba;
+}
+
+} // namespace
+
+void writeGradient(const std::string& path, int width, int height, bool withAlpha, const std::string& format)
+{
+    Magick::Image image = fromPixels(width, height, gradientPixels(width, height, withAlpha));
+    if (!withAlpha) {
+        image.matte(false);
+    }
+    image.write(format.empty() ? path : format + ":" + path);
+}
+
+void writePosterized(const std::string& path, int width, int height, bool withAlpha)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t state = 7;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t colour = (state >> 24) % 24;
+            unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(colour * 37 % 256);
+            p[1] = static_cast<unsigned char>(colour * 91 % 256);
+            p[2] = static_cast<unsigned char>(colour * 53 % 256);
+            p[3] = withAlpha && x < width / 4 && y < height / 4 ? 0 : 255;
+        }
+    }
+    fromPixels(width, height, rgba).write("png32:" + path);
+}
+
+void writeNoise(const std::string& path, int width, int height, std::uint32_t seed)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    std::uint32_t state = seed;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = i % 4 == 3 ? 255 : static_cast<unsigned char>(state >> 24);
+    }
+    Magick::Image image = fromPixels(width, height, rgba);
+    image.matte(false);
+    image.write(path);
+}
+
+void writeJpeg(const std::string& path, int width, int height, int quality)
+{
+    Magick::Image image = fromPixels(width, height, gradientPixels(width, height, false));
+    image.matte(false);
+    image.quality(static_cast<std::size_t>(quality));
+    image.write("jpeg:" + path);
+}
+
+void writeGif(const std::string& path, int frames)
+{
+    std::list<Magick::Image> images;
+    for (int i = 0; i < frames; ++i) {
+        images.emplace_back(Magick::Geometry(32, 24), Magick::Color(i % 2 ? "red" : "blue"));
+        images.back().animationDelay(10);
+    }
+    Magick::writeImages(images.begin(), images.end(), path);
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool sameBytes(const std::string& pathA, const std::string& pathB)
+{
+    return fs::exists(pathA) && fs::exists(pathB) && readBytes(pathA) == readBytes(pathB);
+}
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool isJpegFile(const std::string& path)
+{
+    return readBytes(path).rfind("\xFF\xD8\xFF", 0) == 0;
+}
+
+bool isPngFile(const std::string& path)
+{
+    return readBytes(path).rfind("\x89PNG\r\n\x1A\n", 0) == 0;
+}
+
+int pngColourType(const std::string& path)
+{
+    const std::string bytes = readBytes(path);
+    if (!isPngFile(path) || bytes.size() < 26) {
+        return -1;
+    }
+    return static_cast<unsigned char>(bytes[25]);
+}
+
+std::size_t frameCount(const std::string& path)
+{
+    try {
+        std::list<Magick::Image> images;
+        Magick::readImages(&images, path);
+        return images.size();
+    } catch (const Magick::Exception&) {
+        return 0;
+    }
+}
+
+std::size_t entryCount(const std::string& folder)
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace fixtures
