@@ -16,6 +16,11 @@ PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>
 
 PictureCollection::~PictureCollection()
 {
+    shutdown();
+}
+
+void PictureCollection::shutdown()
+{
     // Release workers waiting for the window first, then stop them and wait: after this nothing
     // runs that could reach the window or the members below.
     m_notifier.close();
@@ -155,14 +160,8 @@ void PictureCollection::requestClose()
     m_window.requestClose();
 }
 
-bool PictureCollection::prepareClose()
+void PictureCollection::queueCloseProgram()
 {
-    if (!m_sequencer.isEmpty()) {
-        m_window.showLoading(-1, -1);
-        m_sequencer.pushFront(TaskKind::CloseProgram, -1);
-        m_sequencer.startIfIdle();
-        return false;
-    }
-    m_pictures.clear();
-    return true;
+    m_sequencer.pushFront(TaskKind::CloseProgram, -1);
+    m_sequencer.startIfIdle();
 }

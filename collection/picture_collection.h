@@ -24,9 +24,13 @@ class PictureCollection : private SequencerHost
 {
 public:
     /// isRunning is the window's batch flag, which the progress and prompt dialogs clear to stop a
-    /// run; it must outlive this object.
+    /// run; it must outlive this object. The window is only stored here, not used yet.
     PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning);
+    /// Runs shutdown().
     ~PictureCollection() override;
+    /// Stops delivering notifications, stops the workers and waits for them, and deletes the
+    /// preview files. Nothing reaches the window afterwards.
+    void shutdown();
 
     PictureCollection(const PictureCollection&) = delete;
     PictureCollection& operator=(const PictureCollection&) = delete;
@@ -51,9 +55,9 @@ public:
     void startBatch();
     /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
     void setLevel(int level);
-    /// Close procedure. False while tasks are pending (the window closes later by itself); true
-    /// when the window may be destroyed now, after the preview files were deleted.
-    bool prepareClose();
+    /// Close requested while tasks are pending: clears and asks the window to close again once
+    /// the running task has ended.
+    void queueCloseProgram();
 
 private:
     // SequencerHost

@@ -7,6 +7,7 @@
 #include "skin_style.h"
 #include "user_prompts.h"
 #include "window_drag.h"
+#include "ui/collection_host.h"
 
 #include "core/app_folders.h"
 #include "resources/string_table.h"

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+class CollectionHost;
 class LoadingDlg;
+class PictureCollection;
 class MainMenus;
 class OutputFolderChoice;
 
@@ -93,6 +95,8 @@ public:
     void layoutListHeader();
     /// Attaches the drop handler and the list and tile models (part of OnInit).
     void initCollection();
+    /// The pictures and the work on them; exists from OnInit on.
+    PictureCollection& collection();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -120,4 +124,6 @@ private:
     QWidget* m_overlay = nullptr;
     QWidget* m_sizeGrip = nullptr;
     LoadingDlg* m_loading = nullptr;
+    // Last, so it goes first: its workers stop while everything they report to still exists.
+    std::unique_ptr<CollectionHost> m_collection;
 };

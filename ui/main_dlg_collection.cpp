@@ -1,29 +1,60 @@
-// The picture collection's side of the main window. These actions are wired into the event
-// table already; the collection supplies their bodies.
+// The picture collection's side of the main window: each action hands over to the collection.
 #include "main_dlg.h"
 
-void CMainDlg::addFiles() {}
+#include "ui/collection_host.h"
 
-bool CMainDlg::addFolder(const QString&)
+void CMainDlg::initCollection()
 {
-    return false;
+    m_collection = std::make_unique<CollectionHost>(*this);
 }
 
-void CMainDlg::clearRequest() {}
+void CMainDlg::addFiles()
+{
+    m_collection->collection().addFiles();
+}
 
-void CMainDlg::startBatch() {}
+bool CMainDlg::addFolder(const QString& folder)
+{
+    return m_collection->collection().addFolder(folder);
+}
 
-void CMainDlg::onLevelChanged(int) {}
+void CMainDlg::clearRequest()
+{
+    m_collection->collection().requestClear();
+}
+
+void CMainDlg::startBatch()
+{
+    m_collection->collection().startBatch();
+}
+
+void CMainDlg::onLevelChanged(int level)
+{
+    m_collection->collection().setLevel(level);
+}
 
 bool CMainDlg::hasPendingTasks() const
 {
-    return false;
+    return m_collection && !m_collection->collection().sequencer().isEmpty();
 }
 
-void CMainDlg::queueCloseProgram() {}
+void CMainDlg::queueCloseProgram()
+{
+    m_collection->collection().queueCloseProgram();
+}
 
-void CMainDlg::deletePreviewFiles() {}
+void CMainDlg::deletePreviewFiles()
+{
+    m_collection->collection().pictures().clear();
+}
 
-void CMainDlg::layoutListHeader() {}
+void CMainDlg::layoutListHeader()
+{
+    if (m_collection)
+        m_collection->views().layoutListHeader();
+}
 
-void CMainDlg::initCollection() {}
+PictureCollection& CMainDlg::collection()
+{
+    return m_collection->collection();
+}

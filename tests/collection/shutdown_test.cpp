@@ -63,11 +63,10 @@ TEST_P(ShutdownTest, CloseRequestDuringABatchWaitsForItsEnd)
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
     m_collection->startBatch();
     ASSERT_TRUE(waitUntil([&] { return m_window.loadingStates.back().first >= GetParam() % 2; }));
-    EXPECT_FALSE(m_collection->prepareClose());
-    EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(-1, -1));
+    m_collection->queueCloseProgram();
     ASSERT_TRUE(waitUntil([&] { return m_window.closeRequests == 1; }));
     EXPECT_EQ(m_collection->pictures().count(), 0);
-    EXPECT_TRUE(m_collection->prepareClose());
+    EXPECT_TRUE(m_collection->sequencer().isEmpty());
     m_collection.reset();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(fs::exists(m_folder + "d" + std::to_string(i) + "_brvyasuo.jpg")) << i;

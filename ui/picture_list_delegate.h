@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+/// Draws a list row as the cells the list header names; the remove cell is drawn and clicked
+/// here, so no row holds a widget.
+class PictureListDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int rowHeight = 40;
+    /// Width of the remove cell, as wide as the header's "操作" title.
+    static constexpr int removeWidth = 64;
+
+    /// Where cell `column` (a PictureListModel::Column) of a row drawn in `row` sits.
+    static QRect cellRect(const QRect& row, int column);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    /// The remove cell of this row was clicked while enabled.
+    void removeClicked(int row);
+};

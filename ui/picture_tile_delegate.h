@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+/// Draws a tile: the 80 x 80 bitmap, the caption under it and the close button in its corner,
+/// which is clicked through here, so no tile holds a widget.
+class PictureTileDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int bitmapSide = 80;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    /// Where the close button of a tile drawn in this rectangle sits.
+    static QRect closeButtonRect(const QRect& tile);
+
+signals:
+    /// The close button of this tile was clicked while enabled.
+    void removeClicked(int row);
+};

@@ -1,0 +1,236 @@
+#include "ui/picture_views.h"
+
+#include "main_dlg.h"
+#include "skin_style.h"
+
+#include "collection/picture_list.h"
+#include "collection/qt_text.h"
+#include "ui/picture_list_delegate.h"
+#include "ui/picture_list_model.h"
+#include "ui/picture_tile_delegate.h"
+#include "ui/picture_tile_model.h"
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QAbstractItemView>
+#include <QLayout>
+#include <QScrollBar>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QUrl>
+
+#include <algorithm>
+
+PictureViews::PictureViews(CMainDlg& window, const PictureList& pictures)
+    : m_window(window), m_pictures(pictures), m_tileModel(new PictureTileModel(pictures, this)),
+      m_listModel(new PictureListModel([this] { return m_tileModel->canRemove(); }, this)),
+      m_listView(window.pageUi().lv_test1), m_tileView(window.pageUi().tv_thumb)
+{
+    auto* listDelegate = new PictureListDelegate(m_listView);
+    m_listView->setModel(m_listModel);
+    m_listView->setItemDelegate(listDelegate);
+    // Queued: the prompt that follows must not run inside the view's mouse handling.
+    connect(listDelegate, &PictureListDelegate::removeClicked, this, &PictureViews::removeRequested,
+            Qt::QueuedConnection);
+    connect(m_listView, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { onItemClicked(index.row()); });
+
+    auto* tileDelegate = new PictureTileDelegate(m_tileView);
+    m_tileView->setModel(m_tileModel);
+    m_tileView->setItemDelegate(tileDelegate);
+    if (auto* tiles = qobject_cast<QListView*>(m_tileView)) {
+        // Uniform sizes keep the layout cheap with thousands of tiles.
+        tiles->setUniformItemSizes(true);
+        tiles->setFlow(QListView::LeftToRight);
+        tiles->setWrapping(true);
+        tiles->setResizeMode(QListView::Adjust);
+    }
+    connect(tileDelegate, &PictureTileDelegate::removeClicked, this, &PictureViews::removeRequested,
+            Qt::QueuedConnection);
+    connect(m_tileView, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        refreshViews(index.row());
+        showPreview(index.row());
+    });
+}
+
+PictureViews::~PictureViews()
+{
+    // The views outlive this object by a moment while the window goes down.
+    if (m_listView)
+        m_listView->setModel(nullptr);
+    if (m_tileView)
+        m_tileView->setModel(nullptr);
+}
+
+void PictureViews::showLoading(int current, int total)
+{
+    m_window.ShowLoading(current, total);
+}
+
+void PictureViews::hideLoading()
+{
+    m_window.HideLoading();
+}
+
+int PictureViews::prompt(const QString& message, const QString& note1)
+{
+    TipTexts texts;
+    texts.message = message;
+    texts.note1 = note1;
+    return m_window.prompts().tip(&m_window, texts);
+}
+
+QStringList PictureViews::chooseFiles()
+{
+    static const QString filters = QStringLiteral(
+        "All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
+        "gif files(*.gif);;bmp files(*.bmp)");
+    return m_window.prompts().chooseFiles(&m_window, filters);
+}
+
+void PictureViews::openFolder(const QString& folder)
+{
+    m_window.prompts().openUrl(QUrl::fromLocalFile(folder));
+}
+
+void PictureViews::requestClose()
+{
+    QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool PictureViews::customFolderChecked() const
+{
+    return m_window.isCustomFolder();
+}
+
+QString PictureViews::outputFolder() const
+{
+    return m_window.outputFolder();
+}
+
+QString PictureViews::levelText() const
+{
+    return m_window.levelText();
+}
+
+int PictureViews::rowCount() const
+{
+    return m_listModel->rowCount();
+}
+
+void PictureViews::appendRow(const QString& name, const QString& pixelSize,
+                             const QString& originalSize, const QString& estimatedSize)
+{
+    m_listModel->appendRow(name, pixelSize, originalSize, estimatedSize);
+}
+
+void PictureViews::setRowDetails(int row, const QString& name, const QString& pixelSize,
+                                 const QString& originalSize)
+{
+    m_listModel->setRowDetails(row, name, pixelSize, originalSize);
+}
+
+void PictureViews::setRowEstimate(int row, const QString& estimatedSize)
+{
+    m_listModel->setRowEstimate(row, estimatedSize);
+}
+
+void PictureViews::setAllEstimates(const QString& estimatedSize)
+{
+    m_listModel->setAllEstimates(estimatedSize);
+}
+
+void PictureViews::removeRow(int row)
+{
+    m_listModel->removeRowAt(row);
+}
+
+void PictureViews::clearRows()
+{
+    m_listModel->clearRows();
+}
+
+void PictureViews::tilesChanged(bool suppressBitmaps)
+{
+    m_tileModel->picturesChanged(suppressBitmaps);
+}
+
+void PictureViews::refreshViews(int index)
+{
+    const int count = m_pictures.count();
+    m_window.pageUi().text_imgNum->setText(QStringLiteral("(%1个)").arg(count));
+    if (count == 0)
+        return;
+    m_listModel->refresh();
+    m_tileModel->refresh();
+    layoutListHeader();
+    selectIn(m_listView, index);
+    selectIn(m_tileView, index);
+}
+
+void PictureViews::selectIn(QAbstractItemView* view, int row)
+{
+    if (!view || !view->model() || row < 0 || row >= view->model()->rowCount())
+        return;
+    QItemSelectionModel* selection = view->selectionModel();
+    const QSignalBlocker quiet(selection);
+    selection->setCurrentIndex(view->model()->index(row, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->viewport()->update();
+}
+
+void PictureViews::onItemClicked(int row)
+{
+    const int rows = rowCount();
+    const int current = rows == 0 ? 0 : std::clamp(row, 0, rows - 1);
+    refreshViews(current);
+    showPreview(current);
+}
+
+void PictureViews::showPreview(int index)
+{
+    Ui::PageFormat& page = m_window.pageUi();
+    QPixmap preview;
+    const int count = m_pictures.count();
+    if (count > 0) {
+        const PictureItem item = m_pictures.itemAt(std::clamp(index, 0, count - 1));
+        preview.load(fromUtf8(item.previewPath));
+    }
+    page.img_preview->setPixmap(preview);
+    page.img_preview->setVisible(!preview.isNull());
+    page.text_pre_loading->setVisible(preview.isNull());
+    setSkin(page.bg1_preview, preview.isNull() ? QStringLiteral("_skin.empty_background.bg")
+                                               : QStringLiteral("_skin.black_bg"));
+}
+
+void PictureViews::layoutListHeader()
+{
+    const QScrollBar* scrollBar = m_listView->verticalScrollBar();
+    const int room = scrollBar->isVisible() ? scrollBar->width() : 0;
+    if (QLayout* header = m_window.pageUi().header_lv->layout()) {
+        QMargins margins = header->contentsMargins();
+        margins.setRight(room);
+        header->setContentsMargins(margins);
+    }
+}
+
+void PictureViews::selectListRow(int index)
+{
+    selectIn(m_listView, index);
+}
+
+void PictureViews::selectTile(int index)
+{
+    selectIn(m_tileView, index);
+}
+
+void PictureViews::selectMainPage(int page)
+{
+    m_window.mainUi().tab_main->setCurrentIndex(page);
+}
