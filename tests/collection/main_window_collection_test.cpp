@@ -1,0 +1,202 @@
+// The picture collection in the real main window: adding, rows and tiles, removing, the batch run
+// and closing while work runs.
+
+#include "scripted_prompts.h"
+#include "ui_test_main.h"
+
+#include "collection/picture_collection.h"
+#include "core/app_folders.h"
+#include "engine/image_ops.h"
+#include "loading_dlg.h"
+#include "main_dlg.h"
+#include "ui/picture_list_delegate.h"
+#include "ui/picture_list_model.h"
+
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+
+#include <memory>
+
+namespace {
+
+void makePicture(const QString& path, int width, int height)
+{
+    Magick::Image image;
+    image.size(Magick::Geometry(width, height));
+    image.read("plasma:fractal");
+    image.write(path.toStdString());
+}
+
+} // namespace
+
+class MainWindowCollectionTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<CMainDlg> m_window;
+    ScriptedPrompts* m_prompts = nullptr;
+
+    Ui::PageFormat& page() { return m_window->pageUi(); }
+    PictureCollection& collection() { return m_window->collection(); }
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+
+    QString cell(int row, int column)
+    {
+        return page().lv_test1->model()->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
+    }
+
+    bool idle()
+    {
+        return collection().sequencer().isEmpty() && !collection().sequencer().isBusy();
+    }
+
+    int estimatesShown()
+    {
+        int shown = 0;
+        for (int row = 0; row < page().lv_test1->model()->rowCount(); ++row)
+            shown += cell(row, PictureListModel::EstimatedSizeColumn) != QStringLiteral("计算中...");
+        return shown;
+    }
+
+    void clickRemoveCell(int row)
+    {
+        QListView* list = page().lv_test1;
+        const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+        const QPoint at =
+            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void openWindow()
+    {
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_window = std::make_unique<CMainDlg>(std::move(prompts));
+        m_window->OnInit();
+        m_window->resize(1020, 670);
+        m_window->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initImageLibrary();
+        EnsureAppFolders();
+    }
+
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        openWindow();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_folder.reset();
+    }
+
+    void addedPicturesFillTheirRowsAndCanBeRemoved()
+    {
+        makePicture(path("big.jpg"), 1960, 1180);
+        makePicture(path("small.png"), 40, 30);
+        makePicture(path("scan.bmp"), 300, 200);
+        m_prompts->fileAnswers = {{path("big.jpg"), path("small.png"), path("scan.bmp")}};
+        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+
+        QCOMPARE(m_window->mainUi().tab_main->currentIndex(), 1);
+        QCOMPARE(page().lv_test1->model()->rowCount(), 3);
+        QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
+        QCOMPARE(page().tv_thumb->model()->rowCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("300*200"), 60000);
+        QCOMPARE(cell(0, PictureListModel::PixelSizeColumn), QStringLiteral("1960*1180"));
+        QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
+        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(3个)"));
+        QTRY_VERIFY(page().img_preview->isVisible());
+        QVERIFY(!page().text_pre_loading->isVisible());
+        QVERIFY(m_prompts->tips.empty());
+
+        // A duplicate selects its row instead of being added.
+        m_prompts->fileAnswers = {{path("big.jpg")}};
+        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QCOMPARE(page().lv_test1->model()->rowCount(), 3);
+        QCOMPARE(page().lv_test1->currentIndex().row(), 0);
+
+        QTRY_VERIFY(idle());
+        for (int remaining = 3; remaining > 0; --remaining) {
+            clickRemoveCell(remaining - 1);
+            QTRY_COMPARE(page().lv_test1->model()->rowCount(), remaining - 1);
+            QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除这张图片?"));
+        }
+        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(0个)"));
+        QCOMPARE(page().tv_thumb->model()->rowCount(), 0);
+        QCOMPARE(m_window->mainUi().tab_main->currentIndex(), 0);
+        // The pictures page is hidden now; the pane is left in its empty state.
+        QVERIFY(!page().text_pre_loading->isHidden());
+        QVERIFY(page().img_preview->isHidden());
+    }
+
+    void batchNextToTheSourcesOpensTheFolder()
+    {
+        makePicture(path("photo.jpg"), 320, 240);
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        QTRY_VERIFY(idle());
+        for (const char* expected : {"photo_brvyasuo.jpg", "photo_brvyasuo(0).jpg"}) {
+            QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(expected)) && idle(), 60000);
+        }
+        QTRY_COMPARE(m_prompts->urls.size(), 2);
+        QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path() + "/"));
+        QVERIFY(!m_window->loadingDlg()->isVisible());
+    }
+
+    void closingDuringABatchOrAnEstimationNeverCrashes_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<int>("round");
+        for (int round = 0; round < 3; ++round) {
+            QTest::addRow("batch %d", round) << true << round;
+            QTest::addRow("estimation %d", round) << false << round;
+        }
+    }
+
+    void closingDuringABatchOrAnEstimationNeverCrashes()
+    {
+        QFETCH(bool, batch);
+        QFETCH(int, round);
+        for (int i = 0; i < 4; ++i)
+            makePicture(path(QStringLiteral("c%1.jpg").arg(i)), 600, 450);
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        if (batch) {
+            QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+            QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
+            QTRY_VERIFY(collection().sequencer().isBusy());
+            // The close request waits for the run, then ends the window.
+            m_window->close();
+            QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 60000);
+            for (int i = 0; i < 4; ++i)
+                QVERIFY(QFileInfo::exists(path(QStringLiteral("c%1_brvyasuo.jpg").arg(i))));
+        } else {
+            QTRY_VERIFY(collection().estimator().isWorking());
+            // Each round closes a little later in the pass: after `round` estimates have arrived.
+            QTRY_VERIFY_WITH_TIMEOUT(estimatesShown() >= round, 60000);
+            m_window->close();
+        }
+        // Destroying the window stops every worker first; nothing half written remains.
+        m_window.reset();
+        const QStringList leftovers =
+            QDir(m_folder->path()).entryList({QStringLiteral(".brvtmp*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(',')));
+        openWindow();
+    }
+};
+
+BRV_UI_TEST_MAIN(MainWindowCollectionTest)
+#include "main_window_collection_test.moc"
