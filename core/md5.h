@@ -3,7 +3,11 @@
 #include <string>
 #include <string_view>
 
-enum class HexCase { Lower, Upper };
+enum class HexCase
+{
+    Lower,
+    Upper
+};
 
 /// MD5 (RFC 1321) of the bytes of `data` as 32 hexadecimal digits; empty if the digest
 /// is unavailable (for example when the crypto library refuses MD5).

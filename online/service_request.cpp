@@ -47,10 +47,9 @@ std::string MakeNonce()
 
 std::string signUpdateRequest(const UpdateRequest& request, const std::string& key)
 {
-    const std::string signedText = "install=" + request.installFlag + "&m_id=" +
-                                   request.machineId + "&nonce_str=" + request.nonce +
-                                   "&version_information=" + request.versionInfo +
-                                   "&key=" + key;
+    const std::string signedText = "install=" + request.installFlag + "&m_id=" + request.machineId +
+                                   "&nonce_str=" + request.nonce +
+                                   "&version_information=" + request.versionInfo + "&key=" + key;
     return md5Hex(signedText, HexCase::Upper);
 }
 

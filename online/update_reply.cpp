@@ -81,8 +81,9 @@ std::optional<UpdateReply> parseUpdateReply(std::string_view body)
 bool isNewerVersion(std::string_view latest, std::string_view current)
 {
     return std::lexicographical_compare(
-        current.begin(), current.end(), latest.begin(), latest.end(),
-        [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+        current.begin(), current.end(), latest.begin(), latest.end(), [](char a, char b) {
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        });
 }
 
 void applyUpdateReply(const UpdateReply& reply, AppInfoRecord& info)

@@ -52,8 +52,7 @@ void LaunchUpdater()
     std::string prover = info.prover;
     std::string versionInfo = info.versionInfo;
     // Each value is one argument as it stands: no shell ever sees them.
-    char* argv[] = {const_cast<char*>(program.c_str()), prover.data(), versionInfo.data(),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), prover.data(), versionInfo.data(), nullptr};
     const auto attr = detachedSpawnAttributes();
     if (!attr) {
         return;

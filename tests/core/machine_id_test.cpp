@@ -35,20 +35,22 @@ TEST_P(DiskSerialTest, Decodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiskSerialTest,
-    ::testing::Values(
-        SerialCase{"HexDigitsDecodeThenFlip", "3132", "21"},
-        SerialCase{"UpperCaseHex", "4A4B", "KJ"},
-        SerialCase{"TextFlips", "WD-ABC1", "DWA-CB1"},
-        SerialCase{"LeadingPunctuationMeansEmpty", "x-", ""},
-        SerialCase{"UnpairedLastCharacterStays", "ABCDEFG", "BADCFEG"},
-        SerialCase{"UnpairedHexDigitDropped", "41424", "BA"},
-        SerialCase{"WhitespaceIsZeroInHex", "2041 ", "A"},
-        SerialCase{"ZeroByteEndsHexText", "414200434445", "BA"},
-        SerialCase{"UnprintableHexByteFallsBackToText", "0102", "1020"},
-        SerialCase{"OuterWhitespaceRemoved", " WD1 ", "W 1D"},
-        SerialCase{"UnprintableTextMeansEmpty", std::string("AB\x01" "C"), ""},
-        SerialCase{"NonAsciiMeansEmpty", "AB\xC3\xA9", ""},
-        SerialCase{"Empty", "", ""}),
+    ::testing::Values(SerialCase{"HexDigitsDecodeThenFlip", "3132", "21"},
+                      SerialCase{"UpperCaseHex", "4A4B", "KJ"},
+                      SerialCase{"TextFlips", "WD-ABC1", "DWA-CB1"},
+                      SerialCase{"LeadingPunctuationMeansEmpty", "x-", ""},
+                      SerialCase{"UnpairedLastCharacterStays", "ABCDEFG", "BADCFEG"},
+                      SerialCase{"UnpairedHexDigitDropped", "41424", "BA"},
+                      SerialCase{"WhitespaceIsZeroInHex", "2041 ", "A"},
+                      SerialCase{"ZeroByteEndsHexText", "414200434445", "BA"},
+                      SerialCase{"UnprintableHexByteFallsBackToText", "0102", "1020"},
+                      SerialCase{"OuterWhitespaceRemoved", " WD1 ", "W 1D"},
+                      SerialCase{"UnprintableTextMeansEmpty",
+                                 std::string("AB\x01"
+                                             "C"),
+                                 ""},
+                      SerialCase{"NonAsciiMeansEmpty", "AB\xC3\xA9", ""},
+                      SerialCase{"Empty", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // 300 letters keep 255 after flipping.
@@ -95,8 +97,9 @@ TEST(MachineIdTest, CpuIdentityIsHex)
 
 TEST(MachineIdTest, FramedDigestInFourGroups)
 {
-    const std::string digest =
-        md5Hex(BRV_MACHINE_ID_PREFIX "CPU" "SERIAL" BRV_MACHINE_ID_SUFFIX, HexCase::Lower);
+    const std::string digest = md5Hex(BRV_MACHINE_ID_PREFIX "CPU"
+                                                            "SERIAL" BRV_MACHINE_ID_SUFFIX,
+                                      HexCase::Lower);
     ASSERT_EQ(digest.size(), 32u);
     EXPECT_EQ(MachineIdFrom("CPU", "SERIAL"), digest.substr(0, 8) + "-" + digest.substr(8, 8) +
                                                   "-" + digest.substr(16, 8) + "-" +

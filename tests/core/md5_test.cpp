@@ -26,8 +26,9 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
         DigestCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         DigestCase{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        DigestCase{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-                   "57edf4a22be3c955ac49da2e2107b67a"}));
+        DigestCase{
+            "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+            "57edf4a22be3c955ac49da2e2107b67a"}));
 
 TEST(Md5CaseTest, UpperCaseDigits)
 {

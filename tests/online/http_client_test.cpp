@@ -1,7 +1,7 @@
 #include "online/http_client.h"
 
-#include "tests/support/fixtures.h"
 #include "test_server.h"
+#include "tests/support/fixtures.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -84,7 +84,8 @@ TEST(HttpClientTest, GivenAuthorityIsTrustedInsteadOfTheSystemOnes)
 
     // The certificate names 127.0.0.1 only, so the host name check refuses another name.
     std::string other;
-    EXPECT_EQ(trusting.Get("https://localhost:" + std::to_string(server.port()) + "/verdict", other),
-              CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(
+        trusting.Get("https://localhost:" + std::to_string(server.port()) + "/verdict", other),
+        CURLE_PEER_FAILED_VERIFICATION);
     EXPECT_EQ(other, "");
 }

@@ -3,8 +3,8 @@
 #include "core/app_info.h"
 #include "online/http_client.h"
 #include "online/service_request.h"
-#include "tests/support/fixtures.h"
 #include "test_server.h"
+#include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ void writeServiceConfig(const std::string& path, const std::string& url, const s
 
 std::vector<std::string> serverArguments(const char* tls, const std::string& folder)
 {
-    return {"--mode", "service", "--tls", tls, "--dir",
+    return {"--mode", "service", "--tls",    tls,         "--dir",
             folder,   "--key",   signingKey, "--openssl", BRV_TEST_OPENSSL};
 }
 
@@ -168,11 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "earlier notes", "abc"},
         ReplyCase{"AccountKeyWithoutValue", R"({"errno":"1000","res":{"LoadUrl":"qq"}})", 0,
                   "earlier notes", ""},
-        ReplyCase{"AccountAmongEmptyPieces", R"({"errno":"1000","res":{"LoadUrl":";;qq:7;;"}})",
-                  0, "earlier notes", "7"},
-        ReplyCase{"LaterAccountWins",
-                  R"({"errno":"1000","res":{"LoadUrl":"qq:1;::qq:2:3;wx:5"}})", 0,
-                  "earlier notes", "2:3"},
+        ReplyCase{"AccountAmongEmptyPieces", R"({"errno":"1000","res":{"LoadUrl":";;qq:7;;"}})", 0,
+                  "earlier notes", "7"},
+        ReplyCase{"LaterAccountWins", R"({"errno":"1000","res":{"LoadUrl":"qq:1;::qq:2:3;wx:5"}})",
+                  0, "earlier notes", "2:3"},
         ReplyCase{"NoAccountInList", R"({"errno":"1000","res":{"LoadUrl":"wx:5;qqq:6"}})", 0,
                   "earlier notes", "999"},
         ReplyCase{"ErrnoFailure",
@@ -197,8 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"errno":"1000","res":{"OlVersion":"570","UpdateMemo":["a","b"]}})",
                   UNCHANGED},
         ReplyCase{"LoadUrlObject",
-                  R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":{"qq":"1"}}})",
-                  UNCHANGED},
+                  R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":{"qq":"1"}}})", UNCHANGED},
         ReplyCase{"DeepNesting", std::string(5000, '['), UNCHANGED}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,96 @@
+#include "app/cli/cli_options.h"
+
+#include <charconv>
+
+namespace {
+
+bool parseLevel(const std::string& text, int& level)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 100) {
+        return false;
+    }
+    level = value;
+    return true;
+}
+
+} // namespace
+
+bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.paths.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--estimate") {
+            options.estimate = true;
+            continue;
+        }
+        std::string name = arg;
+        std::string value;
+        bool hasValue = false;
+        if (const auto eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            hasValue = true;
+        }
+        if (name != "--level" && name != "--out") {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+        }
+        if (name == "--level") {
+            if (!parseLevel(value, options.level)) {
+                error = "the level must be a whole number from 0 to 100, not \"" + value + "\"";
+                return false;
+            }
+        } else {
+            if (value.empty()) {
+                error = "option --out needs a folder";
+                return false;
+            }
+            options.outFolder = value;
+        }
+    }
+    if (!options.help && options.paths.empty()) {
+        error = "no pictures or folders given";
+        return false;
+    }
+    return true;
+}
+
+std::string cliUsage()
+{
+    return "Usage: brvcompress [--level N] [--out DIR] [--estimate] PATH...\n"
+           "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
+           "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
+           "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
+           "\n"
+           "  --level N   compression level from 0 to 100, higher compresses harder (default 5)\n"
+           "  --out DIR   write every output into DIR (created if missing) instead of next to\n"
+           "              its source\n"
+           "  --estimate  write nothing; print each picture's estimated size at the level\n"
+           "  --help      show this text\n"
+           "\n"
+           "Files of unsupported formats are listed as skipped. Exit status: 0 when every picture\n"
+           "succeeded, 1 when any failed, 2 on a usage error.\n";
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// What the command line asks for.
+struct CliOptions {
+    int level = 5;
+    std::string outFolder;          ///< empty: next to each source
+    bool estimate = false;
+    bool help = false;
+    std::vector<std::string> paths; ///< files and folders, as given
+};
+
+/// Parses the arguments after the program name; on a usage error returns false with the reason.
+bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+
+/// The text printed for --help.
+std::string cliUsage();

@@ -1,0 +1,183 @@
+#include "app/cli/cli_run.h"
+
+#include "app/cli/picture_walk.h"
+#include "core/app_folders.h"
+#include "core/text_utils.h"
+#include "engine/compressor.h"
+#include "engine/picture_item.h"
+#include "engine/picture_step.h"
+#include "engine/safe_files.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string savingText(std::uint64_t original, std::uint64_t result)
+{
+    const double saving = original == 0 ? 0.0 : (static_cast<double>(original) - static_cast<double>(result)) * 100.0 / original;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f%% saved", saving);
+    return text;
+}
+
+// Totals may pass the 32-bit sizes of single files; GB stays the largest unit.
+std::string totalSizeText(std::uint64_t bytes)
+{
+    if (bytes <= UINT32_MAX) {
+        return formatSize(static_cast<std::uint32_t>(bytes));
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1073741824.0);
+    return text;
+}
+
+// Progress goes to a terminal only, on one line that is cleared before anything else is printed.
+class Progress {
+public:
+    Progress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
+
+    void show(std::size_t index, std::size_t count, const std::string& path) const
+    {
+        if (m_enabled) {
+            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count, fileNameOf(path).c_str());
+            std::fflush(stderr);
+        }
+    }
+
+    void clear() const
+    {
+        if (m_enabled) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+
+private:
+    bool m_enabled;
+};
+
+struct Totals {
+    std::size_t succeeded = 0;
+    std::size_t failed = 0;
+    std::uint64_t original = 0;
+    std::uint64_t result = 0;
+};
+
+PictureItem loadedItem(const std::string& path)
+{
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.sizeText = formatSize(item.originalSize);
+    item.isLoaded = true;
+    return item;
+}
+
+void reportFailure(const std::string& path, std::string reason, Totals& totals)
+{
+    // The image library already names the program in its messages.
+    const std::string program = "brvcompress: ";
+    if (reason.rfind(program, 0) == 0) {
+        reason.erase(0, program.size());
+    }
+    std::fprintf(stderr, "brvcompress: %s: %s\n", path.c_str(), reason.c_str());
+    ++totals.failed;
+}
+
+void compressOne(const PictureItem& item, const std::string& outFolder, const CompressionSettings& settings,
+                 Totals& totals)
+{
+    const PictureStepResult result = compressPicture(item, batchOutputFolder(item, outFolder), settings);
+    if (!result.ok()) {
+        reportFailure(item.sourcePath, result.error, totals);
+        return;
+    }
+    std::printf("%s -> %s: %s -> %s, %s\n", item.sourcePath.c_str(), result.outputPath.c_str(),
+                formatSize(result.originalSize).c_str(), formatSize(result.finalSize).c_str(),
+                savingText(result.originalSize, result.finalSize).c_str());
+    ++totals.succeeded;
+    totals.original += result.originalSize;
+    totals.result += result.finalSize;
+}
+
+void estimateOne(const PictureItem& item, const CompressionSettings& settings, Totals& totals)
+{
+    try {
+        ScopedFile scratch(createTempFile(GetZipFolder(), "", item.isPng != 0 ? "png" : "jpg"));
+        estimateItem(item, item.sourcePath, scratch.path(), settings);
+        const std::uint32_t size = fileSize(scratch.path());
+        std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(), formatSize(item.originalSize).c_str(),
+                    formatSize(size).c_str(), savingText(item.originalSize, size).c_str());
+        ++totals.succeeded;
+        totals.original += item.originalSize;
+        totals.result += size;
+    } catch (const std::exception& error) {
+        reportFailure(item.sourcePath, error.what(), totals);
+    }
+}
+
+// An output folder that cannot be made is a usage error: nothing could be written.
+bool prepareOutFolder(std::string& folder)
+{
+    if (folder.empty()) {
+        return true;
+    }
+    std::error_code error;
+    const fs::path path = fs::absolute(folder, error).lexically_normal();
+    if (!error && !fs::exists(path, error)) {
+        fs::create_directories(path, error);
+    }
+    if (error || !fs::is_directory(path, error)) {
+        std::fprintf(stderr, "brvcompress: the output folder \"%s\" is not a usable folder\n", folder.c_str());
+        return false;
+    }
+    folder = path.string();
+    return true;
+}
+
+} // namespace
+
+int runCli(const CliOptions& options)
+{
+    std::string outFolder = options.outFolder;
+    if (!options.estimate && !prepareOutFolder(outFolder)) {
+        return 2;
+    }
+    const PictureWalk walk = walkPictures(options.paths);
+    EnsureAppFolders();
+
+    Totals totals;
+    for (const std::string& path : walk.missing) {
+        reportFailure(path, "no such file or folder", totals);
+    }
+    for (const std::string& path : walk.skipped) {
+        std::printf("skipped %s: not a supported picture format\n", path.c_str());
+    }
+
+    const CompressionSettings settings = options.estimate ? CompressionSettings::forEstimate(options.level)
+                                                          : CompressionSettings::forBatch(options.level);
+    const Progress progress;
+    for (std::size_t i = 0; i < walk.pictures.size(); ++i) {
+        progress.show(i, walk.pictures.size(), walk.pictures[i]);
+        const PictureItem item = loadedItem(walk.pictures[i]);
+        if (options.estimate) {
+            estimateOne(item, settings, totals);
+        } else {
+            compressOne(item, outFolder, settings, totals);
+        }
+        progress.clear();
+        std::fflush(stdout);
+    }
+
+    std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
+                totals.succeeded == 1 ? "picture" : "pictures", options.estimate ? "estimated" : "compressed",
+                totals.failed, walk.skipped.size(), totalSizeText(totals.original).c_str(), totalSizeText(totals.result).c_str(),
+                savingText(totals.original, totals.result).c_str());
+    return totals.failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,24 @@
+#include "app/cli/cli_options.h"
+#include "app/cli/cli_run.h"
+#include "engine/image_ops.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CliOptions options;
+    std::string error;
+    if (!parseCliOptions(args, options, error)) {
+        std::fprintf(stderr, "brvcompress: %s\nTry 'brvcompress --help'.\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(cliUsage().c_str(), stdout);
+        return 0;
+    }
+    initImageLibrary();
+    return runCli(options);
+}

@@ -1,0 +1,203 @@
+#include "tests/support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class BrvcompressTest : public testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(m_pics + "sub"); }
+
+    // Runs the program with its own data home, so its scratch folder can be inspected.
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        const std::string outFile = m_home.path() + "stdout";
+        const std::string errFile = m_home.path() + "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        env.push_back("XDG_DATA_HOME=" + m_home.path() + "data");
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> argStore {BRVCOMPRESS_PATH};
+        argStore.insert(argStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argStore) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+
+        RunResult result;
+        pid_t pid = 0;
+        const int spawnError = posix_spawn(&pid, BRVCOMPRESS_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawnError != 0) {
+            ADD_FAILURE() << "cannot start " << BRVCOMPRESS_PATH;
+            return result;
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = fixtures::readBytes(outFile);
+        result.err = fixtures::readBytes(errFile);
+        return result;
+    }
+
+    std::string zipFolder() const { return m_home.path() + "data/BrvPicCompressor/zip/"; }
+
+    void makePictures()
+    {
+        fixtures::writePosterized(m_pics + "a.png", 120, 90);
+        fixtures::writeNoise(m_pics + "noise.png", 80, 60);
+        fixtures::writeJpeg(m_pics + "photo.jpg", 160, 120, 95);
+        fixtures::writeGradient(m_pics + "b.bmp", 60, 40);
+        fixtures::writeGif(m_pics + "sub/c.gif", 2);
+        fixtures::writeBytes(m_pics + "notes.txt", "not a picture");
+    }
+
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_pics)) {
+            if (entry.is_regular_file()) {
+                files[entry.path().string()] = fixtures::readBytes(entry.path().string());
+            }
+        }
+        return files;
+    }
+
+    fixtures::TempDir m_home;
+    fixtures::TempDir m_root;
+    std::string m_pics = m_root.path() + "pics/";
+};
+
+TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
+{
+    makePictures();
+    const auto sources = snapshot();
+
+    const RunResult first = run({m_pics});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const RunResult second = run({"--level", "30", m_pics});
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    for (const char* name : {"a_brvyasuo.png", "a_brvyasuo(0).png", "noise_brvyasuo.png", "photo_brvyasuo.jpg",
+                             "photo_brvyasuo(0).jpg", "b.jpg", "b_brvyasuo.jpg", "sub/c.jpg", "sub/c_brvyasuo.jpg"}) {
+        const std::string path = m_pics + name;
+        EXPECT_EQ(fixtures::frameCount(path), 1u) << name;
+    }
+    EXPECT_TRUE(fixtures::isPngFile(m_pics + "a_brvyasuo.png"));
+    EXPECT_TRUE(fixtures::isJpegFile(m_pics + "b.jpg"));
+    for (const auto& [path, bytes] : sources) {
+        EXPECT_TRUE(fixtures::readBytes(path) == bytes) << path << " changed";
+    }
+    EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
+
+    EXPECT_NE(first.out.find("skipped " + m_pics + "notes.txt"), std::string::npos) << first.out;
+    const std::regex line(std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")
+                          + R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
+    EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
+    EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << first.out;
+}
+
+TEST_F(BrvcompressTest, OutFolderCollectsOutputsAndLeavesSourcesAlone)
+{
+    makePictures();
+    const auto sources = snapshot();
+    const std::string out = m_root.path() + "made/here";
+    const RunResult result = run({"--level=60", "--out", out, m_pics + "a.png", m_pics + "sub"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(fixtures::pngColourType(out + "/a.png"), 3);
+    EXPECT_EQ(fixtures::frameCount(out + "/c.jpg"), 1u);
+    EXPECT_EQ(fixtures::entryCount(out), 2u);
+    EXPECT_EQ(snapshot(), sources);
+}
+
+TEST_F(BrvcompressTest, EstimateWritesNothingTheUserKeeps)
+{
+    makePictures();
+    const auto sources = snapshot();
+    const RunResult result = run({"--estimate", "--level", "70", m_pics});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(snapshot(), sources);
+    EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
+    EXPECT_NE(result.out.find(m_pics + "photo.jpg: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" -> about "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("5 pictures estimated, 0 failed, 1 skipped"), std::string::npos) << result.out;
+}
+
+TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
+{
+    fixtures::writeBytes(m_pics + "broken.jpg", "no picture");
+    fixtures::writeJpeg(m_pics + "good.jpg", 64, 48, 90);
+    const RunResult result = run({m_pics + "broken.jpg", m_pics + "missing.png", m_pics + "good.jpg"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("brvcompress: " + m_pics + "broken.jpg: "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(m_pics + "missing.png: no such file or folder"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(m_pics + "good_brvyasuo.jpg"));
+    EXPECT_FALSE(fs::exists(m_pics + "broken_brvyasuo.jpg"));
+    EXPECT_EQ(fixtures::entryCount(m_pics), 4u) << "a partial or temporary file was left";
+    EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos) << result.out;
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* text;
+};
+
+class UsageTest : public BrvcompressTest, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, ExitCodeAndMessage)
+{
+    const RunResult result = run(GetParam().args);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode);
+    EXPECT_NE((result.out + result.err).find(GetParam().text), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(fixtures::entryCount(m_pics), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageTest,
+    testing::Values(UsageCase {"help", {"--help"}, 0, "Usage: brvcompress"},
+                    UsageCase {"noPaths", {}, 2, "no pictures or folders given"},
+                    UsageCase {"levelTooHigh", {"--level", "101", "x.png"}, 2, "from 0 to 100"},
+                    UsageCase {"levelNotANumber", {"--level=5x", "x.png"}, 2, "from 0 to 100"},
+                    UsageCase {"levelMissing", {"--level"}, 2, "needs a value"},
+                    UsageCase {"unknownOption", {"--fast", "x.png"}, 2, "unknown option"},
+                    UsageCase {"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+} // namespace
