@@ -13,7 +13,8 @@
 
 namespace {
 
-enum MenuCommand : int {
+enum MenuCommand : int
+{
     CmdTutorial = 1,
     CmdSupportChat = 2,
     CmdFeedback = 3,
@@ -80,8 +81,8 @@ void MainMenus::onCommand(int id)
 
 QUrl MainMenus::supportChatUrl()
 {
-    const std::string form = ReadIniString("Links", "supportChat", kSupportChatDefault,
-                                           AppInfo().installConfigPath);
+    const std::string form =
+        ReadIniString("Links", "supportChat", kSupportChatDefault, AppInfo().installConfigPath);
     return QUrl(QString::fromStdString(form + AppInfo().supportAccount));
 }
 

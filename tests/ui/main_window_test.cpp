@@ -316,9 +316,9 @@ private slots:
         m_window->menus()->onCommand(2);
         m_window->menus()->onCommand(7);
         const QUrl chat(QStringLiteral("tencent://message/?uin=800123456"));
-        QCOMPARE(m_prompts->urls,
-                 (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))),
-                              chat}));
+        QCOMPARE(
+            m_prompts->urls,
+            (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))), chat}));
 
         triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("微信客服"));
         QCOMPARE(m_prompts->customerServiceRuns, 1);
