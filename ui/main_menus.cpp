@@ -83,7 +83,9 @@ QUrl MainMenus::supportChatUrl()
 {
     const std::string form =
         ReadIniString("Links", "supportChat", kSupportChatDefault, AppInfo().installConfigPath);
-    return QUrl(QString::fromStdString(form + AppInfo().supportAccount));
+    // The account comes from the service reply: encoded, it can only ever be the link's last value.
+    const QByteArray account = QByteArray::fromStdString(AppInfo().supportAccount).toPercentEncoding();
+    return QUrl(QString::fromStdString(form) + QString::fromLatin1(account));
 }
 
 void MainMenus::showUpdatePrompt()

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -323,6 +324,19 @@ private slots:
         triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("微信客服"));
         QCOMPARE(m_prompts->customerServiceRuns, 1);
         QVERIFY(m_prompts->tips.empty());
+    }
+
+    void supportAccountCannotReshapeTheChatLink()
+    {
+        AppInfo().supportAccount = "1&uin=2/../x?y#z";
+        triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("QQ客服"));
+        QCOMPARE(m_prompts->urls.size(), qsizetype(1));
+        const QUrl url = m_prompts->urls.front();
+        QCOMPARE(url.scheme(), QStringLiteral("tencent"));
+        QCOMPARE(url.path(), QStringLiteral("/"));
+        QCOMPARE(url.fragment(), QString());
+        QCOMPARE(QUrlQuery(url).allQueryItemValues(QStringLiteral("uin"), QUrl::FullyDecoded),
+                 QStringList{QStringLiteral("1&uin=2/../x?y#z")});
     }
 
     void checkUpdateWithoutANewerVersion()
