@@ -60,6 +60,11 @@ void initImageLibrary()
     Magick::InitializeMagick(nullptr);
 }
 
+void limitImageLibraryThreads(unsigned threads)
+{
+    Magick::ResourceLimits::thread(threads);
+}
+
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;
