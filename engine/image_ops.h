@@ -7,7 +7,9 @@
 
 // Operations on the image library. Paths are UTF-8. Only the first frame of a multi-frame file is
 // read. Warnings of the library never end an operation; its errors are raised as exceptions
-// derived from std::exception, except where a function says otherwise.
+// derived from std::exception, except where a function says otherwise. The library expands
+// patterns such as "%d" in the names it writes, so written files get names made by the program
+// (counter values), never a user's file name.
 
 /// Initialises the image library; call once in every program before any other operation.
 void initImageLibrary();

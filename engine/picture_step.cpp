@@ -54,8 +54,9 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         // Fail before any work when no free name is left.
         uniqueName(outputFolder, item.outputName);
 
-        const std::string zipFolder = folderOf(item.workPath);
-        ScopedFile workingCopy(zipFolder + reserveUniqueName(zipFolder, fileNameOf(item.workPath)));
+        // A counter name rather than the picture's own: the image library reads patterns such as
+        // "%d" in the names it writes.
+        ScopedFile workingCopy(createTempFile(folderOf(item.workPath), "", extensionOf(item.workPath)));
         makeWorkingCopy(item.sourcePath, workingCopy.path(), item.isPng != 0);
 
         // Written under a hidden temporary name beside the output and renamed when complete, so a

@@ -7,36 +7,45 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 extern char** environ;
 
 namespace {
 
-struct SpawnAttrDeleter
+/// Spawn attributes for a detached child: a session of its own, so the updater outlives this
+/// program and its terminal, and no blocked signals inherited.
+class DetachedSpawnAttributes
 {
-    void operator()(posix_spawnattr_t* attr) const
+public:
+    DetachedSpawnAttributes() : m_initialised(posix_spawnattr_init(&m_attributes) == 0)
     {
-        posix_spawnattr_destroy(attr);
-        delete attr;
+        if (!m_initialised) {
+            return;
+        }
+        sigset_t noSignals;
+        sigemptyset(&noSignals);
+        m_valid = posix_spawnattr_setsigmask(&m_attributes, &noSignals) == 0 &&
+                  posix_spawnattr_setflags(&m_attributes,
+                                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK) == 0;
     }
-};
+    ~DetachedSpawnAttributes()
+    {
+        if (m_initialised) {
+            posix_spawnattr_destroy(&m_attributes);
+        }
+    }
+    DetachedSpawnAttributes(const DetachedSpawnAttributes&) = delete;
+    DetachedSpawnAttributes& operator=(const DetachedSpawnAttributes&) = delete;
 
-std::unique_ptr<posix_spawnattr_t, SpawnAttrDeleter> detachedSpawnAttributes()
-{
-    auto attr = std::make_unique<posix_spawnattr_t>();
-    if (posix_spawnattr_init(attr.get()) != 0) {
-        return nullptr;
-    }
-    std::unique_ptr<posix_spawnattr_t, SpawnAttrDeleter> owned(attr.release());
-    // Its own session, so the updater outlives this program and its terminal; signals as new.
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    posix_spawnattr_setsigmask(owned.get(), &noSignals);
-    posix_spawnattr_setflags(owned.get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    return owned;
-}
+    /// Null when they could not be set up.
+    const posix_spawnattr_t* get() const { return m_valid ? &m_attributes : nullptr; }
+
+private:
+    posix_spawnattr_t m_attributes{};
+    bool m_initialised;
+    bool m_valid = false;
+};
 
 } // namespace
 
@@ -47,16 +56,16 @@ void LaunchUpdater()
     if (error) {
         return;
     }
-    const std::string program = (self.parent_path() / "AutoUpdate.exe").string();
+    const DetachedSpawnAttributes attributes;
+    if (attributes.get() == nullptr) {
+        return;
+    }
+    std::string program = (self.parent_path() / "AutoUpdate.exe").string();
     const AppInfoRecord& info = AppInfo();
     std::string prover = info.prover;
     std::string versionInfo = info.versionInfo;
     // Each value is one argument as it stands: no shell ever sees them.
-    char* argv[] = {const_cast<char*>(program.c_str()), prover.data(), versionInfo.data(), nullptr};
-    const auto attr = detachedSpawnAttributes();
-    if (!attr) {
-        return;
-    }
+    char* argv[] = {program.data(), prover.data(), versionInfo.data(), nullptr};
     pid_t child = 0;
-    posix_spawn(&child, program.c_str(), nullptr, attr.get(), argv, environ);
+    posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ);
 }

@@ -75,6 +75,26 @@ TEST_F(PictureStepTest, OutputsBesideSourcesNeverReplaceAFile)
     EXPECT_TRUE(zipFolderClean());
 }
 
+TEST_F(PictureStepTest, NamesWithLibraryPatternsAreTakenLiterally)
+{
+    for (const char* name : {"x%d.jpg", "y%03d.png", "png:z.png", "w[0].png"}) {
+        if (std::string(name).find("png") != std::string::npos) {
+            fixtures::writePosterized(at(name), 40, 30);
+        } else {
+            fixtures::writeJpeg(at(name), 40, 30, 95);
+        }
+    }
+    for (const auto& [name, output] : {std::pair {"x%d.jpg", "x%d_brvyasuo.jpg"}, std::pair {"y%03d.png", "y%03d_brvyasuo.png"},
+                                       std::pair {"png:z.png", "png:z_brvyasuo.png"}, std::pair {"w[0].png", "w[0]_brvyasuo.png"}}) {
+        const PictureStepResult result = run(at(name));
+        ASSERT_TRUE(result.ok()) << name << ": " << result.error;
+        EXPECT_EQ(result.outputPath, at(output));
+        EXPECT_EQ(fixtures::frameCount(result.outputPath), 1u) << output;
+    }
+    EXPECT_EQ(fixtures::entryCount(m_dir.path()), 8u);
+    EXPECT_TRUE(zipFolderClean());
+}
+
 TEST_F(PictureStepTest, OutputNotSmallerIsThePlainReEncoding)
 {
     fixtures::writeJpeg(at("tiny.jpg"), 64, 64, 5);

@@ -53,6 +53,16 @@ std::vector<unsigned char> gradientPixels(int width, int height, bool withAlpha)
     return rgba;
 }
 
+// The library expands patterns such as "%d" in names it writes, so it writes to a plain name
+// that is then renamed.
+void writeImage(Magick::Image& image, const std::string& path, const std::string& format)
+{
+    const fs::path target(path);
+    const std::string plain = (target.parent_path() / (".fixture" + target.extension().string())).string();
+    image.write(format.empty() ? plain : format + ":" + plain);
+    fs::rename(plain, target);
+}
+
 } // namespace
 
 void writeGradient(const std::string& path, int width, int height, bool withAlpha, const std::string& format)
@@ -61,7 +71,7 @@ void writeGradient(const std::string& path, int width, int height, bool withAlph
     if (!withAlpha) {
         image.matte(false);
     }
-    image.write(format.empty() ? path : format + ":" + path);
+    writeImage(image, path, format);
 }
 
 void writePosterized(const std::string& path, int width, int height, bool withAlpha)
@@ -79,7 +89,8 @@ void writePosterized(const std::string& path, int width, int height, bool withAl
             p[3] = withAlpha && x < width / 4 && y < height / 4 ? 0 : 255;
         }
     }
-    fromPixels(width, height, rgba).write("png32:" + path);
+    Magick::Image image = fromPixels(width, height, rgba);
+    writeImage(image, path, "png32");
 }
 
 void writeNoise(const std::string& path, int width, int height, std::uint32_t seed)
@@ -92,7 +103,7 @@ void writeNoise(const std::string& path, int width, int height, std::uint32_t se
     }
     Magick::Image image = fromPixels(width, height, rgba);
     image.matte(false);
-    image.write(path);
+    writeImage(image, path, {});
 }
 
 void writeJpeg(const std::string& path, int width, int height, int quality)
@@ -100,7 +111,7 @@ void writeJpeg(const std::string& path, int width, int height, int quality)
     Magick::Image image = fromPixels(width, height, gradientPixels(width, height, false));
     image.matte(false);
     image.quality(static_cast<std::size_t>(quality));
-    image.write("jpeg:" + path);
+    writeImage(image, path, "jpeg");
 }
 
 void writeGif(const std::string& path, int frames)

@@ -1,0 +1,74 @@
+#include "single_instance.h"
+
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+namespace {
+
+const QByteArray kActivate = "activate\n";
+const QByteArray kShown = "shown\n";
+const QByteArray kNoWindow = "none\n";
+constexpr int kWaitMs = 3000;
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString& name) : m_path(socketPath(name))
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+}
+
+QString SingleInstance::socketPath(const QString& name)
+{
+    // The runtime folder belongs to the user alone, so only the user's own processes can
+    // reach the socket.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/' + name;
+}
+
+bool SingleInstance::claim()
+{
+    if (askRunningInstance()) {
+        return false;
+    }
+    if (m_server.listen(m_path)) {
+        return true;
+    }
+    // Nobody answered, so a socket file left by a process that died is in the way.
+    if (m_server.serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(m_path);
+        m_server.listen(m_path);
+    }
+    // Without a socket the program still runs; it only cannot hand over to itself.
+    return true;
+}
+
+bool SingleInstance::askRunningInstance()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(kWaitMs)) {
+        return false;
+    }
+    socket.write(kActivate);
+    socket.waitForBytesWritten(kWaitMs);
+    // Wait for the answer so the hand-off is complete before this process ends.
+    socket.waitForReadyRead(kWaitMs);
+    return true;
+}
+
+void SingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                return;
+            }
+            if (socket->readLine() == kActivate) {
+                const bool shown = m_onActivate && m_onActivate();
+                socket->write(shown ? kShown : kNoWindow);
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}

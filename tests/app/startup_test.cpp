@@ -1,0 +1,151 @@
+// The window program as a process: refusing to run without a display, and the single-instance
+// hand-off between two real processes.
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kProgram = QStringLiteral(BRV_APP_PATH);
+constexpr int kDeadlineMs = 20000;
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_profile;
+
+    QString runtimeDir() const { return m_profile.filePath("runtime"); }
+    QString socketPath() const { return runtimeDir() + "/BrvPicCompressor.exe"; }
+
+    /// The environment of a user with a display and a profile of the test's own.
+    QProcessEnvironment userEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", m_profile.path());
+        env.insert("XDG_DATA_HOME", m_profile.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", m_profile.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        return env;
+    }
+
+    void start(QProcess& process) const
+    {
+        process.setProcessEnvironment(userEnvironment());
+        process.start(kProgram, {});
+        QVERIFY2(process.waitForStarted(kDeadlineMs), qPrintable(process.errorString()));
+    }
+
+    /// Asks the running instance to come to the front, as a second process does; its answer.
+    QByteArray askToActivate() const
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(1000)) {
+            return {};
+        }
+        socket.write("activate\n");
+        socket.waitForBytesWritten(1000);
+        QElapsedTimer timer;
+        timer.start();
+        while (!socket.canReadLine() && timer.elapsed() < 5000) {
+            socket.waitForReadyRead(100);
+        }
+        return socket.readLine();
+    }
+
+    /// Waits until the instance has its main window up and answers activation requests.
+    void waitForRunningWindow(QProcess& process) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (askToActivate() != "shown\n") {
+            QVERIFY2(process.state() == QProcess::Running,
+                     qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+            QVERIFY2(timer.elapsed() < kDeadlineMs, "the first instance never came up");
+            QTest::qWait(50);
+        }
+    }
+
+    static void stop(QProcess& process)
+    {
+        process.kill();
+        process.waitForFinished(kDeadlineMs);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_profile.isValid());
+        QVERIFY(QDir().mkpath(runtimeDir()));
+        QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+        QVERIFY(QFileInfo(kProgram).isExecutable());
+    }
+
+    void withoutADisplayItSaysSoAndFails()
+    {
+        QProcessEnvironment env = userEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            env.remove(name);
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(kProgram, {});
+        QVERIFY(process.waitForFinished(kDeadlineMs));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY(process.exitCode() != 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        const QByteArray message = process.readAllStandardError();
+        QCOMPARE(message.count('\n'), 1);
+        QVERIFY(message.endsWith('\n'));
+        QVERIFY(message.contains("display"));
+        QVERIFY(!QFileInfo::exists(socketPath()));
+    }
+
+    void secondInstanceHandsOverToTheFirst()
+    {
+        QProcess first;
+        start(first);
+        waitForRunningWindow(first);
+
+        QProcess second;
+        start(second);
+        QVERIFY(second.waitForFinished(kDeadlineMs));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray());
+
+        // The first instance keeps running and still answers with its window shown.
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(askToActivate(), QByteArray("shown\n"));
+        stop(first);
+    }
+
+    void aSocketLeftByACrashDoesNotBlockTheNextStart()
+    {
+        QProcess crashed;
+        start(crashed);
+        waitForRunningWindow(crashed);
+        stop(crashed);
+        QVERIFY(QFileInfo::exists(socketPath()));
+        QCOMPARE(askToActivate(), QByteArray());
+
+        QProcess next;
+        start(next);
+        waitForRunningWindow(next);
+        QCOMPARE(next.state(), QProcess::Running);
+        stop(next);
+    }
+};
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "startup_test.moc"

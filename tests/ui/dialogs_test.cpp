@@ -1,0 +1,221 @@
+// The prompt, progress and customer-service dialogs, driven as a person would.
+
+#include "scripted_prompts.h"
+#include "ui_test_main.h"
+
+#include "loading_dlg.h"
+#include "main_dlg.h"
+#include "tip_dlg.h"
+#include "wechat_dlg.h"
+
+#include "ui_loading.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static TipTexts sevenTexts()
+    {
+        TipTexts texts;
+        texts.message = QStringLiteral("是否清空所有图片?");
+        texts.note1 = QStringLiteral("note one");
+        texts.note2 = QString();
+        texts.note3 = QStringLiteral("note three");
+        texts.okText = QStringLiteral("好");
+        texts.cancelText = QStringLiteral("不");
+        texts.title = QStringLiteral("提示");
+        return texts;
+    }
+
+    static QWidget* child(QWidget* parent, const char* name)
+    {
+        auto* found = parent->findChild<QWidget*>(name);
+        if (found == nullptr) {
+            qFatal("control %s is missing", name);
+        }
+        return found;
+    }
+
+    /// Opens the real TipDlg modally and clicks `button` once it is up.
+    static int runTip(QWidget* parent, const char* button, bool pressEscape = false)
+    {
+        TipDlg dialog(sevenTexts(), parent);
+        QTimer::singleShot(0, &dialog, [&dialog, button, pressEscape] {
+            if (pressEscape) {
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(dialog.findChild<QAbstractButton*>(button), Qt::LeftButton);
+            }
+        });
+        return dialog.exec();
+    }
+
+private slots:
+    void tipShowsItsSevenTexts()
+    {
+        ScriptedPrompts prompts;
+        prompts.tip(nullptr, sevenTexts());
+        QCOMPARE(prompts.tips.size(), size_t(1));
+        const TipTexts& shown = prompts.tips.front();
+        const TipTexts wanted = sevenTexts();
+        QCOMPARE(shown.title, wanted.title);
+        QCOMPARE(shown.message, wanted.message);
+        QCOMPARE(shown.note1, wanted.note1);
+        QCOMPARE(shown.note2, QString());
+        QCOMPARE(shown.note3, wanted.note3);
+        QCOMPARE(shown.okText, wanted.okText);
+        QCOMPARE(shown.cancelText, wanted.cancelText);
+    }
+
+    void tipResults_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<int>("result");
+        QTest::newRow("ok") << QByteArray("btn_dir_ok") << false << 1;
+        QTest::newRow("cancel") << QByteArray("btn_dir_cancel") << false << 2;
+        QTest::newRow("caption close") << QByteArray("btn_close") << false << 8;
+        QTest::newRow("escape") << QByteArray() << true << 2;
+    }
+
+    void tipResults()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(bool, escape);
+        QFETCH(int, result);
+        QCOMPARE(runTip(nullptr, button.constData(), escape), result);
+    }
+
+    void tipCloseStopsARunningBatchOnly_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<bool>("stillRunning");
+        QTest::newRow("ok keeps the run") << QByteArray("btn_dir_ok") << true;
+        QTest::newRow("cancel keeps the run") << QByteArray("btn_dir_cancel") << true;
+        QTest::newRow("close stops the run") << QByteArray("btn_close") << false;
+    }
+
+    void tipCloseStopsARunningBatchOnly()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(bool, stillRunning);
+        CMainDlg window(std::make_unique<ScriptedPrompts>());
+        window.OnInit();
+        window.isRunning().store(true);
+        runTip(&window, button.constData());
+        QCOMPARE(window.isRunning().load(), stillRunning);
+    }
+
+    void tipBeforeTheMainWindowTouchesNothing()
+    {
+        QVERIFY(CMainDlg::instance() == nullptr);
+        QCOMPARE(runTip(nullptr, "btn_close"), 8);
+        QVERIFY(CMainDlg::instance() == nullptr);
+    }
+
+    void progressStates_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("counter");
+        QTest::addColumn<bool>("animation");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("counterText");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("value");
+
+        const QString working = QStringLiteral("请稍候，正在努力处理中...");
+        // The layout's range 0..5 at value 4 stays until a state with 0 < total >= current.
+        QTest::newRow("3 of 10") << 3 << 10 << working << true << false << true << "3/10" << 10 << 3;
+        QTest::newRow("0 of 0") << 0 << 0 << working << true << false << true << "0/0" << 5 << 4;
+        QTest::newRow("5 of 3") << 5 << 3 << working << true << false << true << "5/3" << 5 << 4;
+        QTest::newRow("5 of 5") << 5 << 5 << working << true << false << true << "5/5" << 5 << 5;
+        QTest::newRow("closing") << -1 << -1 << QStringLiteral("正在关闭程序...") << false << true
+                                 << false << "0/0" << 5 << 4;
+        QTest::newRow("clearing") << -2 << -2 << QStringLiteral("正在清空列表数据...") << false
+                                  << true << false << "0/0" << 5 << 4;
+        QTest::newRow("unknown") << -3 << 0 << QStringLiteral("未知操作,请稍等...") << false
+                                 << true << true << "0/0" << 5 << 4;
+    }
+
+    void progressStates()
+    {
+        QFETCH(int, current);
+        QFETCH(int, total);
+        QFETCH(QString, description);
+        QFETCH(bool, counter);
+        QFETCH(bool, animation);
+        QFETCH(bool, stop);
+        QFETCH(QString, counterText);
+        QFETCH(int, maximum);
+        QFETCH(int, value);
+
+        CMainDlg window(std::make_unique<ScriptedPrompts>());
+        window.OnInit();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ShowLoading(current, total);
+
+        LoadingDlg* loading = window.loadingDlg();
+        QVERIFY(loading->isVisible());
+        QVERIFY(child(&window, "bkgnd_hm")->isVisible());
+        QCOMPARE(qobject_cast<QLabel*>(child(loading, "text_describe"))->text(), description);
+        auto* counterLabel = qobject_cast<QLabel*>(child(loading, "text_loading"));
+        QCOMPARE(counterLabel->isVisible(), counter);
+        QCOMPARE(counterLabel->text(), counterText);
+        QCOMPARE(child(loading, "loading_gifplayer")->isVisible(), animation);
+        auto* bar = qobject_cast<QProgressBar*>(child(loading, "loading_progress"));
+        QCOMPARE(bar->isVisible(), !animation);
+        QCOMPARE(bar->maximum(), maximum);
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(child(loading, "btn_close")->isVisible(), stop);
+    }
+
+    void progressStopButtonStopsTheRun()
+    {
+        CMainDlg window(std::make_unique<ScriptedPrompts>());
+        window.OnInit();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.isRunning().store(true);
+        window.ShowLoading(1, 4);
+
+        QWidget* stop = child(window.loadingDlg(), "btn_close");
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QCOMPARE(window.isRunning().load(), false);
+        QCOMPARE(qobject_cast<QLabel*>(child(window.loadingDlg(), "text_describe"))->text(),
+                 QStringLiteral("正在结束当前操作..."));
+        QVERIFY(!stop->isVisible());
+        // The display stays up until the run ends, and the stop click is no close request.
+        QVERIFY(window.loadingDlg()->isVisible());
+        QVERIFY(window.isVisible());
+    }
+
+    void customerServiceClosesWith8AndUndimsTheWindow()
+    {
+        CMainDlg window(std::make_unique<ScriptedPrompts>());
+        window.OnInit();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ShowLoading(-1, -1);
+        QVERIFY(child(&window, "bkgnd_hm")->isVisible());
+
+        WechatDlg dialog(&window);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QTest::mouseClick(dialog.findChild<QAbstractButton*>("btn_close"), Qt::LeftButton);
+        });
+        QCOMPARE(dialog.exec(), 8);
+        QVERIFY(!child(&window, "bkgnd_hm")->isVisible());
+    }
+};
+
+BRV_UI_TEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"

@@ -1,0 +1,371 @@
+// The main window: opening state, chrome, view switch, output folder, level, progress
+// notifications, menus and the close procedure.
+
+#include "scripted_prompts.h"
+#include "ui_test_main.h"
+
+#include "loading_dlg.h"
+#include "main_dlg.h"
+#include "main_menus.h"
+
+#include "core/app_info.h"
+#include "resources/string_table.h"
+
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QMenu>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+#include <memory>
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CMainDlg> m_window;
+    ScriptedPrompts* m_prompts = nullptr;
+
+    Ui::MainWnd& ui() { return m_window->mainUi(); }
+    Ui::PageFormat& page() { return m_window->pageUi(); }
+
+    void click(QWidget* control)
+    {
+        QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    }
+
+    QWidget* overlay() { return m_window->findChild<QWidget*>("bkgnd_hm"); }
+
+    void triggerMenuItem(QMenu* menu, const QString& text)
+    {
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+        }
+        QFAIL(qPrintable("no menu item " + text));
+    }
+
+private slots:
+    void init()
+    {
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_window = std::make_unique<CMainDlg>(std::move(prompts));
+        m_window->OnInit();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        AppInfo().updateAvailable = 0;
+        AppInfo().supportAccount.clear();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QDir(QDir::homePath() + "/Pictures").removeRecursively();
+    }
+
+    void opensInItsFirstState()
+    {
+        QCOMPARE(m_window->windowTitle(), QString::fromStdString(uiString("title")));
+        QCOMPARE(ui().title_text->text(), QStringLiteral("Brivel图片压缩软件 v5.6.6"));
+        QCOMPARE(m_window->size(), QSize(1020, 670));
+        QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(CMainDlg::instance() == m_window.get());
+        QVERIFY(!ui().btn_restore->isVisible());
+        QVERIFY(ui().btn_max->isVisible());
+        QVERIFY(ui().original_folder->isChecked());
+        QVERIFY(!ui().custom_folder->isChecked());
+        QVERIFY(!ui().edit_outpath->isEnabled());
+        QVERIFY(!ui().btn_selectFolder->isEnabled());
+        QVERIFY(!ui().win_selectFolder->isEnabled());
+        QCOMPARE(ui().tab_main->currentIndex(), 0);
+        QCOMPARE(page().tab_image->currentIndex(), 1);
+        QCOMPARE(page().btn_tab_change->property("skin").toString(),
+                 QStringLiteral("_skin.btn.thumbnail"));
+        QCOMPARE(page().sb_quarlity->value(), 5);
+        QCOMPARE(page().sb_quarlity->minimum(), 0);
+        QCOMPARE(page().sb_quarlity->maximum(), 100);
+        QCOMPARE(m_window->levelText(), QStringLiteral("5"));
+        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(0个)"));
+        QVERIFY(!overlay()->isVisible());
+        QVERIFY(!m_window->loadingDlg()->isVisible());
+        QVERIFY(!m_window->isRunning().load());
+    }
+
+    void maximiseAndRestoreSwapTheirButtons()
+    {
+        click(ui().btn_max);
+        QTRY_VERIFY(m_window->isMaximized());
+        QVERIFY(ui().btn_restore->isVisible());
+        QVERIFY(!ui().btn_max->isVisible());
+
+        click(ui().btn_restore);
+        QTRY_VERIFY(!m_window->isMaximized());
+        QVERIFY(!ui().btn_restore->isVisible());
+        QVERIFY(ui().btn_max->isVisible());
+
+        click(ui().btn_min);
+        QTRY_VERIFY(m_window->isMinimized());
+        // Minimising is neither maximised nor restored: the buttons stay as they were.
+        QVERIFY(!ui().btn_restore->isVisibleTo(m_window.get()));
+        QVERIFY(ui().btn_max->isVisibleTo(m_window.get()));
+    }
+
+    void viewSwitchAlternates()
+    {
+        const QList<std::pair<int, QString>> expected = {{0, QStringLiteral("_skin.btn.list")},
+                                                         {1, QStringLiteral("_skin.btn.thumbnail")},
+                                                         {0, QStringLiteral("_skin.btn.list")}};
+        for (const auto& [pageIndex, skin] : expected) {
+            click(page().btn_tab_change);
+            QCOMPARE(page().tab_image->currentIndex(), pageIndex);
+            QCOMPARE(page().btn_tab_change->property("skin").toString(), skin);
+        }
+    }
+
+    void customOutputStartsAtTheDefaultFolderEachTime()
+    {
+        const QString home = QDir::homePath();
+        click(ui().custom_folder);
+        QVERIFY(m_window->isCustomFolder());
+        QCOMPARE(m_window->outputFolder(), home);
+        QCOMPARE(ui().edit_outpath->text(), home);
+        QVERIFY(ui().edit_outpath->isEnabled());
+        QVERIFY(ui().btn_selectFolder->isEnabled());
+        QVERIFY(ui().win_selectFolder->isEnabled());
+        QCOMPARE(ui().win_selectFolder->property("cls").toString(),
+                 QStringLiteral("cls_custom_folder_on"));
+
+        m_prompts->folderAnswers = {QStringLiteral("/srv/picked")};
+        click(ui().btn_selectFolder);
+        QCOMPARE(m_prompts->folderTitles, QStringList{QStringLiteral("请选择输出目录")});
+        QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/picked"));
+        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/srv/picked"));
+
+        click(ui().original_folder);
+        QVERIFY(!m_window->isCustomFolder());
+        QVERIFY(!ui().edit_outpath->isEnabled());
+        QVERIFY(!ui().btn_selectFolder->isEnabled());
+        QVERIFY(!ui().win_selectFolder->isEnabled());
+        QCOMPARE(ui().win_selectFolder->property("cls").toString(),
+                 QStringLiteral("cls_custom_folder_off"));
+
+        // Switching custom output on again forgets the folder picked before.
+        click(ui().custom_folder);
+        QCOMPARE(m_window->outputFolder(), home);
+        QCOMPARE(ui().edit_outpath->text(), home);
+    }
+
+    void chooserCancelLeavesTheDefaultFolder()
+    {
+        click(ui().custom_folder);
+        m_prompts->folderAnswers = {QStringLiteral("/srv/first")};
+        click(ui().win_selectFolder);
+        QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/first"));
+
+        m_prompts->folderAnswers = {QString()};
+        click(ui().win_selectFolder);
+        QCOMPARE(m_prompts->folderTitles.size(), 2);
+        QCOMPARE(m_window->outputFolder(), QDir::homePath());
+        QCOMPARE(ui().edit_outpath->text(), QDir::homePath());
+        QVERIFY(ui().custom_folder->isChecked());
+    }
+
+    void defaultFolderIsThePicturesFolderWhenItExists()
+    {
+        const QString pictures = QDir::homePath() + "/Pictures";
+        QVERIFY(QDir().mkpath(pictures));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
+        click(ui().custom_folder);
+        QCOMPARE(m_window->outputFolder(), pictures);
+    }
+
+    void typedOutputPathIsNotUsed()
+    {
+        click(ui().custom_folder);
+        ui().edit_outpath->setFocus();
+        ui().edit_outpath->selectAll();
+        QTest::keyClicks(ui().edit_outpath, QStringLiteral("/typed/elsewhere"));
+        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/typed/elsewhere"));
+        QCOMPARE(m_window->outputFolder(), QDir::homePath());
+    }
+
+    void sliderShowsTheLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("lowest") << 0;
+        QTest::newRow("middle") << 57;
+        QTest::newRow("highest") << 100;
+    }
+
+    void sliderShowsTheLevel()
+    {
+        QFETCH(int, level);
+        page().sb_quarlity->setValue(level);
+        QCOMPARE(m_window->levelText(), QString::number(level));
+    }
+
+    void progressNotificationsUpToTheLastPicture()
+    {
+        m_window->isRunning().store(true);
+        for (int index = 0; index < 4; ++index) {
+            m_window->showRunProgress(index, 5);
+            QVERIFY(m_window->isRunning().load());
+        }
+        m_window->showRunProgress(4, 5);
+        QVERIFY(!m_window->isRunning().load());
+        auto* counter = m_window->loadingDlg()->findChild<QLabel*>("text_loading");
+        QCOMPARE(counter->text(), QStringLiteral("5/5"));
+        auto* bar = m_window->loadingDlg()->findChild<QProgressBar*>("loading_progress");
+        QCOMPARE(bar->value(), 5);
+
+        // Once the run is over, late notifications change nothing.
+        m_window->showRunProgress(2, 5);
+        QCOMPARE(counter->text(), QStringLiteral("5/5"));
+        QCOMPARE(bar->value(), 5);
+    }
+
+    void progressWhileMinimisedStaysHidden()
+    {
+        m_window->isRunning().store(true);
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->isMinimized());
+        m_window->showRunProgress(1, 3);
+        QCOMPARE(m_window->loadingDlg()->findChild<QLabel*>("text_loading")->text(),
+                 QStringLiteral("2/3"));
+        QVERIFY(m_window->loadingDlg()->isHidden());
+
+        m_window->HideLoading();
+        QTRY_VERIFY(!m_window->isMinimized());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(m_window->loadingDlg()->isHidden());
+        QVERIFY(overlay()->isHidden());
+    }
+
+    void overlayCoversTheWholeWindow()
+    {
+        m_window->ShowLoading(-2, -2);
+        QVERIFY(overlay()->isVisible());
+        QCOMPARE(overlay()->geometry(), m_window->rect());
+        QVERIFY(overlay()->geometry().contains(ui().caption->geometry()));
+        // The overlay is above every control, the progress display above the overlay.
+        QCOMPARE(m_window->childAt(ui().btn_close->mapTo(m_window.get(), QPoint(5, 5))),
+                 m_window->loadingDlg());
+
+        m_window->resize(1200, 800);
+        QTRY_COMPARE(overlay()->geometry(), m_window->rect());
+
+        m_window->HideLoading();
+        QVERIFY(overlay()->isHidden());
+        QVERIFY(m_window->loadingDlg()->isHidden());
+    }
+
+    void addFolderChooser()
+    {
+        m_prompts->folderAnswers = {QString()};
+        click(ui().btn_addFolder);
+        QCOMPARE(m_prompts->folderTitles, QStringList{QStringLiteral("请选择要添加的文件夹")});
+        QCOMPARE(ui().tab_main->currentIndex(), 0);
+        QVERIFY(m_window->addedFolder().isEmpty());
+
+        m_prompts->folderAnswers = {QDir::homePath()};
+        click(ui().btn_addFolder);
+        QCOMPARE(m_window->addedFolder(), QDir::homePath());
+        QCOMPARE(ui().tab_main->currentIndex(), 1);
+    }
+
+    void closingWithNothingPendingEndsTheWindow()
+    {
+        click(ui().btn_close);
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!overlay()->isVisible());
+    }
+
+    void menusListTheirItemsInOrder()
+    {
+        const auto texts = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* action : menu->actions()) {
+                list << action->text();
+            }
+            return list;
+        };
+        QCOMPARE(texts(m_window->menus()->mainMenu()),
+                 (QStringList{"意见反馈", "检查更新", "使用教程"}));
+        QCOMPARE(texts(m_window->menus()->serviceMenu()), (QStringList{"QQ客服", "微信客服"}));
+
+        click(ui().btn_menu);
+        QTRY_VERIFY(m_window->menus()->mainMenu()->isVisible());
+        m_window->menus()->mainMenu()->hide();
+        click(ui().btn_conslution);
+        QTRY_VERIFY(m_window->menus()->serviceMenu()->isVisible());
+        m_window->menus()->serviceMenu()->hide();
+    }
+
+    void menuLinks()
+    {
+        AppInfo().supportAccount = "800123456";
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("意见反馈"));
+        triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("QQ客服"));
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("使用教程"));
+        m_window->menus()->onCommand(2);
+        m_window->menus()->onCommand(7);
+        const QUrl chat(QStringLiteral("tencent://message/?uin=800123456"));
+        QCOMPARE(m_prompts->urls,
+                 (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))),
+                              chat}));
+
+        triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("微信客服"));
+        QCOMPARE(m_prompts->customerServiceRuns, 1);
+        QVERIFY(m_prompts->tips.empty());
+    }
+
+    void checkUpdateWithoutANewerVersion()
+    {
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("检查更新"));
+        QCOMPARE(m_prompts->tips.size(), size_t(1));
+        const TipTexts& shown = m_prompts->tips.front();
+        QCOMPARE(shown.title, QStringLiteral("提示"));
+        QCOMPARE(shown.message, QStringLiteral("当前已是最新版!"));
+        QCOMPARE(shown.note1, QString());
+        QCOMPARE(shown.okText, QStringLiteral("确定"));
+        QCOMPARE(shown.cancelText, QStringLiteral("取消"));
+        QVERIFY(m_window->isVisible());
+    }
+
+    void checkUpdateOffersTheNewerVersion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("windowStays");
+        QTest::newRow("download") << int(TipOk) << false;
+        QTest::newRow("cancel") << int(TipCancel) << true;
+        QTest::newRow("close") << int(TipClosed) << true;
+    }
+
+    void checkUpdateOffersTheNewerVersion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, windowStays);
+        AppInfo().updateAvailable = 1;
+        m_prompts->tipAnswers = {answer};
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("检查更新"));
+        QCOMPARE(m_prompts->tips.size(), size_t(1));
+        const TipTexts& shown = m_prompts->tips.front();
+        QCOMPARE(shown.title, QStringLiteral("更新"));
+        QCOMPARE(shown.message, QStringLiteral("发现新版本，是否立即升级到最新版本?"));
+        QCOMPARE(shown.note1, QStringLiteral("1、修复预览偶尔导致程序崩溃的问题；"));
+        QCOMPARE(shown.note2, QStringLiteral("2、优化程序,提升程序的运行效率；"));
+        QCOMPARE(shown.note3, QStringLiteral("3、修复其他累积的bug。"));
+        QCOMPARE(shown.okText, QStringLiteral("下载更新"));
+        QCOMPARE(shown.cancelText, QStringLiteral("取消"));
+        QTRY_COMPARE(m_window->isVisible(), windowStays);
+    }
+};
+
+BRV_UI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLabel>
+
+/// A one-line label that ends its text with an ellipsis when the text is wider than the label.
+/// text() keeps the whole text.
+class ElideLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit ElideLabel(QWidget* parent = nullptr);
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,52 @@
+#include "loading_dlg.h"
+
+#include "ui_loading.h"
+
+LoadingDlg::LoadingDlg(std::atomic<bool>& isRunning, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::LoadingForm>()), m_isRunning(isRunning)
+{
+    m_ui->setupUi(this);
+    m_ui->loading_gifplayer->load(QStringLiteral(":/images/loading.svg"));
+    connect(m_ui->btn_close, &QPushButton::clicked, this, &LoadingDlg::onStop);
+}
+
+LoadingDlg::~LoadingDlg() = default;
+
+void LoadingDlg::showLoadingCtronls(int current, int total, const QString& description,
+                                    bool showCounter, bool showAnimation, bool showStop)
+{
+    m_ui->text_describe->setText(description);
+
+    m_ui->text_loading->hide();
+    m_ui->btn_close->hide();
+    m_ui->loading_gifplayer->hide();
+    m_ui->loading_progress->hide();
+
+    if (showCounter) {
+        m_ui->text_loading->show();
+    }
+    if (showStop) {
+        m_ui->btn_close->show();
+    }
+    if (showAnimation) {
+        m_ui->loading_gifplayer->show();
+        return;
+    }
+    m_ui->loading_progress->show();
+    if (total > 0 && total >= current) {
+        m_ui->loading_progress->setRange(0, total);
+        m_ui->loading_progress->setValue(current);
+    }
+}
+
+void LoadingDlg::setCounterText(const QString& text)
+{
+    m_ui->text_loading->setText(text);
+}
+
+void LoadingDlg::onStop()
+{
+    m_isRunning.store(false);
+    m_ui->text_describe->setText(QStringLiteral("正在结束当前操作..."));
+    m_ui->btn_close->hide();
+}

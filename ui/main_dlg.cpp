@@ -1,0 +1,280 @@
+#include "main_dlg.h"
+
+#include "dim_overlay.h"
+#include "loading_dlg.h"
+#include "main_menus.h"
+#include "output_folder.h"
+#include "skin_style.h"
+#include "user_prompts.h"
+#include "window_drag.h"
+
+#include "core/app_folders.h"
+#include "resources/string_table.h"
+
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QSizeGrip>
+
+namespace {
+
+CMainDlg* g_mainWindow = nullptr;
+
+} // namespace
+
+CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_ui(std::make_unique<Ui::MainWnd>()),
+      m_page(std::make_unique<Ui::PageFormat>()),
+      m_prompts(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>())
+{
+    m_ui->setupUi(this);
+    auto* page = new QWidget(m_ui->page_pictures);
+    m_page->setupUi(page);
+    m_ui->picturesLayout->addWidget(page);
+
+    const QString title = QString::fromStdString(uiString("title"));
+    setWindowTitle(title);
+    setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
+    m_ui->title_text->setText(title);
+    resize(1020, 670);
+
+    auto* drag = new WindowDrag(m_ui->caption);
+    connect(drag, &WindowDrag::doubleClicked, this,
+            [this] { isMaximized() ? showNormal() : showMaximized(); });
+
+    m_outputChoice = new OutputFolderChoice(*m_ui, *m_prompts, this);
+    m_menus = new MainMenus(*m_prompts, this);
+    connect(m_menus, &MainMenus::updateAccepted, this, &CMainDlg::onUpdateAccepted);
+    connect(m_page->sb_quarlity, &QSlider::valueChanged, this, &CMainDlg::onSliderMoved);
+
+    // Only the layouts' own buttons take part in the event table; the progress display, built
+    // later, has a `btn_close` of its own.
+    buildEventTable();
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button] { onCommand(button->objectName()); });
+    }
+
+    m_sizeGrip = new QSizeGrip(this);
+    m_sizeGrip->resize(16, 16);
+    m_overlay = new DimOverlay(this);
+}
+
+CMainDlg::~CMainDlg()
+{
+    if (g_mainWindow == this) {
+        g_mainWindow = nullptr;
+    }
+}
+
+CMainDlg* CMainDlg::instance()
+{
+    return g_mainWindow;
+}
+
+void CMainDlg::buildEventTable()
+{
+    // Clicks are matched by the sender's name in this order; the first match handles them.
+    m_clickTable = {
+        {QStringLiteral("btn_close"), [this] { OnClose(); }},
+        {QStringLiteral("btn_min"), [this] { showMinimized(); }},
+        {QStringLiteral("btn_max"), [this] { showMaximized(); }},
+        {QStringLiteral("btn_restore"), [this] { showNormal(); }},
+        {QStringLiteral("btn_addFile"), [this] { addFiles(); }},
+        {QStringLiteral("btn_addFolder"), [this] { onAddFolderClicked(); }},
+        {QStringLiteral("btn_empty"), [this] { clearRequest(); }},
+        {QStringLiteral("btn_selectFolder"), [this] { m_outputChoice->onSelectFolderClicked(); }},
+        {QStringLiteral("win_selectFolder"), [this] { m_outputChoice->onSelectFolderClicked(); }},
+        {QStringLiteral("btn_start"), [this] { startBatch(); }},
+        {QStringLiteral("btn_menu"), [this] { m_menus->popupMainMenu(); }},
+        {QStringLiteral("original_folder"), [this] { m_outputChoice->onOriginalClicked(); }},
+        {QStringLiteral("custom_folder"), [this] { m_outputChoice->onCustomClicked(); }},
+        {QStringLiteral("btn_tab_change"), [this] { onTabChangeClicked(); }},
+        {QStringLiteral("btn_addFile1"), [this] { addFiles(); }},
+        {QStringLiteral("btn_conslution"), [this] { m_menus->popupServiceMenu(); }},
+    };
+}
+
+void CMainDlg::onCommand(const QString& name)
+{
+    for (const auto& [controlName, action] : m_clickTable) {
+        if (controlName == name) {
+            action();
+            return;
+        }
+    }
+}
+
+void CMainDlg::OnInit()
+{
+    g_mainWindow = this;
+    m_loading = new LoadingDlg(m_isRunning, this);
+    m_loading->setGeometry(rect());
+    m_loading->hide();
+    SetWorkingDirToAppFolder();
+    initCollection();
+    m_initDone = true;
+}
+
+void CMainDlg::OnClose()
+{
+    close();
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    if (m_endWithoutClosing) {
+        event->accept();
+        return;
+    }
+    if (hasPendingTasks()) {
+        // The close task waits behind the running one and asks to close again when the
+        // sequencer is empty.
+        ShowLoading(-1, -1);
+        queueCloseProgram();
+        event->ignore();
+        return;
+    }
+    deletePreviewFiles();
+    event->accept();
+}
+
+void CMainDlg::onUpdateAccepted()
+{
+    // The updater replaces the program: end at once, without the close procedure.
+    m_endWithoutClosing = true;
+    close();
+}
+
+void CMainDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    if (m_loading) {
+        m_loading->setGeometry(rect());
+    }
+    m_sizeGrip->move(width() - m_sizeGrip->width(), height() - m_sizeGrip->height());
+    if (m_initDone) {
+        layoutListHeader();
+    }
+}
+
+void CMainDlg::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !m_initDone) {
+        return;
+    }
+    if (isMaximized()) {
+        m_ui->btn_restore->show();
+        m_ui->btn_max->hide();
+    } else if (windowState() == Qt::WindowNoState) {
+        m_ui->btn_restore->hide();
+        m_ui->btn_max->show();
+    }
+    m_sizeGrip->setVisible(!isMaximized());
+}
+
+void CMainDlg::ShowLoading(int current, int total)
+{
+    m_overlay->setGeometry(rect());
+    m_overlay->show();
+    m_overlay->raise();
+
+    if (current == -1) {
+        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在关闭程序..."), false,
+                                      true, false);
+    } else if (current == -2) {
+        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在清空列表数据..."),
+                                      false, true, false);
+    } else if (current < 0) {
+        m_loading->showLoadingCtronls(current, total, QStringLiteral("未知操作,请稍等..."), false,
+                                      true, true);
+    } else {
+        m_loading->showLoadingCtronls(current, total,
+                                      QStringLiteral("请稍候，正在努力处理中..."), true, false,
+                                      true);
+        m_loading->setCounterText(QStringLiteral("%1/%2").arg(current).arg(total));
+    }
+
+    m_loading->setGeometry(rect());
+    if (isMinimized()) {
+        m_loading->hide();
+        return;
+    }
+    m_loading->show();
+    m_loading->raise();
+}
+
+void CMainDlg::HideLoading()
+{
+    // Back from minimised, but a maximised window stays maximised.
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    show();
+    m_loading->hide();
+    collapseOverlay();
+}
+
+void CMainDlg::collapseOverlay()
+{
+    m_overlay->hide();
+}
+
+void CMainDlg::showRunProgress(int index, int count)
+{
+    if (!m_isRunning.load()) {
+        return;
+    }
+    if (index + 1 >= count) {
+        m_isRunning.store(false);
+    }
+    ShowLoading(index + 1, count);
+}
+
+const QString& CMainDlg::outputFolder() const
+{
+    return m_outputChoice->outputFolder();
+}
+
+bool CMainDlg::isCustomFolder() const
+{
+    return m_outputChoice->isCustom();
+}
+
+QString CMainDlg::levelText() const
+{
+    return m_page->text_quarlity->text();
+}
+
+void CMainDlg::onAddFolderClicked()
+{
+    const QString folder = m_prompts->chooseFolder(this, QStringLiteral("请选择要添加的文件夹"));
+    if (folder.isEmpty()) {
+        return;
+    }
+    m_addedFolder = folder;
+    addFolder(folder);
+    m_ui->tab_main->setCurrentIndex(1);
+}
+
+void CMainDlg::onTabChangeClicked()
+{
+    if (m_page->tab_image->currentIndex() == 1) {
+        m_page->tab_image->setCurrentIndex(0);
+        setSkin(m_page->btn_tab_change, QStringLiteral("_skin.btn.list"));
+    } else {
+        m_page->tab_image->setCurrentIndex(1);
+        setSkin(m_page->btn_tab_change, QStringLiteral("_skin.btn.thumbnail"));
+    }
+}
+
+void CMainDlg::onSliderMoved(int value)
+{
+    m_page->text_quarlity->setText(QString::number(value));
+    onLevelChanged(value);
+}

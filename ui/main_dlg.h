@@ -1,0 +1,123 @@
+#pragma once
+
+#include "user_prompts.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class LoadingDlg;
+class MainMenus;
+class OutputFolderChoice;
+
+namespace Ui {
+class MainWnd;
+class PageFormat;
+}
+
+/// The main window's controller. It builds the window from its layouts, turns clicks, menu
+/// choices and slider moves into calls, and is the window thread's end of the workers'
+/// notifications. Chrome, menus and the output-folder choice live in their own classes; the
+/// picture collection's actions are the methods of the "collection" block below, whose bodies
+/// are in main_dlg_collection.cpp.
+class CMainDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    /// `prompts` answers every question the window asks a person; null means the real dialogs.
+    explicit CMainDlg(std::unique_ptr<UserPrompts> prompts = nullptr, QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    /// The one main window, from its OnInit until it is destroyed; null otherwise.
+    static CMainDlg* instance();
+
+    /// One-time initialisation, run right after construction, before the window is shown.
+    void OnInit();
+    /// The close procedure, as for the window-close request.
+    void OnClose();
+
+    /// Dims the window and shows the progress display in the state (current, total) selects:
+    /// -1 closing, -2 clearing, other negatives unknown, 0 or more progress "current/total".
+    /// Stays hidden while the window is minimised.
+    void ShowLoading(int current, int total);
+    /// Brings the window back from minimised, hides the progress display and the dimming.
+    void HideLoading();
+    /// Removes the dimming overlay.
+    void collapseOverlay();
+
+    /// The window's side of a batch progress notification: picture `index` of `count` is done.
+    /// Ignored unless isRunning(); the last picture clears isRunning().
+    void showRunProgress(int index, int count);
+
+    /// True while a batch run is meant to go on; workers read it between pictures.
+    std::atomic<bool>& isRunning() { return m_isRunning; }
+    /// The folder for results while custom output is on; never the edit's text.
+    const QString& outputFolder() const;
+    /// True while `custom_folder` is checked.
+    bool isCustomFolder() const;
+    /// The text of `text_quarlity`, from which the batch start reads the level.
+    QString levelText() const;
+    /// The last folder picked with `btn_addFolder`.
+    const QString& addedFolder() const { return m_addedFolder; }
+
+    UserPrompts& prompts() { return *m_prompts; }
+    Ui::MainWnd& mainUi() { return *m_ui; }
+    Ui::PageFormat& pageUi() { return *m_page; }
+    LoadingDlg* loadingDlg() const { return m_loading; }
+    MainMenus* menus() const { return m_menus; }
+
+    // ---- The picture collection's actions (main_dlg_collection.cpp) ----
+
+    /// `btn_addFile`, `btn_addFile1`: pick pictures and add them.
+    void addFiles();
+    /// Adds the supported pictures of a folder tree; true when one of them is listed afterwards.
+    bool addFolder(const QString& folder);
+    /// `btn_empty`: clear the list after confirmation.
+    void clearRequest();
+    /// `btn_start`: start the batch run.
+    void startBatch();
+    /// The compression level changed to `level`.
+    void onLevelChanged(int level);
+    /// True while the work sequencer holds any task.
+    bool hasPendingTasks() const;
+    /// Puts the close task at the front of the work sequencer and starts it when idle.
+    void queueCloseProgram();
+    /// Deletes the preview file of every listed picture.
+    void deletePreviewFiles();
+    /// Realigns the list header with the list's scroll bar.
+    void layoutListHeader();
+    /// Attaches the drop handler and the list and tile models (part of OnInit).
+    void initCollection();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildEventTable();
+    void onCommand(const QString& name);
+    void onAddFolderClicked();
+    void onTabChangeClicked();
+    void onSliderMoved(int value);
+    void onUpdateAccepted();
+
+    std::unique_ptr<Ui::MainWnd> m_ui;
+    std::unique_ptr<Ui::PageFormat> m_page;
+    std::unique_ptr<UserPrompts> m_prompts;
+    std::vector<std::pair<QString, std::function<void()>>> m_clickTable;
+    std::atomic<bool> m_isRunning{false};
+    bool m_initDone = false;
+    bool m_endWithoutClosing = false;
+    QString m_addedFolder;
+    OutputFolderChoice* m_outputChoice = nullptr;
+    MainMenus* m_menus = nullptr;
+    QWidget* m_overlay = nullptr;
+    QWidget* m_sizeGrip = nullptr;
+    LoadingDlg* m_loading = nullptr;
+};

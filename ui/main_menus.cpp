@@ -1,0 +1,99 @@
+#include "main_menus.h"
+
+#include "update_prompts.h"
+#include "user_prompts.h"
+
+#include "core/app_info.h"
+#include "core/settings.h"
+#include "online/update_check.h"
+#include "resources/string_table.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+
+enum MenuCommand : int {
+    CmdTutorial = 1,
+    CmdSupportChat = 2,
+    CmdFeedback = 3,
+    CmdCheckUpdate = 4,
+    CmdServiceChat = 5,
+    CmdServiceWechat = 6,
+};
+
+const char* const kSupportChatDefault = "tencent://message/?uin=";
+
+} // namespace
+
+MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
+    : QObject(window), m_prompts(prompts), m_window(window)
+{
+    m_mainMenu = buildMenu({{CmdFeedback, QStringLiteral("意见反馈")},
+                            {CmdCheckUpdate, QStringLiteral("检查更新")},
+                            {CmdTutorial, QStringLiteral("使用教程")}});
+    m_serviceMenu = buildMenu({{CmdServiceChat, QStringLiteral("QQ客服")},
+                               {CmdServiceWechat, QStringLiteral("微信客服")}});
+}
+
+QMenu* MainMenus::buildMenu(std::initializer_list<std::pair<int, QString>> items)
+{
+    auto* menu = new QMenu(m_window);
+    for (const auto& [id, text] : items) {
+        QAction* action = menu->addAction(text);
+        connect(action, &QAction::triggered, this, [this, id = id] { onCommand(id); });
+    }
+    return menu;
+}
+
+void MainMenus::popupMainMenu()
+{
+    m_mainMenu->popup(QCursor::pos());
+}
+
+void MainMenus::popupServiceMenu()
+{
+    m_serviceMenu->popup(QCursor::pos());
+}
+
+void MainMenus::onCommand(int id)
+{
+    switch (id) {
+    case CmdTutorial:
+        m_prompts.openUrl(QUrl(QString::fromStdString(uiString("courseUrl"))));
+        break;
+    case CmdSupportChat:
+    case CmdFeedback:
+    case CmdServiceChat:
+        m_prompts.openUrl(supportChatUrl());
+        break;
+    case CmdCheckUpdate:
+        showUpdatePrompt();
+        break;
+    case CmdServiceWechat:
+        m_prompts.customerService(m_window);
+        break;
+    default:
+        break;
+    }
+}
+
+QUrl MainMenus::supportChatUrl()
+{
+    const std::string form = ReadIniString("Links", "supportChat", kSupportChatDefault,
+                                           AppInfo().installConfigPath);
+    return QUrl(QString::fromStdString(form + AppInfo().supportAccount));
+}
+
+void MainMenus::showUpdatePrompt()
+{
+    // The answer of the start-up check stands; the menu sends no new request.
+    if (AppInfo().updateAvailable == 0) {
+        m_prompts.tip(m_window, upToDateTexts());
+        return;
+    }
+    if (m_prompts.tip(m_window, menuUpdateTexts()) == TipOk) {
+        LaunchUpdater();
+        emit updateAccepted();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+class QMenu;
+class QWidget;
+class UserPrompts;
+
+/// The main menu and the customer-service menu of the main window, and what their items do.
+/// Items carry the command identifiers the menus are known by (1 to 6).
+class MainMenus : public QObject
+{
+    Q_OBJECT
+public:
+    MainMenus(UserPrompts& prompts, QWidget* window);
+
+    QMenu* mainMenu() const { return m_mainMenu; }
+    QMenu* serviceMenu() const { return m_serviceMenu; }
+
+    /// Pops a menu up at the mouse position; the chosen item arrives through onCommand.
+    void popupMainMenu();
+    void popupServiceMenu();
+
+    /// Carries out command `id`: 1 tutorial page, 2, 3 and 5 support chat, 4 update prompt,
+    /// 6 customer-service dialog; other identifiers do nothing.
+    void onCommand(int id);
+
+    /// The support chat link for the account the update check delivered; its form is the
+    /// setting "supportChat" of section "Links" in the installation config file.
+    static QUrl supportChatUrl();
+
+signals:
+    /// The user accepted the update from the menu; the updater has been started.
+    void updateAccepted();
+
+private:
+    QMenu* buildMenu(std::initializer_list<std::pair<int, QString>> items);
+    void showUpdatePrompt();
+
+    UserPrompts& m_prompts;
+    QWidget* m_window;
+    QMenu* m_mainMenu;
+    QMenu* m_serviceMenu;
+};

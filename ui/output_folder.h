@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class UserPrompts;
+
+namespace Ui {
+class MainWnd;
+}
+
+/// The output-folder choice of the bottom bar: results next to the originals, or into one
+/// chosen folder. The folder the batch run uses is outputFolder(), never the edit's text.
+class OutputFolderChoice : public QObject
+{
+    Q_OBJECT
+public:
+    OutputFolderChoice(Ui::MainWnd& ui, UserPrompts& prompts, QWidget* window);
+
+    /// `original_folder` clicked.
+    void onOriginalClicked();
+    /// `custom_folder` clicked: custom output on, starting at the default folder.
+    void onCustomClicked();
+    /// `btn_selectFolder` or `win_selectFolder` clicked: back to the default folder, then the
+    /// folder chooser; a pick replaces it.
+    void onSelectFolderClicked();
+
+    /// The folder for results while custom output is on ("/" separators, no trailing "/").
+    const QString& outputFolder() const { return m_outputFolder; }
+    /// True while `custom_folder` is checked.
+    bool isCustom() const;
+
+    /// The folder custom output starts at: the user's Pictures folder, or the home folder when
+    /// there is none.
+    static QString defaultFolder();
+
+private:
+    void resetToDefault();
+
+    Ui::MainWnd& m_ui;
+    UserPrompts& m_prompts;
+    QWidget* m_window;
+    QString m_outputFolder;
+};

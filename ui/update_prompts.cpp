@@ -1,0 +1,37 @@
+#include "update_prompts.h"
+
+namespace {
+
+TipTexts updateOffer()
+{
+    TipTexts texts;
+    texts.title = QStringLiteral("更新");
+    texts.message = QStringLiteral("发现新版本，是否立即升级到最新版本?");
+    texts.okText = QStringLiteral("下载更新");
+    return texts;
+}
+
+} // namespace
+
+TipTexts startupUpdateTexts(const QString& notes)
+{
+    TipTexts texts = updateOffer();
+    texts.note1 = notes;
+    return texts;
+}
+
+TipTexts menuUpdateTexts()
+{
+    TipTexts texts = updateOffer();
+    texts.note1 = QStringLiteral("1、修复预览偶尔导致程序崩溃的问题；");
+    texts.note2 = QStringLiteral("2、优化程序,提升程序的运行效率；");
+    texts.note3 = QStringLiteral("3、修复其他累积的bug。");
+    return texts;
+}
+
+TipTexts upToDateTexts()
+{
+    TipTexts texts;
+    texts.message = QStringLiteral("当前已是最新版!");
+    return texts;
+}

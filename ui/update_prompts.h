@@ -1,0 +1,13 @@
+#pragma once
+
+#include "user_prompts.h"
+
+/// The prompt offered at start-up when the service reports a newer version; `notes` are the
+/// release notes it sent.
+TipTexts startupUpdateTexts(const QString& notes);
+
+/// The prompt of the main menu's "检查更新" when a newer version is known.
+TipTexts menuUpdateTexts();
+
+/// The prompt of the main menu's "检查更新" when no newer version is known.
+TipTexts upToDateTexts();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QUrl;
+class QWidget;
+
+/// The seven texts of one prompt, in the order TipDlg takes them. The defaults are the ordinary
+/// notice: title "提示", buttons "确定" and "取消".
+struct TipTexts
+{
+    QString message;
+    QString note1;
+    QString note2;
+    QString note3;
+    QString okText = QStringLiteral("确定");
+    QString cancelText = QStringLiteral("取消");
+    QString title = QStringLiteral("提示");
+};
+
+/// Results of a prompt, as TipDlg::exec() returns them.
+enum TipResult : int { TipOk = 1, TipCancel = 2, TipClosed = 8 };
+
+/// Everything the windows ask of a person, or hand over to the desktop.
+///
+/// The windows never open a modal dialog, a chooser or a link themselves: they call this
+/// interface, which CMainDlg holds (CMainDlg::prompts()). DialogPrompts is the real thing. Tests
+/// derive their own to answer without a person; to keep the real dialog's behaviour (a TipDlg
+/// closed by its caption button also stops a batch run), build the real TipDlg, show it and
+/// click the wanted button instead of returning a bare number (tests/ui/scripted_prompts.h does
+/// exactly that and may be reused by any UI test).
+class UserPrompts
+{
+public:
+    virtual ~UserPrompts() = default;
+
+    /// Runs a prompt modally over `parent`; returns TipOk, TipCancel or TipClosed.
+    virtual int tip(QWidget* parent, const TipTexts& texts) = 0;
+
+    /// Folder chooser titled `title`; the chosen folder ("/" separators), or empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
+
+    /// Open-file chooser with multiple selection over existing files; `filters` is a Qt filter
+    /// list ("All files (*.*);;png files(*.png)"), the first one selected. Empty when cancelled.
+    virtual QStringList chooseFiles(QWidget* parent, const QString& filters) = 0;
+
+    /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
+    virtual int customerService(QWidget* parent) = 0;
+
+    /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+/// The real prompts: TipDlg, QFileDialog, WechatDlg and QDesktopServices.
+class DialogPrompts final : public UserPrompts
+{
+public:
+    int tip(QWidget* parent, const TipTexts& texts) override;
+    QString chooseFolder(QWidget* parent, const QString& title) override;
+    QStringList chooseFiles(QWidget* parent, const QString& filters) override;
+    int customerService(QWidget* parent) override;
+    void openUrl(const QUrl& url) override;
+};
