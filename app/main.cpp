@@ -1,15 +1,12 @@
 // The window program: brings up the toolkit and resources, keeps to one instance, initialises the
 // image library, reads the product identity, asks for updates and runs the main window.
 #include "single_instance.h"
+#include "startup.h"
 
 #include "core/app_folders.h"
-#include "core/app_info.h"
 #include "core/settings.h"
-#include "engine/image_ops.h"
-#include "online/update_check.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
-#include "ui/update_prompts.h"
 #include "ui/user_prompts.h"
 
 #include <QApplication>
@@ -73,17 +70,9 @@ int main(int argc, char** argv)
         return EXIT_SUCCESS;
     }
 
-    initImageLibrary();
-    LoadProductIdentity();
-    CheckForUpdate();
-
-    if (AppInfo().updateAvailable != 0) {
-        DialogPrompts prompts;
-        const TipTexts offer = startupUpdateTexts(QString::fromStdString(AppInfo().updateNotes));
-        if (prompts.tip(nullptr, offer) == TipOk) {
-            LaunchUpdater();
-            return EXIT_SUCCESS;
-        }
+    DialogPrompts prompts;
+    if (!prepareStartup(prompts)) {
+        return EXIT_SUCCESS;
     }
 
     CMainDlg window;

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-/// A one-line label that ends its text with an ellipsis when the text is wider than the label.
-/// text() keeps the whole text.
+/// A one-line label that ends its text with an ellipsis when the text is wider than the label;
+/// line breaks show as spaces. text() keeps the whole text.
 class ElideLabel : public QLabel
 {
     Q_OBJECT

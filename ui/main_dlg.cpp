@@ -25,8 +25,7 @@ CMainDlg* g_mainWindow = nullptr;
 } // namespace
 
 CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_ui(std::make_unique<Ui::MainWnd>()),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::MainWnd>()),
       m_page(std::make_unique<Ui::PageFormat>()),
       m_prompts(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>())
 {
@@ -188,15 +187,14 @@ void CMainDlg::ShowLoading(int current, int total)
         m_loading->showLoadingCtronls(current, total, QStringLiteral("正在关闭程序..."), false,
                                       true, false);
     } else if (current == -2) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在清空列表数据..."),
-                                      false, true, false);
+        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在清空列表数据..."), false,
+                                      true, false);
     } else if (current < 0) {
         m_loading->showLoadingCtronls(current, total, QStringLiteral("未知操作,请稍等..."), false,
                                       true, true);
     } else {
-        m_loading->showLoadingCtronls(current, total,
-                                      QStringLiteral("请稍候，正在努力处理中..."), true, false,
-                                      true);
+        m_loading->showLoadingCtronls(current, total, QStringLiteral("请稍候，正在努力处理中..."),
+                                      true, false, true);
         m_loading->setCounterText(QStringLiteral("%1/%2").arg(current).arg(total));
     }
 

@@ -18,7 +18,7 @@ class OutputFolderChoice;
 namespace Ui {
 class MainWnd;
 class PageFormat;
-}
+} // namespace Ui
 
 /// The main window's controller. It builds the window from its layouts, turns clicks, menu
 /// choices and slider moves into calls, and is the window thread's end of the workers'

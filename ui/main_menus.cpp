@@ -13,7 +13,8 @@
 
 namespace {
 
-enum MenuCommand : int {
+enum MenuCommand : int
+{
     CmdTutorial = 1,
     CmdSupportChat = 2,
     CmdFeedback = 3,
@@ -80,9 +81,11 @@ void MainMenus::onCommand(int id)
 
 QUrl MainMenus::supportChatUrl()
 {
-    const std::string form = ReadIniString("Links", "supportChat", kSupportChatDefault,
-                                           AppInfo().installConfigPath);
-    return QUrl(QString::fromStdString(form + AppInfo().supportAccount));
+    const std::string form =
+        ReadIniString("Links", "supportChat", kSupportChatDefault, AppInfo().installConfigPath);
+    // The account comes from the service reply: encoded, it can only ever be the link's last value.
+    const QByteArray account = QByteArray::fromStdString(AppInfo().supportAccount).toPercentEncoding();
+    return QUrl(QString::fromStdString(form) + QString::fromLatin1(account));
 }
 
 void MainMenus::showUpdatePrompt()

@@ -11,8 +11,7 @@
 namespace {
 
 /// Runs a modal dialog so that its parent may go away during exec() without a double delete.
-template <typename Dialog, typename... Args>
-int runGuarded(QWidget* parent, Args&&... args)
+template <typename Dialog, typename... Args> int runGuarded(QWidget* parent, Args&&... args)
 {
     QPointer<Dialog> dialog = new Dialog(std::forward<Args>(args)..., parent);
     const int result = dialog->exec();
@@ -29,8 +28,7 @@ int DialogPrompts::tip(QWidget* parent, const TipTexts& texts)
 
 QString DialogPrompts::chooseFolder(QWidget* parent, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(parent, title, QString(),
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
 }
 
 QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters)

@@ -20,7 +20,12 @@ struct TipTexts
 };
 
 /// Results of a prompt, as TipDlg::exec() returns them.
-enum TipResult : int { TipOk = 1, TipCancel = 2, TipClosed = 8 };
+enum TipResult : int
+{
+    TipOk = 1,
+    TipCancel = 2,
+    TipClosed = 8
+};
 
 /// Everything the windows ask of a person, or hand over to the desktop.
 ///

@@ -134,7 +134,8 @@ private slots:
 
         const QString working = QStringLiteral("请稍候，正在努力处理中...");
         // The layout's range 0..5 at value 4 stays until a state with 0 < total >= current.
-        QTest::newRow("3 of 10") << 3 << 10 << working << true << false << true << "3/10" << 10 << 3;
+        QTest::newRow("3 of 10") << 3 << 10 << working << true << false << true << "3/10" << 10
+                                 << 3;
         QTest::newRow("0 of 0") << 0 << 0 << working << true << false << true << "0/0" << 5 << 4;
         QTest::newRow("5 of 3") << 5 << 3 << working << true << false << true << "5/3" << 5 << 4;
         QTest::newRow("5 of 5") << 5 << 5 << working << true << false << true << "5/5" << 5 << 5;
@@ -142,8 +143,8 @@ private slots:
                                  << false << "0/0" << 5 << 4;
         QTest::newRow("clearing") << -2 << -2 << QStringLiteral("正在清空列表数据...") << false
                                   << true << false << "0/0" << 5 << 4;
-        QTest::newRow("unknown") << -3 << 0 << QStringLiteral("未知操作,请稍等...") << false
-                                 << true << true << "0/0" << 5 << 4;
+        QTest::newRow("unknown") << -3 << 0 << QStringLiteral("未知操作,请稍等...") << false << true
+                                 << true << "0/0" << 5 << 4;
     }
 
     void progressStates()

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStandardPaths>
+#include <QUrlQuery>
 
 #include <memory>
 
@@ -316,13 +317,26 @@ private slots:
         m_window->menus()->onCommand(2);
         m_window->menus()->onCommand(7);
         const QUrl chat(QStringLiteral("tencent://message/?uin=800123456"));
-        QCOMPARE(m_prompts->urls,
-                 (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))),
-                              chat}));
+        QCOMPARE(
+            m_prompts->urls,
+            (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))), chat}));
 
         triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("微信客服"));
         QCOMPARE(m_prompts->customerServiceRuns, 1);
         QVERIFY(m_prompts->tips.empty());
+    }
+
+    void supportAccountCannotReshapeTheChatLink()
+    {
+        AppInfo().supportAccount = "1&uin=2/../x?y#z";
+        triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("QQ客服"));
+        QCOMPARE(m_prompts->urls.size(), qsizetype(1));
+        const QUrl url = m_prompts->urls.front();
+        QCOMPARE(url.scheme(), QStringLiteral("tencent"));
+        QCOMPARE(url.path(), QStringLiteral("/"));
+        QCOMPARE(url.fragment(), QString());
+        QCOMPARE(QUrlQuery(url).allQueryItemValues(QStringLiteral("uin"), QUrl::FullyDecoded),
+                 QStringList{QStringLiteral("1&uin=2/../x?y#z")});
     }
 
     void checkUpdateWithoutANewerVersion()

@@ -35,12 +35,12 @@ private:
     QTemporaryDir m_root;
 };
 
-#define BRV_UI_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char** argv)                                                            \
-    {                                                                                          \
-        IsolatedProfile profile;                                                               \
-        QApplication app(argc, argv);                                                          \
-        installUiStyle(app);                                                                   \
-        TestClass test;                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                \
+#define BRV_UI_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        IsolatedProfile profile;                                                                   \
+        QApplication app(argc, argv);                                                              \
+        installUiStyle(app);                                                                       \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

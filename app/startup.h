@@ -1,0 +1,9 @@
+#pragma once
+
+class UserPrompts;
+
+/// The start-up steps between the single-instance check and the main window: the image library,
+/// the product identity, the update check and, when a newer version exists, its offer through
+/// `prompts`. False when the user accepted the offer: the updater has been started and the
+/// program ends without a main window.
+bool prepareStartup(UserPrompts& prompts);
