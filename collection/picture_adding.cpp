@@ -2,6 +2,7 @@
 
 #include "collection/collection_window.h"
 #include "collection/qt_text.h"
+#include "core/file_kind.h"
 #include "engine/formats.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ bool PictureCollection::addPicture(const QString& path)
         return true;
     }
     PictureEntry entry{buildPictureItem(sourcePath), {}};
-    if (!entry.item.isSupported)
+    // A named pipe, device or socket with a picture's name is no picture; opening it could block.
+    if (!entry.item.isSupported || fileKind(sourcePath) == FileKind::Other)
         return false;
 
     m_pictures.append(entry);

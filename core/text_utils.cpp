@@ -55,6 +55,11 @@ std::string extensionOf(const std::string& path)
 std::uint32_t fileSize(const std::string& path)
 {
     constexpr std::uint32_t unreadable = 0xFFFFFFFFu;
+    // Only a regular file is opened: even a non-blocking open of a named pipe affects its writer.
+    struct stat entry {};
+    if (::stat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
+        return unreadable;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return unreadable;

@@ -2,25 +2,14 @@
 
 #include "core/app_folders.h"
 #include "core/text_utils.h"
+#include "engine/magick_policy.h"
+#include "engine/picture_io.h"
 
 #include <Magick++.h>
 
 #include <algorithm>
 
 namespace {
-
-// Reads only the first frame, and keeps library warnings from being raised: they describe
-// pictures that were still decoded and must not end the operation.
-void readFirstFrame(Magick::Image& image, const std::string& path)
-{
-    image.quiet(true);
-    image.subImage(0);
-    image.subRange(1);
-    image.read(path);
-    if (image.columns() == 0 || image.rows() == 0) {
-        throw Magick::ErrorCorruptImage("no image was read from \"" + path + "\"");
-    }
-}
 
 // The encoder follows the output name's extension whenever it names a writable format, and the
 // given format only otherwise. (Magick++ 6 would let an explicitly set format win over the name.)
@@ -44,10 +33,10 @@ void encode(const std::string& inputPath, const std::string& outputPath, const s
 {
     SetWorkingDirToAppFolder();
     Magick::Image image;
-    readFirstFrame(image, inputPath);
+    readPictureFile(image, inputPath);
     image.magick(outputFormat(outputPath, format));
     image.quality(static_cast<std::size_t>(quality));
-    image.write(outputPath);
+    writePictureFile(image, outputPath);
     if (snapshot != nullptr) {
         snapshot->compressedSize = fileSize(outputPath);
     }
@@ -57,7 +46,9 @@ void encode(const std::string& inputPath, const std::string& outputPath, const s
 
 void initImageLibrary()
 {
+    selectImagePolicy();
     Magick::InitializeMagick(nullptr);
+    applyImageResourceLimits();
 }
 
 void limitImageLibraryThreads(unsigned threads)
@@ -68,9 +59,9 @@ void limitImageLibraryThreads(unsigned threads)
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;
-    readFirstFrame(image, sourcePath);
+    readPictureFile(image, sourcePath);
     image.magick(asPng ? "png" : "jpg");
-    image.write(destinationPath);
+    writePictureFile(image, destinationPath);
 }
 
 void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,
@@ -102,7 +93,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
     try {
         SetWorkingDirToAppFolder();
         Magick::Image image;
-        readFirstFrame(image, sourcePath);
+        readPictureFile(image, sourcePath);
         details.width = static_cast<std::uint32_t>(image.baseColumns());
         details.height = static_cast<std::uint32_t>(image.baseRows());
         details.fileSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(image.fileSize()));
@@ -120,7 +111,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         box.aspect(true);
         image.resize(box);
         image.magick("jpg");
-        image.write(previewPath);
+        writePictureFile(image, previewPath);
         details.previewWritten = true;
     } catch (const std::exception& error) {
         details.error = error.what();

@@ -1,5 +1,6 @@
 #include "collection_fixture.h"
 #include "core/app_folders.h"
+#include "engine/picture_io.h"
 
 #include <QDir>
 
@@ -19,7 +20,7 @@ void expectOnlyWholePictures(const std::string& folder)
         const std::string name = entry.path().filename().string();
         EXPECT_FALSE(name.starts_with(".brvtmp")) << name;
         Magick::Image image;
-        EXPECT_NO_THROW(image.read(entry.path().string())) << name;
+        EXPECT_NO_THROW(readPictureFile(image, entry.path().string())) << name;
     }
 }
 

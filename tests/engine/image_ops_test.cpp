@@ -90,8 +90,9 @@ TEST_F(ImageOpsTest, WarningsDoNotEndAnOperation)
     addBadTextChunk(at("warn.png"));
     {
         // The fixture really makes the library complain when asked to.
+        const std::string bytes = fixtures::readBytes(at("warn.png"));
         Magick::Image loud;
-        EXPECT_THROW(loud.read(at("warn.png")), Magick::Warning);
+        EXPECT_THROW(loud.read(Magick::Blob(bytes.data(), bytes.size())), Magick::Warning);
     }
     makeWorkingCopy(at("warn.png"), at("w.png"), true);
     EXPECT_TRUE(fixtures::isPngFile(at("w.png")));
@@ -126,7 +127,7 @@ TEST_P(PreviewTest, DetailsAndFittedPreview)
     EXPECT_EQ(details.width, static_cast<std::uint32_t>(c.width));
     EXPECT_EQ(details.height, static_cast<std::uint32_t>(c.height));
     EXPECT_EQ(details.fileSize, fs::file_size(dir.path() + "p.jpg"));
-    Magick::Image preview(dir.path() + "pre.jpg");
+    const Magick::Image preview = fixtures::readImage(dir.path() + "pre.jpg");
     EXPECT_EQ(preview.magick(), "JPEG");
     EXPECT_EQ(preview.columns(), c.previewWidth);
     EXPECT_EQ(preview.rows(), c.previewHeight);

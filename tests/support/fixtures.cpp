@@ -160,11 +160,20 @@ int pngColourType(const std::string& path)
     return static_cast<unsigned char>(bytes[25]);
 }
 
+Magick::Image readImage(const std::string& path)
+{
+    const std::string bytes = readBytes(path);
+    Magick::Image image;
+    image.read(Magick::Blob(bytes.data(), bytes.size()));
+    return image;
+}
+
 std::size_t frameCount(const std::string& path)
 {
     try {
+        const std::string bytes = readBytes(path);
         std::list<Magick::Image> images;
-        Magick::readImages(&images, path);
+        Magick::readImages(&images, Magick::Blob(bytes.data(), bytes.size()));
         return images.size();
     } catch (const Magick::Exception&) {
         return 0;

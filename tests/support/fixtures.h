@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Magick++.h>
+
 #include <cstdint>
 #include <string>
 
@@ -49,6 +51,10 @@ bool isPngFile(const std::string& path);
 
 /// PNG colour type from the header (3 = palette), or -1 when the file is no PNG.
 int pngColourType(const std::string& path);
+
+/// The picture read from the file's bytes: the program's image policy lets the library read no
+/// file by name.
+Magick::Image readImage(const std::string& path);
 
 /// Number of frames the image library reads from the file; 0 when it cannot read it.
 std::size_t frameCount(const std::string& path);

@@ -1,7 +1,7 @@
+#include "engine/image_ops.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
-#include <Magick++.h>
 
 #include <cstdlib>
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     fixtures::TempDir profile;
     ::setenv("HOME", profile.path().c_str(), 1);
     ::setenv("XDG_DATA_HOME", (profile.path() + "data").c_str(), 1);
-    Magick::InitializeMagick(nullptr);
+    initImageLibrary();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

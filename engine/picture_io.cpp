@@ -1,0 +1,186 @@
+#include "engine/picture_io.h"
+
+#include "core/file_kind.h"
+#include "core/text_utils.h"
+#include "engine/png_text_guard.h"
+
+#include <Magick++.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+std::runtime_error readError(const std::string& path, const std::string& reason)
+{
+    return std::runtime_error("cannot read \"" + path + "\": " + reason);
+}
+
+std::runtime_error writeError(const std::string& path, const std::string& reason)
+{
+    return std::runtime_error("cannot write \"" + path + "\": " + reason);
+}
+
+// "picture.<extension>" with a plain extension, or "picture": the extension helps the library
+// with formats that carry no signature, and nothing else of the real name reaches it.
+std::string neutralName(const std::string& path)
+{
+    const std::string extension = asciiLower(extensionOf(fileNameOf(path)));
+    if (extension.empty()) {
+        return "picture";
+    }
+    for (const char c : extension) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+            return "picture";
+        }
+    }
+    return "picture." + extension;
+}
+
+// The coder the library would pick for these bytes under that name.
+std::string detectedFormat(const std::string& bytes, const std::string& name)
+{
+    std::unique_ptr<MagickCore::ImageInfo, decltype(&MagickCore::DestroyImageInfo)> info(
+        MagickCore::AcquireImageInfo(), &MagickCore::DestroyImageInfo);
+    std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
+        MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
+    MagickCore::SetImageInfoBlob(info.get(), bytes.data(), bytes.size());
+    MagickCore::CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
+    MagickCore::SetImageInfo(info.get(), 0, exception.get());
+    // SetImageInfo keeps a pointer to the bytes only in the info, which dies here.
+    MagickCore::SetImageInfoBlob(info.get(), nullptr, 0);
+    return info->magick;
+}
+
+} // namespace
+
+std::string readRegularFile(const std::string& path)
+{
+    // Examined before opening: opening a named pipe or a device could block or have effects.
+    if (fileKind(path) != FileKind::Regular) {
+        throw readError(path, fileKind(path) == FileKind::Missing ? "no such file" : "not a regular file");
+    }
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw readError(path, std::strerror(errno));
+    }
+    // The entry may have been swapped since the check above.
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw readError(path, "not a regular file");
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxPictureFileBytes) {
+        throw readError(path, "the file is larger than 1 GiB");
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw readError(path, std::strerror(errno));
+        }
+        if (bytes.size() + static_cast<std::size_t>(got) > maxPictureFileBytes) {
+            throw readError(path, "the file is larger than 1 GiB");
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void readPictureFile(Magick::Image& image, const std::string& path)
+{
+    std::string bytes = readRegularFile(path);
+    dropOversizedPngText(bytes);
+    if (bytes.empty()) {
+        throw readError(path, "the file is empty");
+    }
+    const std::string name = neutralName(path);
+    image.quiet(true);
+    image.subImage(0);
+    image.subRange(1);
+    // The SVG coder would first look for an external renderer; the internal one is wanted.
+    const std::string format = detectedFormat(bytes, name);
+    if (format == "SVG") {
+        image.magick("MSVG");
+    } else {
+        image.fileName(name);
+    }
+    try {
+        image.read(Magick::Blob(bytes.data(), bytes.size()));
+    } catch (const Magick::Exception& error) {
+        throw readError(path, error.what());
+    }
+    if (image.columns() == 0 || image.rows() == 0) {
+        throw readError(path, "no image was read");
+    }
+}
+
+void writePictureFile(Magick::Image& image, const std::string& path)
+{
+    Magick::Blob blob;
+    try {
+        image.write(&blob);
+    } catch (const Magick::Exception& error) {
+        throw writeError(path, error.what());
+    }
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        throw writeError(path, std::strerror(errno));
+    }
+    const char* data = static_cast<const char*>(blob.data());
+    std::size_t left = blob.length();
+    int error = 0;
+    while (left > 0 && error == 0) {
+        const ssize_t done = ::write(fd.get(), data, left);
+        if (done < 0 && errno != EINTR) {
+            error = errno;
+        } else if (done > 0) {
+            data += done;
+            left -= static_cast<std::size_t>(done);
+        }
+    }
+    // Some file systems report a full disk only when the file is closed.
+    if (::close(fd.release()) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        // A cut-short picture must not stay behind, whatever its name.
+        ::unlink(path.c_str());
+        throw writeError(path, std::strerror(error));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace Magick {
+class Image;
+}
+
+/// Largest picture file the program reads (1 GiB); no picture within the library's pixel
+/// limits comes near it.
+inline constexpr std::size_t maxPictureFileBytes = std::size_t(1) << 30;
+
+/// The whole content of a regular file (or a link to one). Anything else (a named pipe, a device,
+/// a socket, a folder) is refused without blocking. Throws std::runtime_error with the reason.
+std::string readRegularFile(const std::string& path);
+
+/// Reads the first frame of the picture file at path. The library gets the file's bytes and a
+/// neutral name carrying only the extension, so neither the name nor the content can make it
+/// open another file or choose a coder by prefix; an SVG goes to the internal renderer. Library
+/// warnings are ignored; an error, or an image without pixels, throws an exception derived from
+/// std::exception.
+void readPictureFile(Magick::Image& image, const std::string& path);
+
+/// Encodes the image in its current format and writes the bytes to path, creating or replacing
+/// that file (never through a symbolic link). Nothing in the path is interpreted by the library.
+/// On failure nothing is left at path and an exception derived from std::exception is thrown.
+void writePictureFile(Magick::Image& image, const std::string& path);

@@ -1,0 +1,73 @@
+#include "collection_fixture.h"
+#include "tests/hostile/hostile_set.h"
+
+#include <QDir>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using HostileFolderTest = CollectionFixture;
+
+// A folder of hostile pictures, with a link loop, an unreadable subfolder and a dangling link,
+// goes through adding, loading, estimation and a batch run: nothing hangs or crashes, every
+// picture is reported, the sources stay as they were and outputs land only in the output folder.
+TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
+{
+    hostile::ConnectionCounter network;
+    const std::string privateFolder = freshFolder("private");
+    const std::vector<hostile::Case> cases = hostile::writePictures(m_folder, privateFolder, network.port());
+    fs::create_directories(m_folder + "loop");
+    fs::create_directory_symlink("..", m_folder + "loop/up");
+    fs::create_directories(m_folder + "locked");
+    makePicture(m_folder + "locked/inside.jpg", 20, 20);
+    fs::permissions(m_folder + "locked", fs::perms::none);
+    fs::create_symlink(privateFolder + "gone.jpg", m_folder + "dangling.jpg");
+    const auto sourcesBefore = hostile::snapshot(m_folder);
+    const auto privateBefore = hostile::snapshot(privateFolder);
+
+    EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
+    // Root reads the locked folder anyway; for anyone else it is a folder without entries.
+    const bool lockedReadable = ::geteuid() == 0;
+    // Every picture file but the named pipe, plus the dangling link, which fails when loaded.
+    const int listed = static_cast<int>(cases.size()) - 1 + 1 + (lockedReadable ? 1 : 0);
+    EXPECT_EQ(m_collection->pictures().count(), listed);
+    const auto top = std::find_if(m_window.prompts.begin(), m_window.prompts.end(),
+                                  [&](const auto& prompt) { return prompt.first == "\"" + q(m_folder).chopped(1) + "\""; });
+    ASSERT_NE(top, m_window.prompts.end());
+    EXPECT_EQ(top->second, QStringLiteral("此目录下有1张图片格式不支持，无法载入！"));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }, 300000));
+
+    const std::string out = freshFolder("out");
+    m_window.customFolder = true;
+    m_window.customOutput = q(out).chopped(1);
+    const int hides = m_window.hides;
+    m_collection->startBatch();
+    ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
+    EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(listed, listed));
+    // A picture whose estimate fails keeps its estimating text, so wait for the worker instead.
+    ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }, 300000));
+
+    fs::permissions(m_folder + "locked", fs::perms::owner_all);
+    EXPECT_EQ(hostile::snapshot(m_folder), sourcesBefore);
+    EXPECT_EQ(hostile::snapshot(privateFolder), privateBefore);
+    int compressed = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_TRUE(entry.is_regular_file()) << entry.path();
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+        ++compressed;
+    }
+    int mustCompress = lockedReadable ? 1 : 0;
+    for (const hostile::Case& c : cases) {
+        mustCompress += c.outcome == hostile::Outcome::Compresses ? 1 : 0;
+    }
+    EXPECT_GE(compressed, mustCompress);
+    EXPECT_LT(compressed, listed);
+    EXPECT_EQ(network.connections(), 0);
+}
+
+} // namespace
