@@ -51,6 +51,11 @@ void initImageLibrary()
     applyImageResourceLimits();
 }
 
+void limitImageLibraryThreads(unsigned threads)
+{
+    Magick::ResourceLimits::thread(threads);
+}
+
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;

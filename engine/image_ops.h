@@ -14,6 +14,9 @@
 /// Initialises the image library; call once in every program before any other operation.
 void initImageLibrary();
 
+/// Lets one operation of the image library use at most that many threads (process-wide).
+void limitImageLibraryThreads(unsigned threads);
+
 /// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng);
 

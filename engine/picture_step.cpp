@@ -24,6 +24,15 @@ std::string publishUnderFreeName(const std::string& tempPath, const std::string&
     }
 }
 
+void setError(PictureStepResult& result, const std::exception& error)
+{
+    result.outputPath.clear();
+    result.error = error.what();
+    if (result.error.empty()) {
+        result.error = "compression failed";
+    }
+}
+
 } // namespace
 
 std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder)
@@ -34,11 +43,13 @@ std::string batchOutputFolder(const PictureItem& item, const std::string& custom
     return customFolder.back() == '/' ? customFolder : customFolder + "/";
 }
 
-PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,
-                                  const CompressionSettings& settings)
+PreparedPicture preparePicture(const PictureItem& item, const std::string& outputFolder,
+                               const CompressionSettings& settings)
 {
-    PictureStepResult result;
-    result.originalSize = item.originalSize;
+    PreparedPicture prepared;
+    prepared.result.originalSize = item.originalSize;
+    prepared.outputFolder = outputFolder;
+    prepared.outputName = item.outputName;
     try {
         // Fail before any work when no free name is left.
         uniqueName(outputFolder, item.outputName);
@@ -50,7 +61,8 @@ PictureStepResult compressPicture(const PictureItem& item, const std::string& ou
 
         // Written under a hidden temporary name beside the output and renamed when complete, so a
         // failure never leaves a partial file under the output's name.
-        ScopedFile output(createTempFile(outputFolder, ".brvtmp-", extensionOf(item.outputName)));
+        ScopedFile& output = prepared.output;
+        output.reset(createTempFile(outputFolder, ".brvtmp-", extensionOf(item.outputName)));
         compressItem(item, workingCopy.path(), output.path(), settings);
 
         std::uint32_t size = fileSize(output.path());
@@ -58,15 +70,32 @@ PictureStepResult compressPicture(const PictureItem& item, const std::string& ou
             fs::copy_file(workingCopy.path(), output.path(), fs::copy_options::overwrite_existing);
             size = item.originalSize;
         }
-        result.outputPath = publishUnderFreeName(output.path(), outputFolder, item.outputName);
-        output.release();
-        result.finalSize = size;
+        prepared.result.finalSize = size;
     } catch (const std::exception& error) {
-        result.outputPath.clear();
-        result.error = error.what();
-        if (result.error.empty()) {
-            result.error = "compression failed";
-        }
+        prepared.output.reset({});
+        setError(prepared.result, error);
     }
-    return result;
+    return prepared;
+}
+
+PictureStepResult publishPicture(PreparedPicture& prepared)
+{
+    if (!prepared.result.ok()) {
+        return prepared.result;
+    }
+    try {
+        prepared.result.outputPath = publishUnderFreeName(prepared.output.path(), prepared.outputFolder,
+                                                          prepared.outputName);
+        prepared.output.release();
+    } catch (const std::exception& error) {
+        setError(prepared.result, error);
+    }
+    return prepared.result;
+}
+
+PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,
+                                  const CompressionSettings& settings)
+{
+    PreparedPicture prepared = preparePicture(item, outputFolder, settings);
+    return publishPicture(prepared);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 /// Removes a file when it goes out of scope, unless released first.
 class ScopedFile {
@@ -9,6 +10,7 @@ public:
     ~ScopedFile();
     ScopedFile(const ScopedFile&) = delete;
     ScopedFile& operator=(const ScopedFile&) = delete;
+    ScopedFile(ScopedFile&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
 
     const std::string& path() const { return m_path; }
     void reset(std::string path);

@@ -4,15 +4,15 @@
 
 namespace {
 
-bool parseLevel(const std::string& text, int& level)
+bool parseNumber(const std::string& text, int low, int high, int& number)
 {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 100) {
+    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
         return false;
     }
-    level = value;
+    number = value;
     return true;
 }
 
@@ -47,7 +47,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--level" && name != "--out") {
+        if (name != "--level" && name != "--out" && name != "--jobs") {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -59,8 +59,13 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             value = args[++i];
         }
         if (name == "--level") {
-            if (!parseLevel(value, options.level)) {
+            if (!parseNumber(value, 0, 100, options.level)) {
                 error = "the level must be a whole number from 0 to 100, not \"" + value + "\"";
+                return false;
+            }
+        } else if (name == "--jobs") {
+            if (!parseNumber(value, 1, 256, options.jobs)) {
+                error = "the number of jobs must be a whole number from 1 to 256, not \"" + value + "\"";
                 return false;
             }
         } else {
@@ -80,7 +85,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 
 std::string cliUsage()
 {
-    return "Usage: brvcompress [--level N] [--out DIR] [--estimate] PATH...\n"
+    return "Usage: brvcompress [--level N] [--out DIR] [--jobs N] [--estimate] PATH...\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
            "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
@@ -88,6 +93,8 @@ std::string cliUsage()
            "  --level N   compression level from 0 to 100, higher compresses harder (default 5)\n"
            "  --out DIR   write every output into DIR (created if missing) instead of next to\n"
            "              its source\n"
+           "  --jobs N    compress N pictures at once (default: one per processor core); output\n"
+           "              names and printed lines follow the order of the pictures all the same\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "  --help      show this text\n"
            "\n"

@@ -4,6 +4,8 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/compressor.h"
+#include "engine/image_ops.h"
+#include "engine/ordered_jobs.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
 #include "engine/safe_files.h"
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -90,10 +94,8 @@ void reportFailure(const std::string& path, std::string reason, Totals& totals)
     ++totals.failed;
 }
 
-void compressOne(const PictureItem& item, const std::string& outFolder, const CompressionSettings& settings,
-                 Totals& totals)
+void reportCompressed(const PictureItem& item, const PictureStepResult& result, Totals& totals)
 {
-    const PictureStepResult result = compressPicture(item, batchOutputFolder(item, outFolder), settings);
     if (!result.ok()) {
         reportFailure(item.sourcePath, result.error, totals);
         return;
@@ -120,6 +122,45 @@ void estimateOne(const PictureItem& item, const CompressionSettings& settings, T
     } catch (const std::exception& error) {
         reportFailure(item.sourcePath, error.what(), totals);
     }
+}
+
+// Pictures are compressed on several threads at once; their outputs get their names and their
+// lines in list order, so a run gives the same names and the same output whatever the timing.
+void compressAll(const std::vector<std::string>& pictures, const std::string& outFolder,
+                 const CompressionSettings& settings, int jobs, const Progress& progress, Totals& totals)
+{
+    std::vector<PictureItem> items;
+    items.reserve(pictures.size());
+    for (const std::string& path : pictures) {
+        items.push_back(loadedItem(path));
+    }
+    if (jobs > 1) {
+        // One picture per core: the library's own threads would only compete with the others.
+        limitImageLibraryThreads(1);
+    }
+    // The progress names the picture the run waits for next.
+    if (!items.empty()) {
+        progress.show(0, items.size(), items[0].sourcePath);
+    }
+    runInOrder<PreparedPicture>(
+        items.size(), jobs,
+        [&](std::size_t i) { return preparePicture(items[i], batchOutputFolder(items[i], outFolder), settings); },
+        [&](std::size_t i, PreparedPicture& prepared) {
+            const PictureStepResult result = publishPicture(prepared);
+            progress.clear();
+            reportCompressed(items[i], result, totals);
+            std::fflush(stdout);
+            if (i + 1 < items.size()) {
+                progress.show(i + 1, items.size(), items[i + 1].sourcePath);
+            }
+            return true;
+        });
+}
+
+int defaultJobs()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
 // An output folder that cannot be made is a usage error: nothing could be written.
@@ -163,16 +204,16 @@ int runCli(const CliOptions& options)
     const CompressionSettings settings = options.estimate ? CompressionSettings::forEstimate(options.level)
                                                           : CompressionSettings::forBatch(options.level);
     const Progress progress;
-    for (std::size_t i = 0; i < walk.pictures.size(); ++i) {
-        progress.show(i, walk.pictures.size(), walk.pictures[i]);
-        const PictureItem item = loadedItem(walk.pictures[i]);
-        if (options.estimate) {
-            estimateOne(item, settings, totals);
-        } else {
-            compressOne(item, outFolder, settings, totals);
+    if (options.estimate) {
+        for (std::size_t i = 0; i < walk.pictures.size(); ++i) {
+            progress.show(i, walk.pictures.size(), walk.pictures[i]);
+            estimateOne(loadedItem(walk.pictures[i]), settings, totals);
+            progress.clear();
+            std::fflush(stdout);
         }
-        progress.clear();
-        std::fflush(stdout);
+    } else {
+        compressAll(walk.pictures, outFolder, settings, options.jobs > 0 ? options.jobs : defaultJobs(), progress,
+                    totals);
     }
 
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,

@@ -172,6 +172,40 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
     EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos) << result.out;
 }
 
+// Five pictures compete for one output name. The first in the list is by far the slowest, so with
+// several jobs the others finish first; names and printed lines must follow the list all the same.
+TEST_F(BrvcompressTest, OutputNamesFollowTheListWhateverTheJobs)
+{
+    fixtures::writeNoise(m_pics + "p.tiff", 1600, 1200);
+    fixtures::writeGradient(m_pics + "p.bmp", 40, 30);
+    fixtures::writeGif(m_pics + "p.gif", 1);
+    fixtures::writeJpeg(m_pics + "p.jpeg", 50, 40, 90);
+    fixtures::writeGradient(m_pics + "p.tga", 30, 20);
+    const std::vector<std::string> sources {"p.tiff", "p.bmp", "p.gif", "p.jpeg", "p.tga"};
+    const std::vector<std::string> names {"p.jpg", "p_brvyasuo.jpg", "p_brvyasuo(0).jpg", "p_brvyasuo(1).jpg",
+                                          "p_brvyasuo(2).jpg"};
+
+    for (const std::string jobs : {"1", "3"}) {
+        const std::string out = m_root.path() + "out" + jobs + "/";
+        std::vector<std::string> args {"--jobs", jobs, "--out", out};
+        for (const std::string& source : sources) {
+            args.push_back(m_pics + source);
+        }
+        const RunResult result = run(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        std::size_t previous = 0;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const std::string line = m_pics + sources[i] + " -> " + out + names[i] + ": ";
+            const std::size_t found = result.out.find(line);
+            ASSERT_NE(found, std::string::npos) << jobs << " jobs: " << line << "\n" << result.out;
+            EXPECT_GE(found, previous) << jobs << " jobs: lines out of order\n" << result.out;
+            previous = found;
+            EXPECT_EQ(fixtures::frameCount(out + names[i]), 1u) << names[i];
+        }
+        EXPECT_EQ(fixtures::entryCount(out), sources.size()) << "a temporary file was left";
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -197,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase {"levelNotANumber", {"--level=5x", "x.png"}, 2, "from 0 to 100"},
                     UsageCase {"levelMissing", {"--level"}, 2, "needs a value"},
                     UsageCase {"unknownOption", {"--fast", "x.png"}, 2, "unknown option"},
+                    UsageCase {"noJobs", {"--jobs", "0", "x.png"}, 2, "from 1 to 256"},
+                    UsageCase {"jobsNotANumber", {"--jobs=two", "x.png"}, 2, "from 1 to 256"},
                     UsageCase {"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
