@@ -22,6 +22,11 @@ struct HostileRunCase {
     Given given;
 };
 
+void PrintTo(const HostileRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;
