@@ -46,6 +46,9 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath, co
     Magick::Image image(picture);
     image.magick(outputFormat(outputPath, format));
     image.quality(static_cast<std::size_t>(quality));
+    // The copy made on the first change does not keep the quiet setting, and a warning of the read
+    // would come back at the write.
+    image.quiet(picture.quiet());
     writePictureFile(image, outputPath);
     if (snapshot != nullptr) {
         snapshot->compressedSize = fileSize(outputPath);
@@ -67,6 +70,7 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
 {
     Magick::Image image(source);
     image.magick(asPng ? "png" : "jpg");
+    image.quiet(source.quiet());
     return encodePicture(image, name);
 }
 

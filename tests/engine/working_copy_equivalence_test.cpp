@@ -131,6 +131,14 @@ const Picture pictures[] = {
          fixtures::writeJpeg(p + ".tmp", width, height, 90);
          writeCmykJpeg(p);
      }},
+    {"warning.png", [](const std::string& p) {
+         fixtures::writeGradient(p, width, height);
+         fixtures::addBadTextChunk(p);
+     }},
+    {"warning-png-named.jpg", [](const std::string& p) {
+         fixtures::writeGradient(p, width, height, false, "png");
+         fixtures::addBadTextChunk(p);
+     }},
     {"frames.gif", [](const std::string& p) { fixtures::writeGif(p, 3); }},
     {"noise.bmp", [](const std::string& p) {
          fixtures::writeNoise(p + ".png", width, height);
