@@ -124,7 +124,11 @@ std::string readRegularFile(const std::string& path)
 
 void readPictureFile(Magick::Image& image, const std::string& path)
 {
-    std::string bytes = readRegularFile(path);
+    decodePicture(image, readRegularFile(path), path);
+}
+
+void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
+{
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
         throw readError(path, "the file is empty");
@@ -152,18 +156,28 @@ void readPictureFile(Magick::Image& image, const std::string& path)
 
 void writePictureFile(Magick::Image& image, const std::string& path)
 {
+    writeFileBytes(path, encodePicture(image, path));
+}
+
+std::string encodePicture(Magick::Image& image, const std::string& path)
+{
     Magick::Blob blob;
     try {
         image.write(&blob);
     } catch (const Magick::Exception& error) {
         throw writeError(path, error.what());
     }
+    return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         throw writeError(path, std::strerror(errno));
     }
-    const char* data = static_cast<const char*>(blob.data());
-    std::size_t left = blob.length();
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
     int error = 0;
     while (left > 0 && error == 0) {
         const ssize_t done = ::write(fd.get(), data, left);
