@@ -8,6 +8,7 @@
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "core/huge_pages.h"
 #include "engine/image_ops.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
@@ -140,10 +141,10 @@ public:
 
     void print() const
     {
-        std::printf("rows_ms=%.1f loaded_ms=%.1f max_stall_ms=%.1f max_stall_cpu_ms=%.1f peak_rss_mib=%.1f rows=%d "
-                    "pictures=%d label=%s\n",
-                    m_rowsNs / 1e6, m_loadedNs / 1e6, m_maxGapNs / 1e6, m_maxGapCpuNs / 1e6, m_peakMiB, m_rows,
-                    m_pictures, qPrintable(m_label));
+        std::printf("rows_ms=%.1f loaded_ms=%.1f max_stall_ms=%.1f max_stall_end_ms=%.1f max_stall_cpu_ms=%.1f "
+                    "peak_rss_mib=%.1f rows=%d pictures=%d label=%s\n",
+                    m_rowsNs / 1e6, m_loadedNs / 1e6, m_maxGapNs / 1e6, m_maxGapEndNs / 1e6, m_maxGapCpuNs / 1e6,
+                    m_peakMiB, m_rows, m_pictures, qPrintable(m_label));
         std::fflush(stdout);
     }
 
@@ -152,7 +153,10 @@ private:
     {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        m_maxGapNs = std::max(m_maxGapNs, now - m_lastTick);
+        if (now - m_lastTick > m_maxGapNs) {
+            m_maxGapNs = now - m_lastTick;
+            m_maxGapEndNs = now;
+        }
         // The same gap in the window thread's own processor time: on a loaded machine the wall
         // time of a stall also holds the time other processes had the processor.
         m_maxGapCpuNs = std::max(m_maxGapCpuNs, cpu - m_lastTickCpu);
@@ -204,6 +208,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_lastTick = 0;
     qint64 m_maxGapNs = 0;
+    qint64 m_maxGapEndNs = 0;
     qint64 m_lastTickCpu = 0;
     qint64 m_maxGapCpuNs = 0;
     qint64 m_rowsNs = -1;
@@ -241,6 +246,8 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[0] == "--make") {
         return makePictures(args[1], std::atoi(args[2].c_str()));
     }
+    // The window program's own start: its memory figures depend on it.
+    restartWithHugePageMemory(argv);
     int timeoutSeconds = 1800;
     bool rowsOnly = false;
     std::string folder;
