@@ -56,6 +56,11 @@ void limitImageLibraryThreads(unsigned threads)
     Magick::ResourceLimits::thread(threads);
 }
 
+unsigned imageLibraryThreads()
+{
+    return static_cast<unsigned>(Magick::ResourceLimits::thread());
+}
+
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;
