@@ -98,7 +98,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
     try {
         SetWorkingDirToAppFolder();
         Magick::Image image;
-        readPictureFile(image, sourcePath);
+        readPictureForPreview(image, sourcePath);
         details.width = static_cast<std::uint32_t>(image.baseColumns());
         details.height = static_cast<std::uint32_t>(image.baseRows());
         details.fileSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(image.fileSize()));
