@@ -4,6 +4,7 @@
 #include "startup.h"
 
 #include "core/app_folders.h"
+#include "core/huge_pages.h"
 #include "core/settings.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
@@ -51,6 +52,7 @@ void centreOnScreen(QWidget& window)
 
 int main(int argc, char** argv)
 {
+    restartWithHugePageMemory(argv);
     if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("QT_QPA_PLATFORM")) {
         std::fputs("BrvPicCompressor: no display found (set DISPLAY, WAYLAND_DISPLAY or "
                    "QT_QPA_PLATFORM)\n",

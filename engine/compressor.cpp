@@ -3,7 +3,7 @@
 #include "core/temp_names.h"
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
-#include "engine/palette_png.h"
+#include "engine/in_memory_working_copy.h"
 #include "engine/safe_files.h"
 
 #include <filesystem>
@@ -17,29 +17,29 @@ constexpr int secondPassQualityGap = 10;
 
 // The first encode of both entry points; fallbackFolder and fallbackName name the temporary JPEG
 // of a PNG that the palette path cannot read.
-void firstEncode(PictureItem& item, const std::string& input, const std::string& output,
+void firstEncode(PictureItem& item, WorkingCopy& input, const std::string& output,
                  const CompressionSettings& settings, const std::string& fallbackFolder,
                  const std::string& fallbackName)
 {
     if (item.isPng == 0) {
-        encodeJpeg(input, output, settings.encodeQuality, &item);
+        input.encodeInto(output, "jpg", settings.encodeQuality, &item);
         return;
     }
-    const int result = quantizePng(input, output, settings.paletteQuality, &item);
+    const int result = input.quantizeInto(output, settings.paletteQuality, &item);
     if (result == 1) {
         return;
     }
     if (result == 0) {
-        encodePng(input, output, settings.encodeQuality, &item);
+        input.encodeInto(output, "png", settings.encodeQuality, &item);
         return;
     }
     ScopedFile fallback(fallbackFolder + reserveUniqueName(fallbackFolder, fallbackName));
-    encodeJpeg(input, fallback.path(), settings.encodeQuality, &item);
+    input.encodeInto(fallback.path(), "jpg", settings.encodeQuality, &item);
     fs::rename(fallback.path(), output);
     fallback.release();
 }
 
-void secondPass(PictureItem& item, const std::string& input, const std::string& output,
+void secondPass(PictureItem& item, WorkingCopy& input, const std::string& output,
                 const CompressionSettings& settings)
 {
     const bool savedEnough = item.originalSize >= item.compressedSize
@@ -48,7 +48,7 @@ void secondPass(PictureItem& item, const std::string& input, const std::string& 
         return;
     }
     ScopedFile lossless(createTempFile(folderOf(item.workPath), "", "png"));
-    if (!convertImage(input, lossless.path(), "png", settings.encodeQuality)) {
+    if (!input.convertInto(lossless.path(), "png", settings.encodeQuality)) {
         return;
     }
     // The name ends in ".png", so this writes a PNG again; its size becomes compressedSize.
@@ -58,22 +58,28 @@ void secondPass(PictureItem& item, const std::string& input, const std::string& 
 
 } // namespace
 
+std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy, const std::string& outputPath,
+                           const CompressionSettings& settings)
+{
+    firstEncode(item, workingCopy, outputPath, settings, folderOf(outputPath), stemOf(outputPath) + ".jpg");
+    secondPass(item, workingCopy, outputPath, settings);
+    return item.compressedSize;
+}
+
 std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
                            const std::string& outputPath, const CompressionSettings& settings)
 {
-    firstEncode(item, workingCopyPath, outputPath, settings, folderOf(outputPath), stemOf(outputPath) + ".jpg");
-    secondPass(item, workingCopyPath, outputPath, settings);
-    return item.compressedSize;
+    WorkingCopyFile workingCopy(workingCopyPath);
+    return compressItem(std::move(item), workingCopy, outputPath, settings);
 }
 
 std::uint32_t estimateItem(PictureItem item, const std::string& sourcePath,
                            const std::string& scratchOutputPath, const CompressionSettings& settings)
 {
-    ScopedFile workingCopy(createTempFile(folderOf(item.workPath), "", extensionOf(item.workPath)));
-    makeWorkingCopy(sourcePath, workingCopy.path(), item.isPng != 0);
-    firstEncode(item, workingCopy.path(), scratchOutputPath, settings, folderOf(scratchOutputPath),
+    InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0);
+    firstEncode(item, workingCopy, scratchOutputPath, settings, folderOf(scratchOutputPath),
                 nextTempName() + ".jpg");
-    secondPass(item, workingCopy.path(), scratchOutputPath, settings);
+    secondPass(item, workingCopy, scratchOutputPath, settings);
     if (item.originalSize < item.compressedSize) {
         fs::copy_file(sourcePath, scratchOutputPath, fs::copy_options::overwrite_existing);
     }

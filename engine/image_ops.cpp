@@ -31,18 +31,48 @@ std::string outputFormat(const std::string& outputPath, const std::string& forma
 void encode(const std::string& inputPath, const std::string& outputPath, const std::string& format,
             int quality, PictureItem* snapshot)
 {
-    SetWorkingDirToAppFolder();
     Magick::Image image;
     readPictureFile(image, inputPath);
+    encodeImage(image, outputPath, format, quality, snapshot);
+}
+
+} // namespace
+
+void encodeImage(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
+                 int quality, PictureItem* snapshot)
+{
+    SetWorkingDirToAppFolder();
+    // A copy shares the pixels; the settings below must not change the caller's picture.
+    Magick::Image image(picture);
     image.magick(outputFormat(outputPath, format));
     image.quality(static_cast<std::size_t>(quality));
+    // The copy made on the first change does not keep the quiet setting, and a warning of the read
+    // would come back at the write.
+    image.quiet(picture.quiet());
     writePictureFile(image, outputPath);
     if (snapshot != nullptr) {
         snapshot->compressedSize = fileSize(outputPath);
     }
 }
 
-} // namespace
+bool convertPicture(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
+                    int quality)
+{
+    try {
+        encodeImage(picture, outputPath, format, quality, nullptr);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std::string& name)
+{
+    Magick::Image image(source);
+    image.magick(asPng ? "png" : "jpg");
+    image.quiet(source.quiet());
+    return encodePicture(image, name);
+}
 
 void initImageLibrary()
 {
@@ -65,8 +95,7 @@ void makeWorkingCopy(const std::string& sourcePath, const std::string& destinati
 {
     Magick::Image image;
     readPictureFile(image, sourcePath);
-    image.magick(asPng ? "png" : "jpg");
-    writePictureFile(image, destinationPath);
+    writeFileBytes(destinationPath, workingCopyBytes(image, asPng, destinationPath));
 }
 
 void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,

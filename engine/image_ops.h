@@ -5,6 +5,10 @@
 
 #include "engine/picture_item.h"
 
+namespace Magick {
+class Image;
+}
+
 // Operations on the image library. Paths are UTF-8. Only the first frame of a multi-frame file is
 // read. Warnings of the library never end an operation; its errors are raised as exceptions
 // derived from std::exception, except where a function says otherwise. The library expands
@@ -22,6 +26,9 @@ unsigned imageLibraryThreads();
 /// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng);
 
+/// The bytes makeWorkingCopy() writes for a source already read; name appears only in errors.
+std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std::string& name);
+
 /// Re-encodes the input at the quality; the output name's extension decides the written format.
 /// Measures the output into the snapshot's compressedSize when a snapshot is given.
 void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,
@@ -34,6 +41,14 @@ void encodePng(const std::string& inputPath, const std::string& outputPath, int 
 /// Re-encodes the input with the format name ("jpg", "png") at the quality; false on any error.
 bool convertImage(const std::string& inputPath, const std::string& outputPath, const std::string& format,
                   int quality);
+
+/// encodeJpeg() (format "jpg") or encodePng() (format "png") on a picture already read.
+void encodeImage(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
+                 int quality, PictureItem* snapshot);
+
+/// convertImage() on a picture already read.
+bool convertPicture(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
+                    int quality);
 
 /// What one read of a picture found out, and whether its preview JPEG was written.
 struct PictureDetails {

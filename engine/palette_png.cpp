@@ -11,9 +11,6 @@
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(unsigned char* bytes) const { std::free(bytes); }
-};
 struct AttrDeleter {
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
 };
@@ -27,7 +24,7 @@ struct FileDeleter {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-using Bytes = std::unique_ptr<unsigned char, FreeDeleter>;
+using Bytes = std::unique_ptr<unsigned char, RgbaPixels::FreeDeleter>;
 
 class EncoderState {
 public:
@@ -50,18 +47,11 @@ std::unique_ptr<unsigned char[]> allocateNoThrow(std::size_t size)
 
 namespace palette_png_internal {
 
-int quantizePngWith(const std::string& inputPath, const std::string& outputPath, int quality,
-                    PictureItem* snapshot, const IndexAllocator& allocateIndices)
+int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                       PictureItem* snapshot, const IndexAllocator& allocateIndices)
 {
-    unsigned char* decoded = nullptr;
-    unsigned width = 0;
-    unsigned height = 0;
-    const unsigned decodeError = lodepng_decode_file(&decoded, &width, &height, inputPath.c_str(), LCT_RGBA, 8);
-    Bytes pixels(decoded);
-    if (decodeError != 0 || !pixels) {
-        return -1;
-    }
-
+    const unsigned width = pixels.width;
+    const unsigned height = pixels.height;
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
         std::fputs("Quantization failed\n", stderr);
@@ -69,7 +59,7 @@ int quantizePngWith(const std::string& inputPath, const std::string& outputPath,
     }
     liq_set_quality(attr.get(), quality, quality);
     std::unique_ptr<liq_image, ImageDeleter> image(
-        liq_image_create_rgba(attr.get(), pixels.get(), static_cast<int>(width), static_cast<int>(height), 0.0));
+        liq_image_create_rgba(attr.get(), pixels.samples.get(), static_cast<int>(width), static_cast<int>(height), 0.0));
     liq_result* quantized = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK) {
         std::unique_ptr<liq_result, ResultDeleter> discard(quantized);
@@ -131,8 +121,30 @@ int quantizePngWith(const std::string& inputPath, const std::string& outputPath,
 
 } // namespace palette_png_internal
 
+bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels)
+{
+    unsigned char* decoded = nullptr;
+    const unsigned error = lodepng_decode_memory(&decoded, &pixels.width, &pixels.height,
+                                                 reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                                 LCT_RGBA, 8);
+    pixels.samples.reset(decoded);
+    return error == 0 && pixels.samples;
+}
+
+int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality, PictureItem* snapshot)
+{
+    return palette_png_internal::quantizePixelsWith(pixels, outputPath, quality, snapshot, allocateNoThrow);
+}
+
 int quantizePng(const std::string& inputPath, const std::string& outputPath, int quality,
                 PictureItem* snapshot)
 {
-    return palette_png_internal::quantizePngWith(inputPath, outputPath, quality, snapshot, allocateNoThrow);
+    unsigned char* decoded = nullptr;
+    RgbaPixels pixels;
+    const unsigned error = lodepng_decode_file(&decoded, &pixels.width, &pixels.height, inputPath.c_str(), LCT_RGBA, 8);
+    pixels.samples.reset(decoded);
+    if (error != 0 || !pixels.samples) {
+        return -1;
+    }
+    return quantizePixels(pixels, outputPath, quality, snapshot);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/palette_png.h"
 #include "engine/picture_item.h"
 
 namespace palette_png_internal {
@@ -12,8 +13,8 @@ namespace palette_png_internal {
 /// Allocates the index buffer of the given size; nullptr when that is impossible.
 using IndexAllocator = std::function<std::unique_ptr<unsigned char[]>(std::size_t)>;
 
-/// quantizePng() with the index buffer taken from the given allocator.
-int quantizePngWith(const std::string& inputPath, const std::string& outputPath, int quality,
-                    PictureItem* snapshot, const IndexAllocator& allocateIndices);
+/// quantizePixels() with the index buffer taken from the given allocator.
+int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                       PictureItem* snapshot, const IndexAllocator& allocateIndices);
 
 } // namespace palette_png_internal

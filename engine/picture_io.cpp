@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -149,9 +150,8 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
     image.defineValue("jpeg", "size", std::to_string(columns) + "x" + std::to_string(rows));
 }
 
-void readPicture(Magick::Image& image, const std::string& path, bool forPreview)
+void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview)
 {
-    std::string bytes = readRegularFile(path);
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
         throw readError(path, "the file is empty");
@@ -185,15 +185,25 @@ void readPicture(Magick::Image& image, const std::string& path, bool forPreview)
 
 void readPictureFile(Magick::Image& image, const std::string& path)
 {
-    readPicture(image, path, false);
+    decode(image, readRegularFile(path), path, false);
+}
+
+void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
+{
+    decode(image, std::move(bytes), path, false);
 }
 
 void readPictureForPreview(Magick::Image& image, const std::string& path)
 {
-    readPicture(image, path, true);
+    decode(image, readRegularFile(path), path, true);
 }
 
 void writePictureFile(Magick::Image& image, const std::string& path)
+{
+    writeFileBytes(path, encodePicture(image, path));
+}
+
+std::string encodePicture(Magick::Image& image, const std::string& path)
 {
     Magick::Blob blob;
     try {
@@ -201,12 +211,17 @@ void writePictureFile(Magick::Image& image, const std::string& path)
     } catch (const Magick::Exception& error) {
         throw writeError(path, error.what());
     }
+    return std::string(static_cast<const char*>(blob.data()), blob.length());
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes)
+{
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         throw writeError(path, std::strerror(errno));
     }
-    const char* data = static_cast<const char*>(blob.data());
-    std::size_t left = blob.length();
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
     int error = 0;
     while (left > 0 && error == 0) {
         const ssize_t done = ::write(fd.get(), data, left);

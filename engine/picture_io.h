@@ -21,6 +21,10 @@ std::string readRegularFile(const std::string& path);
 /// std::exception.
 void readPictureFile(Magick::Image& image, const std::string& path);
 
+/// readPictureFile() on bytes already read from path; path only names them (its extension helps
+/// formats without a signature) and appears in error messages.
+void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
+
 /// As readPictureFile, for a preview fitted into the box of fitToBox(): a JPEG is decoded at the
 /// smallest scale that still covers its preview, so columns() and rows() may be below the stored
 /// size, which baseColumns() and baseRows() keep.
@@ -30,3 +34,9 @@ void readPictureForPreview(Magick::Image& image, const std::string& path);
 /// that file (never through a symbolic link). Nothing in the path is interpreted by the library.
 /// On failure nothing is left at path and an exception derived from std::exception is thrown.
 void writePictureFile(Magick::Image& image, const std::string& path);
+
+/// The bytes writePictureFile() would write; path appears only in error messages.
+std::string encodePicture(Magick::Image& image, const std::string& path);
+
+/// Writes the bytes to path as writePictureFile() does, with the same guarantees.
+void writeFileBytes(const std::string& path, const std::string& bytes);

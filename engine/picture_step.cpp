@@ -2,13 +2,9 @@
 
 #include "core/text_utils.h"
 #include "engine/compressor.h"
-#include "engine/image_ops.h"
+#include "engine/in_memory_working_copy.h"
 #include "engine/output_names.h"
 #include "engine/safe_files.h"
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,20 +50,17 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         // Fail before any work when no free name is left.
         uniqueName(outputFolder, item.outputName);
 
-        // A counter name rather than the picture's own: the image library reads patterns such as
-        // "%d" in the names it writes.
-        ScopedFile workingCopy(createTempFile(folderOf(item.workPath), "", extensionOf(item.workPath)));
-        makeWorkingCopy(item.sourcePath, workingCopy.path(), item.isPng != 0);
+        InMemoryWorkingCopy workingCopy(item.sourcePath, item.isPng != 0);
 
         // Written under a hidden temporary name beside the output and renamed when complete, so a
         // failure never leaves a partial file under the output's name.
         ScopedFile& output = prepared.output;
         output.reset(createTempFile(outputFolder, ".brvtmp-", extensionOf(item.outputName)));
-        compressItem(item, workingCopy.path(), output.path(), settings);
+        compressItem(item, workingCopy, output.path(), settings);
 
         std::uint32_t size = fileSize(output.path());
         if (size >= item.originalSize) {
-            fs::copy_file(workingCopy.path(), output.path(), fs::copy_options::overwrite_existing);
+            workingCopy.copyTo(output.path());
             size = item.originalSize;
         }
         prepared.result.finalSize = size;

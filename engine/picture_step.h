@@ -40,8 +40,8 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
 PictureStepResult publishPicture(PreparedPicture& prepared);
 
 /// Compresses one loaded picture (originalSize known) into outputFolder (ending in "/") under the
-/// first free name for its outputName: a fresh working copy in the scratch folder, compressItem,
-/// the not-smaller rule (the working copy takes the output's place), and the working copy deleted.
+/// first free name for its outputName: a working copy kept in memory, compressItem, and the
+/// not-smaller rule (the working copy takes the output's place).
 /// The output appears under its final name only when complete and never replaces an existing
 /// entry. Never throws; a failure is reported in the result and leaves no output behind.
 PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,

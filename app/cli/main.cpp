@@ -1,5 +1,6 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
+#include "core/huge_pages.h"
 #include "engine/image_ops.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    restartWithHugePageMemory(argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     CliOptions options;
     std::string error;

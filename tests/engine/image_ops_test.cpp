@@ -12,15 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Appends an ancillary text chunk with a wrong checksum: decoders warn about it and go on.
-void addBadTextChunk(const std::string& path)
-{
-    std::string bytes = fixtures::readBytes(path);
-    const std::string chunk = std::string("\0\0\0\x05tEXtab\0cd", 13) + "\xDE\xAD\xBE\xEF";
-    bytes.insert(bytes.size() - 12, chunk);
-    fixtures::writeBytes(path, bytes);
-}
-
 class ImageOpsTest : public testing::Test {
 protected:
     fixtures::TempDir m_dir;
@@ -88,7 +79,7 @@ TEST_F(ImageOpsTest, ConvertReportsFailureWithoutOutput)
 TEST_F(ImageOpsTest, WarningsDoNotEndAnOperation)
 {
     fixtures::writeGradient(at("warn.png"), 24, 24);
-    addBadTextChunk(at("warn.png"));
+    fixtures::addBadTextChunk(at("warn.png"));
     {
         // The fixture really makes the library complain when asked to.
         const std::string bytes = fixtures::readBytes(at("warn.png"));

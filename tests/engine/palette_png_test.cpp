@@ -91,8 +91,10 @@ TEST_F(QuantizePngTest, IndexBufferOutOfMemoryGivesZeroAndWritesNothing)
         asked = size;
         return std::unique_ptr<unsigned char[]>();
     };
+    RgbaPixels pixels;
+    ASSERT_TRUE(decodePngPixels(fixtures::readBytes(in("a.png")), pixels));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(palette_png_internal::quantizePngWith(in("a.png"), in("out.png"), 50, nullptr, failing), 0);
+    EXPECT_EQ(palette_png_internal::quantizePixelsWith(pixels, in("out.png"), 50, nullptr, failing), 0);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(asked, 64u * 48u);
     EXPECT_FALSE(std::filesystem::exists(in("out.png")));

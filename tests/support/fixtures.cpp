@@ -124,6 +124,14 @@ void writeGif(const std::string& path, int frames)
     Magick::writeImages(images.begin(), images.end(), path);
 }
 
+void addBadTextChunk(const std::string& path)
+{
+    std::string bytes = readBytes(path);
+    const std::string chunk = std::string("\0\0\0\x05tEXtab\0cd", 13) + "\xDE\xAD\xBE\xEF";
+    bytes.insert(bytes.size() - 12, chunk);
+    writeBytes(path, bytes);
+}
+
 std::string readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -39,6 +39,9 @@ void writeJpeg(const std::string& path, int width, int height, int quality);
 /// An animated GIF of the given number of frames.
 void writeGif(const std::string& path, int frames);
 
+/// Appends to a PNG an ancillary text chunk with a wrong checksum: decoders warn about it and go on.
+void addBadTextChunk(const std::string& path);
+
 std::string readBytes(const std::string& path);
 
 /// True when both files exist and hold the same bytes.

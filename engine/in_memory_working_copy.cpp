@@ -1,0 +1,144 @@
+#include "engine/in_memory_working_copy.h"
+
+#include "engine/image_ops.h"
+#include "engine/palette_png.h"
+#include "engine/picture_io.h"
+
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Rows exported at a time from a deep picture, so the 16-bit samples never exist all at once.
+constexpr std::size_t deepBandRows = 64;
+
+// A PNG written from a picture deeper than 8 bits keeps 16-bit samples, of which the palette
+// path's decoder keeps the high byte; an 8-bit PNG holds the samples the library rounds to 8 bits.
+void exportRgba(Magick::Image& image, unsigned char* out)
+{
+    const std::size_t width = image.columns();
+    const std::size_t height = image.rows();
+    if (image.depth() <= 8) {
+        image.write(0, 0, width, height, "RGBA", Magick::CharPixel, out);
+        return;
+    }
+    std::vector<std::uint16_t> band(width * std::min(height, deepBandRows) * 4);
+    for (std::size_t row = 0; row < height; row += deepBandRows) {
+        const std::size_t rows = std::min(deepBandRows, height - row);
+        image.write(0, static_cast<ssize_t>(row), width, rows, "RGBA", Magick::ShortPixel, band.data());
+        const std::size_t count = width * rows * 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = static_cast<unsigned char>(band[i] >> 8);
+        }
+        out += count;
+    }
+}
+
+} // namespace
+
+InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asPng)
+    : m_sourcePath(sourcePath), m_sourceBytes(readRegularFile(sourcePath)), m_asPng(asPng)
+{
+    source();
+    if (!m_asPng) {
+        // Every use of a JPEG working copy decodes it, so the source has done its job.
+        bytes();
+        m_source.reset();
+        m_sourceBytes = std::string();
+    }
+}
+
+InMemoryWorkingCopy::~InMemoryWorkingCopy() = default;
+
+const Magick::Image& InMemoryWorkingCopy::source()
+{
+    if (!m_source) {
+        auto image = std::make_unique<Magick::Image>();
+        decodePicture(*image, m_sourceBytes, m_sourcePath);
+        m_source = std::move(image);
+    }
+    return *m_source;
+}
+
+const std::string& InMemoryWorkingCopy::bytes()
+{
+    if (!m_bytes) {
+        m_bytes = workingCopyBytes(source(), m_asPng, m_sourcePath + " (working copy)");
+    }
+    return *m_bytes;
+}
+
+const Magick::Image& InMemoryWorkingCopy::decoded()
+{
+    if (!m_decoded) {
+        auto image = std::make_unique<Magick::Image>();
+        decodePicture(*image, bytes(), m_sourcePath + (m_asPng ? " (working copy).png" : " (working copy).jpg"));
+        m_decoded = std::move(image);
+    }
+    return *m_decoded;
+}
+
+bool InMemoryWorkingCopy::sourcePixels(RgbaPixels& pixels)
+{
+    // Other colour spaces (CMYK above all) are converted when written as PNG.
+    Magick::Image image(source());
+    const Magick::ColorspaceType space = image.colorSpace();
+    if (space != Magick::sRGBColorspace && space != Magick::GRAYColorspace) {
+        return false;
+    }
+    const std::size_t width = image.columns();
+    const std::size_t height = image.rows();
+    constexpr std::size_t most = std::numeric_limits<unsigned>::max();
+    if (width > most || height > most || width > std::numeric_limits<std::size_t>::max() / 4 / height) {
+        return false;
+    }
+    pixels.samples.reset(static_cast<unsigned char*>(std::malloc(width * height * 4)));
+    if (!pixels.samples) {
+        return false;
+    }
+    try {
+        exportRgba(image, pixels.samples.get());
+    } catch (const std::exception&) {
+        pixels.samples.reset();
+        return false;
+    }
+    pixels.width = static_cast<unsigned>(width);
+    pixels.height = static_cast<unsigned>(height);
+    return true;
+}
+
+int InMemoryWorkingCopy::quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot)
+{
+    RgbaPixels pixels;
+    if (sourcePixels(pixels)) {
+        // Quantizing takes the most memory; the source can be decoded again if still wanted.
+        m_source.reset();
+    } else if (!decodePngPixels(bytes(), pixels)) {
+        return -1;
+    }
+    return quantizePixels(pixels, outputPath, quality, snapshot);
+}
+
+void InMemoryWorkingCopy::encodeInto(const std::string& outputPath, const std::string& format, int quality,
+                                     PictureItem* snapshot)
+{
+    encodeImage(decoded(), outputPath, format, quality, snapshot);
+}
+
+bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::string& format, int quality)
+{
+    try {
+        return convertPicture(decoded(), outputPath, format, quality);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void InMemoryWorkingCopy::copyTo(const std::string& path)
+{
+    writeFileBytes(path, bytes());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/working_copy.h"
+
+namespace Magick {
+class Image;
+}
+
+struct RgbaPixels;
+
+/// A working copy kept in memory. The source file is read once; the working copy's bytes and
+/// their decoded picture are made only when an operation needs them. The palette path takes the
+/// pixels of an RGB or grey picture straight from the source: they are what decoding its PNG
+/// working copy would give, so that PNG is encoded only when its bytes are wanted.
+class InMemoryWorkingCopy final : public WorkingCopy {
+public:
+    /// Reads the source; throws what makeWorkingCopy() throws for an unreadable one.
+    InMemoryWorkingCopy(const std::string& sourcePath, bool asPng);
+    ~InMemoryWorkingCopy() override;
+    InMemoryWorkingCopy(const InMemoryWorkingCopy&) = delete;
+    InMemoryWorkingCopy& operator=(const InMemoryWorkingCopy&) = delete;
+
+    int quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot) override;
+    void encodeInto(const std::string& outputPath, const std::string& format, int quality,
+                    PictureItem* snapshot) override;
+    bool convertInto(const std::string& outputPath, const std::string& format, int quality) override;
+    void copyTo(const std::string& path) override;
+
+private:
+    const Magick::Image& source();
+    const std::string& bytes();
+    const Magick::Image& decoded();
+    bool sourcePixels(RgbaPixels& pixels);
+
+    std::string m_sourcePath;
+    std::string m_sourceBytes;  // kept so the source can be decoded again without reading it again
+    bool m_asPng;
+    std::unique_ptr<Magick::Image> m_source;
+    std::optional<std::string> m_bytes;
+    std::unique_ptr<Magick::Image> m_decoded;
+};
