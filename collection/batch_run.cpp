@@ -4,7 +4,20 @@
 #include "collection/picture_loader.h"
 #include "collection/qt_text.h"
 #include "core/app_folders.h"
-#include "engine/picture_step.h"
+#include "engine/image_ops.h"
+#include "engine/ordered_jobs.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+int defaultBatchJobs()
+{
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+} // namespace
 
 void PictureCollection::startBatch()
 {
@@ -33,33 +46,68 @@ void PictureCollection::startBatchWorker()
 
 void PictureCollection::runBatchLoop()
 {
+    // No removal or clearing runs during a run, so the count and the indices stay valid.
+    const int count = m_pictures.count();
+    const int jobs = defaultBatchJobs();
+    // One picture per core: the library's own threads would only compete with the other pictures.
+    const unsigned libraryThreads = imageLibraryThreads();
+    if (jobs > 1)
+        limitImageLibraryThreads(1);
+
+    // Pictures are compressed on several threads at once; everything the window sees, and the
+    // output names, follow list order on this thread, so a run looks and names the same whatever
+    // the timing.
     std::string lastFolder;
-    for (int i = 0; i < m_pictures.count(); ++i) {
-        const PictureItem item = m_pictures.itemAt(i);
-        const std::string folder = batchOutputFolder(item, m_batchOutputFolder);
-        lastFolder = folder;
-        if (!m_isRunning) {
-            m_notifier.send(WM_RUN_PROGRESS, i, 0);
-            break;
-        }
-        compressPictureAt(i, folder);
-        if (m_notifier.isClosed())
-            break;
-    }
+    runInOrder<BatchStep>(
+        static_cast<std::size_t>(count), jobs,
+        [this](std::size_t i) { return prepareBatchStep(static_cast<int>(i)); },
+        [this, &lastFolder](std::size_t i, BatchStep& step) {
+            lastFolder = step.outputFolder;
+            return finishBatchStep(static_cast<int>(i), step);
+        });
+
+    if (jobs > 1)
+        limitImageLibraryThreads(libraryThreads);
     std::lock_guard lock(m_lastFolderMutex);
     m_lastFolder = lastFolder;
 }
 
-void PictureCollection::compressPictureAt(int index, const std::string& outputFolder)
+PictureCollection::BatchStep PictureCollection::prepareBatchStep(int index)
 {
     PictureEntry entry = m_pictures.at(index);
-    if (!entry.item.isLoaded) {
+    std::string folder = batchOutputFolder(entry.item, m_batchOutputFolder);
+    // Stopped: the pictures in progress finish, no further one starts.
+    if (!m_isRunning)
+        return BatchStep{.outputFolder = std::move(folder),
+                         .started = false,
+                         .loadedHere = false,
+                         .prepared = PreparedPicture()};
+    const bool loadedHere = !entry.item.isLoaded;
+    if (loadedHere) {
         loadPictureDetails(entry);
         m_pictures.replace(index, entry);
-        m_notifier.send(WM_PICTURE_LOADED, index, 0);
     }
-    const PictureStepResult result = compressPicture(entry.item, outputFolder, m_batchSettings);
+    PreparedPicture prepared = preparePicture(entry.item, folder, m_batchSettings);
+    return BatchStep{.outputFolder = std::move(folder),
+                     .started = true,
+                     .loadedHere = loadedHere,
+                     .prepared = std::move(prepared)};
+}
+
+bool PictureCollection::finishBatchStep(int index, BatchStep& step)
+{
+    if (!step.started) {
+        m_notifier.send(WM_RUN_PROGRESS, index, 0);
+        return false;
+    }
+    // Its row gets name, pixel size and size text before its compressed size.
+    if (step.loadedHere && !m_notifier.send(WM_PICTURE_LOADED, index, 0))
+        return false;
+    // A window that is gone takes no more outputs; the unpublished ones go with their steps.
+    if (m_notifier.isClosed())
+        return false;
+    const PictureStepResult result = publishPicture(step.prepared);
     if (result.ok())
         m_notifier.send(WM_SIZE_RESULT, index, result.finalSize);
-    m_notifier.send(WM_RUN_PROGRESS, index, 0);
+    return m_notifier.send(WM_RUN_PROGRESS, index, 0);
 }

@@ -8,6 +8,7 @@
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
 #include "engine/compression_settings.h"
+#include "engine/picture_step.h"
 
 #include <QString>
 #include <QStringList>
@@ -82,10 +83,23 @@ private:
     /// Brings the views up to the pictures added while they were held back.
     void refreshDeferredViews();
 
+    /// One picture of a batch run between its two halves.
+    struct BatchStep
+    {
+        std::string outputFolder;
+        bool started = false;    ///< false when the run was stopped before this picture
+        bool loadedHere = false; ///< the run loaded its details
+        PreparedPicture prepared;
+    };
+
     void loadWorker(int index);
     void runBatchLoop();
-    /// One picture of the batch; sends WM_RUN_PROGRESS in every case.
-    void compressPictureAt(int index, const std::string& outputFolder);
+    /// The compressing half of one picture: loads it when needed and compresses it under a
+    /// temporary name. Runs for several pictures at once.
+    BatchStep prepareBatchStep(int index);
+    /// The naming half, in list order on the run's thread: notifies the window, publishes the
+    /// output and sends WM_RUN_PROGRESS. False when the run must end.
+    bool finishBatchStep(int index, BatchStep& step);
 
     CollectionWindow& m_window;
     std::atomic<bool>& m_isRunning;

@@ -86,6 +86,11 @@ void limitImageLibraryThreads(unsigned threads)
     Magick::ResourceLimits::thread(threads);
 }
 
+unsigned imageLibraryThreads()
+{
+    return static_cast<unsigned>(Magick::ResourceLimits::thread());
+}
+
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;
@@ -122,7 +127,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
     try {
         SetWorkingDirToAppFolder();
         Magick::Image image;
-        readPictureFile(image, sourcePath);
+        readPictureForPreview(image, sourcePath);
         details.width = static_cast<std::uint32_t>(image.baseColumns());
         details.height = static_cast<std::uint32_t>(image.baseRows());
         details.fileSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(image.fileSize()));

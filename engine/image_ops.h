@@ -20,6 +20,8 @@ void initImageLibrary();
 
 /// Lets one operation of the image library use at most that many threads (process-wide).
 void limitImageLibraryThreads(unsigned threads);
+/// The current limit of limitImageLibraryThreads().
+unsigned imageLibraryThreads();
 
 /// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng);

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -122,12 +124,33 @@ std::string readRegularFile(const std::string& path)
     return bytes;
 }
 
-void readPictureFile(Magick::Image& image, const std::string& path)
+namespace {
+
+// Lets libjpeg decode at the smallest scale (in eighths) that still covers the picture fitted into
+// the preview box: its DCT scaling skips most of a large photo's decoding. The hint never exceeds
+// the stored size, where libjpeg would enlarge instead.
+void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
 {
-    decodePicture(image, readRegularFile(path), path);
+    Magick::Image header;
+    header.quiet(true);
+    header.magick("JPEG");
+    try {
+        header.ping(blob);
+    } catch (const Magick::Exception&) {
+        return; // the read itself reports what is wrong
+    }
+    if (header.columns() == 0 || header.rows() == 0) {
+        return;
+    }
+    double width = static_cast<double>(header.columns());
+    double height = static_cast<double>(header.rows());
+    fitToBox(width, height);
+    const auto columns = std::max<std::size_t>(1, static_cast<std::size_t>(width));
+    const auto rows = std::max<std::size_t>(1, static_cast<std::size_t>(height));
+    image.defineValue("jpeg", "size", std::to_string(columns) + "x" + std::to_string(rows));
 }
 
-void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
+void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview)
 {
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
@@ -144,14 +167,35 @@ void decodePicture(Magick::Image& image, std::string bytes, const std::string& p
     } else {
         image.fileName(name);
     }
+    const Magick::Blob blob(bytes.data(), bytes.size());
+    if (forPreview && format == "JPEG") {
+        hintPreviewScale(image, blob);
+    }
     try {
-        image.read(Magick::Blob(bytes.data(), bytes.size()));
+        image.read(blob);
     } catch (const Magick::Exception& error) {
         throw readError(path, error.what());
     }
     if (image.columns() == 0 || image.rows() == 0) {
         throw readError(path, "no image was read");
     }
+}
+
+} // namespace
+
+void readPictureFile(Magick::Image& image, const std::string& path)
+{
+    decode(image, readRegularFile(path), path, false);
+}
+
+void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
+{
+    decode(image, std::move(bytes), path, false);
+}
+
+void readPictureForPreview(Magick::Image& image, const std::string& path)
+{
+    decode(image, readRegularFile(path), path, true);
 }
 
 void writePictureFile(Magick::Image& image, const std::string& path)

@@ -25,6 +25,11 @@ void readPictureFile(Magick::Image& image, const std::string& path);
 /// formats without a signature) and appears in error messages.
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
+/// As readPictureFile, for a preview fitted into the box of fitToBox(): a JPEG is decoded at the
+/// smallest scale that still covers its preview, so columns() and rows() may be below the stored
+/// size, which baseColumns() and baseRows() keep.
+void readPictureForPreview(Magick::Image& image, const std::string& path);
+
 /// Encodes the image in its current format and writes the bytes to path, creating or replacing
 /// that file (never through a symbolic link). Nothing in the path is interpreted by the library.
 /// On failure nothing is left at path and an exception derived from std::exception is thrown.

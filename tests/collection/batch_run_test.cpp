@@ -1,12 +1,17 @@
 #include "collection_fixture.h"
+#include "core/app_folders.h"
 #include "core/text_utils.h"
+#include "engine/picture_io.h"
 
 #include <QDir>
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -62,10 +67,13 @@ TEST_F(BatchRunTest, CustomFolderCollectsEveryOutput)
     EXPECT_EQ(m_window.openedFolders, QStringList{q(out)});
 }
 
-TEST_F(BatchRunTest, StopFinishesThePictureInProgressOnly)
+TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
 {
-    for (int i = 0; i < 4; ++i)
-        m_collection->addPicture(q(picture("s" + std::to_string(i) + ".jpg", 200, 200)));
+    // More pictures than the run compresses at once, so some are never started.
+    const int jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const int count = jobs + 3;
+    for (int i = 0; i < count; ++i)
+        m_collection->addPicture(q(picture("s" + std::to_string(i) + ".jpg", 200 + i, 150)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
     // The stop button of the progress dialog, pressed as soon as the first picture is done.
     m_window.onShowLoading = [this](int current, int) {
@@ -75,12 +83,61 @@ TEST_F(BatchRunTest, StopFinishesThePictureInProgressOnly)
     const int hides = m_window.hides;
     m_collection->startBatch();
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
-    EXPECT_TRUE(fs::exists(m_folder + "s0_brvyasuo.jpg"));
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(fs::exists(m_folder + "s" + std::to_string(i) + "_brvyasuo.jpg")) << i;
+
+    // The outputs are those of the pictures started before the stop: a leading part of the list,
+    // at most one run's worth of pictures, each one whole.
+    int written = 0;
+    while (written < count && fs::exists(m_folder + "s" + std::to_string(written) + "_brvyasuo.jpg"))
+        ++written;
+    EXPECT_GE(written, 1);
+    EXPECT_LE(written, jobs);
+    for (int i = 0; i < count; ++i) {
+        const std::string output = m_folder + "s" + std::to_string(i) + "_brvyasuo.jpg";
+        if (i >= written) {
+            EXPECT_FALSE(fs::exists(output)) << i;
+            continue;
+        }
+        Magick::Image image;
+        ASSERT_NO_THROW(readPictureFile(image, output)) << i;
+        EXPECT_EQ(image.columns(), static_cast<std::size_t>(200 + i));
+    }
+    EXPECT_TRUE(QDir(q(m_folder)).entryList({".brvtmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
     // The folder that the next picture would have used is opened.
     EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
     EXPECT_TRUE(idle());
+}
+
+TEST_F(BatchRunTest, PicturesFinishingOutOfOrderAreNamedAndReportedInListOrder)
+{
+    // One output name for all four; the large first picture finishes after the small ones.
+    const std::vector<std::pair<std::string, int>> pictures = {
+        {"p.jpg", 1600}, {"p.bmp", 64}, {"p.gif", 80}, {"p.tiff", 96}};
+    for (const auto& [name, width] : pictures)
+        m_collection->addPicture(q(picture(name, width, width * 3 / 4)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
+    const qsizetype eventsBefore = m_window.events.size();
+    const int hides = m_window.hides;
+    m_collection->startBatch();
+    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+
+    const std::vector<std::string> outputs = {"p_brvyasuo.jpg", "p_brvyasuo(0).jpg",
+                                              "p_brvyasuo(1).jpg", "p_brvyasuo(2).jpg"};
+    QStringList expectedEvents;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        Magick::Image image;
+        ASSERT_NO_THROW(readPictureFile(image, m_folder + outputs[i])) << outputs[i];
+        EXPECT_EQ(image.columns(), static_cast<std::size_t>(pictures[i].second)) << outputs[i];
+        EXPECT_EQ(m_window.rows[i][3], q(formatSize(fileSize(m_folder + outputs[i])))) << i;
+        expectedEvents << QStringLiteral("size %1").arg(i) << QStringLiteral("progress %1").arg(i);
+    }
+    EXPECT_EQ(m_window.events.mid(eventsBefore), expectedEvents);
+    std::vector<std::pair<int, int>> expectedStates;
+    for (int i = 0; i <= 4; ++i)
+        expectedStates.emplace_back(i, 4);
+    EXPECT_EQ(std::vector(m_window.loadingStates.end() - 5, m_window.loadingStates.end()),
+              expectedStates);
+    EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
 }
 
 TEST_F(BatchRunTest, BatchStartedWhileLoadsAreQueuedRunsFirst)

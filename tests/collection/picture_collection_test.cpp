@@ -1,9 +1,11 @@
 #include "collection_fixture.h"
 #include "core/text_utils.h"
+#include "engine/picture_io.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+#include <Magick++.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +41,11 @@ TEST_F(CollectionTest, AddedPicturesLoadOneAfterAnotherAndFillTheirRows)
     // The tile keeps an 80 x 80 bitmap, not the 395 x 295 preview.
     const PictureEntry first = m_collection->pictures().at(0);
     EXPECT_EQ(first.thumbnail.size(), QSize(80, 48));
-    EXPECT_TRUE(fs::exists(first.item.previewPath));
+    // The preview keeps the fitted size although the JPEG was decoded at a reduced size for it.
+    Magick::Image preview;
+    ASSERT_NO_THROW(readPictureFile(preview, first.item.previewPath));
+    EXPECT_EQ(preview.columns(), 395u);
+    EXPECT_EQ(preview.rows(), 237u);
     EXPECT_EQ(m_collection->pictures().at(1).thumbnail.size(), QSize(40, 30));
 }
 

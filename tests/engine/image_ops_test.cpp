@@ -1,5 +1,6 @@
 #include "engine/image_ops.h"
 
+#include "engine/picture_io.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -122,11 +123,26 @@ TEST_P(PreviewTest, DetailsAndFittedPreview)
     EXPECT_EQ(preview.magick(), "JPEG");
     EXPECT_EQ(preview.columns(), c.previewWidth);
     EXPECT_EQ(preview.rows(), c.previewHeight);
+
+    // The preview's decode covers the preview and no more than the stored size; a picture at
+    // least twice the preview each way is decoded at half its size or less.
+    Magick::Image decoded;
+    readPictureForPreview(decoded, dir.path() + "p.jpg");
+    EXPECT_EQ(decoded.baseColumns(), static_cast<std::size_t>(c.width));
+    EXPECT_EQ(decoded.baseRows(), static_cast<std::size_t>(c.height));
+    EXPECT_GE(decoded.columns(), c.previewWidth);
+    EXPECT_GE(decoded.rows(), c.previewHeight);
+    EXPECT_LE(decoded.columns(), static_cast<std::size_t>(c.width));
+    EXPECT_LE(decoded.rows(), static_cast<std::size_t>(c.height));
+    if (static_cast<std::size_t>(c.width) >= 2 * c.previewWidth && static_cast<std::size_t>(c.height) >= 2 * c.previewHeight) {
+        EXPECT_LE(decoded.columns(), static_cast<std::size_t>(c.width) / 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PreviewTest,
                          testing::Values(PreviewCase {800, 600, 393, 295}, PreviewCase {300, 200, 300, 200},
                                          PreviewCase {1000, 100, 395, 39}, PreviewCase {1960, 1180, 395, 237},
+                                         PreviewCase {2000, 1000, 395, 197},
                                          PreviewCase {4000, 1, 395, 1}));
 
 TEST_F(ImageOpsTest, UnreadablePictureHasNoDetails)
