@@ -18,6 +18,11 @@ const QString estimatingText = QStringLiteral("计算中...");
 
 bool PictureCollection::addPicture(const QString& path)
 {
+    return addPicture(path, fileKind(toUtf8(path)));
+}
+
+bool PictureCollection::addPicture(const QString& path, FileKind kind)
+{
     const std::string sourcePath = toUtf8(path);
     if (const int existing = m_pictures.indexOfSource(sourcePath); existing >= 0) {
         m_window.selectListRow(existing);
@@ -26,19 +31,23 @@ bool PictureCollection::addPicture(const QString& path)
     }
     PictureEntry entry{buildPictureItem(sourcePath), {}};
     // A named pipe, device or socket with a picture's name is no picture; opening it could block.
-    if (!entry.item.isSupported || fileKind(sourcePath) == FileKind::Other)
+    if (!entry.item.isSupported || kind == FileKind::Other)
         return false;
 
-    m_pictures.append(entry);
+    m_pictures.append(std::move(entry));
     const int index = m_pictures.count() - 1;
     m_window.selectMainPage(1);
     m_window.appendRow(loadingText, loadingText, loadingText, estimatingText);
-    m_window.tilesChanged(false);
-    m_window.refreshViews(index);
-    m_window.selectTile(index);
+    if (m_folderDepth > 0) {
+        m_deferredIndex = index;
+    } else {
+        m_window.tilesChanged(false);
+        m_window.refreshViews(index);
+        m_window.selectTile(index);
+    }
     m_sequencer.pushBack(TaskKind::LoadPicture, index);
     m_sequencer.startIfIdle();
-    m_estimator.addJob(entry.item);
+    m_estimator.addJob(sourcePath);
     return true;
 }
 
@@ -66,30 +75,57 @@ bool PictureCollection::addFolder(const QString& folder)
 {
     bool added = false;
     int unsupported = 0;
+    ++m_folderDepth;
     // Entries in the file system's order; hidden entries count like the others.
     QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         const QString path = entries.next();
         const QFileInfo info = entries.fileInfo();
-        // A link to a folder is not followed: it could lead back up the tree and never end.
-        if (info.isDir() && info.isSymLink())
-            continue;
-        if (info.isDir()) {
+        // The listing already tells the kind of everything but a link, so only links cost a
+        // look at the file system.
+        if (info.isSymLink()) {
+            const FileKind kind = fileKind(toUtf8(path));
+            // A link to a folder is not followed: it could lead back up the tree and never end.
+            if (kind == FileKind::Directory)
+                continue;
+            if (addPicture(path, kind))
+                added = true;
+            else
+                ++unsupported;
+        } else if (info.isDir()) {
             if (addFolder(path))
                 added = true;
-        } else if (addPicture(path)) {
+        } else if (addPicture(path, info.isFile()   ? FileKind::Regular
+                                    : info.exists() ? FileKind::Other
+                                                    : FileKind::Missing)) {
             added = true;
         } else {
             ++unsupported;
         }
     }
     const QString quoted = QLatin1Char('"') + folder + QLatin1Char('"');
+    const bool prompts = !added || unsupported > 0;
+    // The prompt is shown over views that show every picture added so far.
+    if (prompts || m_folderDepth == 1)
+        refreshDeferredViews();
     if (added && unsupported > 0)
         m_window.prompt(quoted, QStringLiteral("此目录下有%1张图片格式不支持，无法载入！").arg(unsupported));
     else if (!added)
         m_window.prompt(quoted, QStringLiteral("此目录下没可支持的图片格式！"));
+    --m_folderDepth;
     startIfIdle();
     return added;
+}
+
+void PictureCollection::refreshDeferredViews()
+{
+    if (m_deferredIndex < 0)
+        return;
+    const int index = m_deferredIndex;
+    m_deferredIndex = -1;
+    m_window.tilesChanged(false);
+    m_window.refreshViews(index);
+    m_window.selectTile(index);
 }
 
 void PictureCollection::addDropped(const QStringList& paths)

@@ -6,6 +6,7 @@
 #include "collection/window_messages.h"
 #include "collection/window_notifier.h"
 #include "collection/worker_threads.h"
+#include "core/file_kind.h"
 #include "engine/compression_settings.h"
 #include "engine/picture_step.h"
 
@@ -77,6 +78,11 @@ private:
     void onTaskDone(int endCode);
     void startIfIdle();
 
+    /// addPicture for a path whose kind is already known.
+    bool addPicture(const QString& path, FileKind kind);
+    /// Brings the views up to the pictures added while they were held back.
+    void refreshDeferredViews();
+
     /// One picture of a batch run between its two halves.
     struct BatchStep
     {
@@ -111,4 +117,9 @@ private:
     // Written by the batch worker, read by the window thread when the run has ended.
     std::mutex m_lastFolderMutex;
     std::string m_lastFolder;
+
+    // While a folder tree is added, the views are refreshed once per folder prompt and at the
+    // end rather than once per picture: with thousands of pictures that is most of the cost.
+    int m_folderDepth = 0;
+    int m_deferredIndex = -1;
 };

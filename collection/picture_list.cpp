@@ -37,11 +37,11 @@ PictureItem PictureList::itemAt(int i) const
     return m_entries[i].item;
 }
 
-void PictureList::append(const PictureEntry& entry)
+void PictureList::append(PictureEntry entry)
 {
     std::lock_guard lock(m_mutex);
-    m_entries.push_back(entry);
-    m_bySource.emplace(entry.item.sourcePath, static_cast<int>(m_entries.size()) - 1);
+    m_bySource.emplace(entry.item.sourcePath, static_cast<int>(m_entries.size()));
+    m_entries.push_back(std::move(entry));
 }
 
 void PictureList::replace(int i, const PictureEntry& entry)
@@ -75,7 +75,7 @@ void PictureList::removeAt(int i)
 
 void PictureList::clear()
 {
-    std::vector<PictureEntry> removed;
+    std::deque<PictureEntry> removed;
     {
         std::lock_guard lock(m_mutex);
         removed.swap(m_entries);

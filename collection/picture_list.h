@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -26,7 +27,7 @@ public:
     PictureEntry at(int i) const;
     /// The record of entry i without its bitmap; an empty record when i is out of range.
     PictureItem itemAt(int i) const;
-    void append(const PictureEntry& entry);
+    void append(PictureEntry entry);
     /// Overwrites entry i; ignored when i is out of range.
     void replace(int i, const PictureEntry& entry);
     /// Deletes the preview file of entry i and removes it; ignored when i is out of range.
@@ -40,7 +41,8 @@ private:
     void reindexFrom(int first);
 
     mutable std::mutex m_mutex;
-    std::vector<PictureEntry> m_entries;
+    // A deque, so adding thousands of pictures never moves the entries already there.
+    std::deque<PictureEntry> m_entries;
     // Source path -> index of its first entry, so the duplicate test of adding stays O(1).
     std::unordered_map<std::string, int> m_bySource;
 };

@@ -43,12 +43,13 @@ CPreZipManager::~CPreZipManager()
     shutdown();
 }
 
-void CPreZipManager::addJob(const PictureItem& picture)
+void CPreZipManager::addJob(const std::string& sourcePath)
 {
+    std::string scratchPath = scratchPathFor(sourcePath);
     std::lock_guard lock(m_mutex);
     if (m_isWorking)
         m_listChanged = true;
-    m_jobs.push_back({picture.sourcePath, scratchPathFor(picture.sourcePath), {}});
+    m_jobs.push_back({sourcePath, std::move(scratchPath), {}});
 }
 
 void CPreZipManager::removeJob(int index)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,7 +37,7 @@ public:
     CPreZipManager(const CPreZipManager&) = delete;
     CPreZipManager& operator=(const CPreZipManager&) = delete;
 
-    void addJob(const PictureItem& picture);
+    void addJob(const std::string& sourcePath);
     void removeJob(int index);
     void removeAllJobs();
     /// Estimates at this level from now on; starts a worker when none is active.
@@ -64,7 +65,8 @@ private:
     WorkerThreads& m_workers;
 
     mutable std::mutex m_mutex;
-    std::vector<EstimateJob> m_jobs;
+    // A deque, so adding thousands of pictures never moves the jobs already there.
+    std::deque<EstimateJob> m_jobs;
 
     // Set under m_mutex; atomic because the worker reads them without it between pictures.
     std::atomic<bool> m_isWorking = false;

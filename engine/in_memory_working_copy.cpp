@@ -131,11 +131,15 @@ void InMemoryWorkingCopy::encodeInto(const std::string& outputPath, const std::s
 
 bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::string& format, int quality)
 {
+    bool converted = false;
     try {
-        return convertPicture(decoded(), outputPath, format, quality);
+        converted = convertPicture(decoded(), outputPath, format, quality);
     } catch (const std::exception&) {
-        return false;
     }
+    // The second pass goes on from the converted file, so the pixels would only take memory
+    // meanwhile; should they be wanted again, they are decoded again.
+    m_decoded.reset();
+    return converted;
 }
 
 void InMemoryWorkingCopy::copyTo(const std::string& path)

@@ -98,6 +98,8 @@ std::string cliUsage()
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "  --help      show this text\n"
            "\n"
-           "Files of unsupported formats are listed as skipped. Exit status: 0 when every picture\n"
-           "succeeded, 1 when any failed, 2 on a usage error.\n";
+           "Files of unsupported formats are listed as skipped. A named pipe, device or socket\n"
+           "with a picture's extension, or a folder that cannot be read, fails like a picture\n"
+           "that cannot be compressed; links to folders are not followed. Exit status: 0 when\n"
+           "every picture succeeded, 1 when any failed, 2 on a usage error.\n";
 }

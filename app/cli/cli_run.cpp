@@ -194,8 +194,8 @@ int runCli(const CliOptions& options)
     EnsureAppFolders();
 
     Totals totals;
-    for (const std::string& path : walk.missing) {
-        reportFailure(path, "no such file or folder", totals);
+    for (const WalkFailure& failure : walk.failed) {
+        reportFailure(failure.path, failure.reason, totals);
     }
     for (const std::string& path : walk.skipped) {
         std::printf("skipped %s: not a supported picture format\n", path.c_str());

@@ -5,56 +5,116 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void addFile(const fs::path& path, PictureWalk& walk, std::set<std::string>& seen)
-{
-    const std::string text = path.string();
-    if (!seen.insert(text).second) {
-        return;
-    }
-    (isSupportedExtension(text) ? walk.pictures : walk.skipped).push_back(text);
-}
+// One entry found below a folder: a file with the status of what it names, or a folder that
+// could not be read.
+struct FoundEntry {
+    fs::path path;
+    fs::file_status status;
+    std::string folderError;
+};
 
-void addFolder(const fs::path& folder, PictureWalk& walk, std::set<std::string>& seen)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code statusError;
-        if (it->is_regular_file(statusError)) {
-            files.push_back(it->path());
+class Walker {
+public:
+    explicit Walker(PictureWalk& walk) : m_walk(walk) {}
+
+    void addArgument(const std::string& given)
+    {
+        std::error_code error;
+        // Absolute paths keep working after the engine changes the working directory.
+        const fs::path path = fs::absolute(given, error).lexically_normal();
+        const fs::file_status status = error ? fs::file_status() : fs::status(path, error);
+        if (fs::is_directory(status)) {
+            addFolder(path);
+        } else if (!fs::exists(status)) {
+            m_walk.failed.push_back({given, "no such file or folder"});
+        } else {
+            addFile(path, status);
         }
     }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
-        addFile(file, walk, seen);
+
+private:
+    // A folder is listed with a stack rather than recursion, so any depth is fine. Links to
+    // folders are never followed, so a link loop ends the walk like any other entry.
+    void addFolder(const fs::path& top)
+    {
+        std::vector<FoundEntry> found;
+        std::vector<fs::path> folders {top};
+        while (!folders.empty()) {
+            const fs::path folder = std::move(folders.back());
+            folders.pop_back();
+            std::error_code error;
+            fs::directory_iterator it(folder, error);
+            if (error) {
+                // A subfolder removed since its parent was listed is simply no longer there.
+                if (error != std::errc::no_such_file_or_directory) {
+                    found.push_back({folder, {}, "cannot read the folder: " + error.message()});
+                }
+                continue;
+            }
+            for (; it != fs::directory_iterator(); it.increment(error)) {
+                std::error_code entryError;
+                const fs::file_status own = it->symlink_status(entryError);
+                if (entryError) {
+                    continue; // vanished since the folder was read
+                }
+                if (fs::is_directory(own)) {
+                    folders.push_back(it->path());
+                    continue;
+                }
+                const fs::file_status target = fs::is_symlink(own) ? fs::status(it->path(), entryError) : own;
+                if (!fs::is_directory(target)) {
+                    found.push_back({it->path(), target, {}});
+                }
+            }
+            if (error) {
+                found.push_back({folder, {}, "cannot read the folder to the end: " + error.message()});
+            }
+        }
+        std::sort(found.begin(), found.end(),
+                  [](const FoundEntry& a, const FoundEntry& b) { return a.path < b.path; });
+        for (const FoundEntry& entry : found) {
+            if (entry.folderError.empty()) {
+                addFile(entry.path, entry.status);
+            } else {
+                m_walk.failed.push_back({entry.path.string(), entry.folderError});
+            }
+        }
     }
-}
+
+    // Only the status is looked at: a named pipe or a device is never opened, so nothing blocks.
+    void addFile(const fs::path& path, const fs::file_status& status)
+    {
+        std::string text = path.string();
+        if (!m_seen.insert(text).second) {
+            return;
+        }
+        if (!isSupportedExtension(text)) {
+            m_walk.skipped.push_back(std::move(text));
+        } else if (fs::is_regular_file(status)) {
+            m_walk.pictures.push_back(std::move(text));
+        } else {
+            m_walk.failed.push_back({std::move(text), fs::exists(status) ? "not a regular file" : "no such file"});
+        }
+    }
+
+    PictureWalk& m_walk;
+    std::set<std::string> m_seen;
+};
 
 } // namespace
 
 PictureWalk walkPictures(const std::vector<std::string>& paths)
 {
     PictureWalk walk;
-    std::set<std::string> seen;
+    Walker walker(walk);
     for (const std::string& given : paths) {
-        std::error_code error;
-        // Absolute paths keep working after the engine changes the working directory.
-        const fs::path path = fs::absolute(given, error).lexically_normal();
-        if (error) {
-            walk.missing.push_back(given);
-        } else if (fs::is_directory(path, error)) {
-            addFolder(path, walk, seen);
-        } else if (fs::is_regular_file(path, error)) {
-            addFile(path, walk, seen);
-        } else {
-            walk.missing.push_back(given);
-        }
+        walker.addArgument(given);
     }
     return walk;
 }

@@ -3,13 +3,21 @@
 #include <string>
 #include <vector>
 
-/// The files a run works on, found before any output is written.
-struct PictureWalk {
-    std::vector<std::string> pictures; ///< absolute paths of supported files, without duplicates
-    std::vector<std::string> skipped;  ///< files of unsupported formats
-    std::vector<std::string> missing;  ///< arguments that are neither a file nor a folder
+/// A path the run cannot work on, and why.
+struct WalkFailure {
+    std::string path;
+    std::string reason;
 };
 
-/// Collects the files of the given paths; folders are walked recursively in name order, without
-/// following links to folders.
+/// The files a run works on, found before any output is written.
+struct PictureWalk {
+    std::vector<std::string> pictures; ///< absolute paths of supported regular files, without duplicates
+    std::vector<std::string> skipped;  ///< files of unsupported formats
+    /// Missing arguments, folders that cannot be read, and entries with a picture's extension that
+    /// are no regular file (named pipes, devices, sockets, broken links).
+    std::vector<WalkFailure> failed;
+};
+
+/// Collects the files of the given paths; folders are walked to the end in name order, without
+/// following links to folders and without opening anything but folders.
 PictureWalk walkPictures(const std::vector<std::string>& paths);

@@ -1,11 +1,7 @@
+#include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -13,17 +9,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 class BrvcompressTest : public testing::Test {
 protected:
@@ -32,47 +20,7 @@ protected:
     // Runs the program with its own data home, so its scratch folder can be inspected.
     RunResult run(const std::vector<std::string>& args) const
     {
-        const std::string outFile = m_home.path() + "stdout";
-        const std::string errFile = m_home.path() + "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) {
-                env.emplace_back(*e);
-            }
-        }
-        env.push_back("XDG_DATA_HOME=" + m_home.path() + "data");
-        std::vector<char*> envp;
-        for (std::string& entry : env) {
-            envp.push_back(entry.data());
-        }
-        envp.push_back(nullptr);
-        std::vector<std::string> argStore {BRVCOMPRESS_PATH};
-        argStore.insert(argStore.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argStore) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-
-        RunResult result;
-        pid_t pid = 0;
-        const int spawnError = posix_spawn(&pid, BRVCOMPRESS_PATH, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawnError != 0) {
-            ADD_FAILURE() << "cannot start " << BRVCOMPRESS_PATH;
-            return result;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = fixtures::readBytes(outFile);
-        result.err = fixtures::readBytes(errFile);
-        return result;
+        return runBrvcompress(args, {m_home.path() + "data", m_home.path(), {}});
     }
 
     std::string zipFolder() const { return m_home.path() + "data/BrvPicCompressor/zip/"; }

@@ -3,8 +3,6 @@
 
 #include <QDir>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -21,18 +19,13 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     hostile::ConnectionCounter network;
     const std::string privateFolder = freshFolder("private");
     const std::vector<hostile::Case> cases = hostile::writePictures(m_folder, privateFolder, network.port());
-    fs::create_directories(m_folder + "loop");
-    fs::create_directory_symlink("..", m_folder + "loop/up");
-    fs::create_directories(m_folder + "locked");
-    makePicture(m_folder + "locked/inside.jpg", 20, 20);
-    fs::permissions(m_folder + "locked", fs::perms::none);
-    fs::create_symlink(privateFolder + "gone.jpg", m_folder + "dangling.jpg");
+    hostile::FolderHazards hazards(m_folder, privateFolder);
     const auto sourcesBefore = hostile::snapshot(m_folder);
     const auto privateBefore = hostile::snapshot(privateFolder);
 
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
     // Root reads the locked folder anyway; for anyone else it is a folder without entries.
-    const bool lockedReadable = ::geteuid() == 0;
+    const bool lockedReadable = hostile::FolderHazards::lockedIsReadable();
     // Every picture file but the named pipe, plus the dangling link, which fails when loaded.
     const int listed = static_cast<int>(cases.size()) - 1 + 1 + (lockedReadable ? 1 : 0);
     EXPECT_EQ(m_collection->pictures().count(), listed);
@@ -52,7 +45,6 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     // A picture whose estimate fails keeps its estimating text, so wait for the worker instead.
     ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }, 300000));
 
-    fs::permissions(m_folder + "locked", fs::perms::owner_all);
     EXPECT_EQ(hostile::snapshot(m_folder), sourcesBefore);
     EXPECT_EQ(hostile::snapshot(privateFolder), privateBefore);
     int compressed = 0;

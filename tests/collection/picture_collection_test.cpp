@@ -90,6 +90,35 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
+// Refreshing both views costs time in proportion to the list, so refreshing them for each picture
+// of a big folder would make adding it quadratic.
+TEST_F(CollectionTest, FolderRefreshesTheViewsBeforeEachPromptAndAtTheEndOnly)
+{
+    constexpr int pictureCount = 40;
+    for (int i = 0; i < pictureCount; ++i)
+        makePicture(m_folder + "p" + std::to_string(i) + ".png", 8, 8);
+    fs::create_directories(m_folder + "text");
+    std::ofstream(m_folder + "text/notes.txt") << "x";
+    const int refreshesBefore = m_window.refreshes;
+
+    EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
+    EXPECT_EQ(m_collection->pictures().count(), pictureCount);
+    EXPECT_LE(m_window.refreshes - refreshesBefore, 2);
+    EXPECT_EQ(m_window.selectedRow, pictureCount - 1);
+    // The prompt for the folder without pictures shows over views holding every picture so far.
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    const auto [selected, rows] = m_window.viewsAtPrompt[0];
+    EXPECT_EQ(selected, rows - 1);
+
+    // A single picture still refreshes the views at once.
+    makePicture(m_folder + "single.png", 8, 8);
+    const int refreshesBeforeSingle = m_window.refreshes;
+    EXPECT_TRUE(m_collection->addPicture(q(m_folder + "single.png")));
+    EXPECT_EQ(m_window.refreshes - refreshesBeforeSingle, 1);
+    EXPECT_EQ(m_window.selectedRow, pictureCount);
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
 struct SelectionCase
 {
     std::vector<std::string> names;

@@ -13,6 +13,7 @@ void TestWindow::showLoading(int current, int total)
 int TestWindow::prompt(const QString& message, const QString& note1)
 {
     prompts.emplace_back(message, note1);
+    viewsAtPrompt.emplace_back(selectedRow, rowCount());
     if (answers.empty())
         return 1;
     const int answer = answers.front();

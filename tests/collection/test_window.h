@@ -37,7 +37,7 @@ public:
     void removeRow(int row) override { rows.erase(rows.begin() + row); }
     void clearRows() override { rows.clear(); }
     void tilesChanged(bool) override {}
-    void refreshViews(int index) override { selectedRow = index; }
+    void refreshViews(int index) override { selectedRow = index; ++refreshes; }
     void showPreview(int index) override { previewed = index; }
     void selectListRow(int index) override { selectedRow = index; }
     void selectTile(int) override {}
@@ -59,6 +59,9 @@ public:
     QString customOutput;
     QString level = QStringLiteral("5");
     int selectedRow = -1;
+    int refreshes = 0;
+    /// selectedRow and the row count when each prompt was shown.
+    std::vector<std::pair<int, int>> viewsAtPrompt;
     int previewed = -2;
     int mainPage = 0;
 };

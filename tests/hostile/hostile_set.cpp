@@ -269,6 +269,27 @@ std::vector<Case> writePictures(const std::string& folder, const std::string& pr
     return cases;
 }
 
+FolderHazards::FolderHazards(const std::string& folder, const std::string& privateFolder) : m_folder(folder)
+{
+    fs::create_directories(folder + "loop");
+    fs::create_directory_symlink("..", folder + "loop/up");
+    fs::create_directories(lockedFolder());
+    fixtures::writeGradient(lockedFolder() + "inside.jpg", 20, 20, false, "jpeg");
+    fs::permissions(lockedFolder(), fs::perms::none);
+    fs::create_symlink(privateFolder + "gone.jpg", folder + "dangling.jpg");
+}
+
+FolderHazards::~FolderHazards()
+{
+    std::error_code error;
+    fs::permissions(lockedFolder(), fs::perms::owner_all, error);
+}
+
+bool FolderHazards::lockedIsReadable()
+{
+    return ::geteuid() == 0;
+}
+
 std::map<std::string, std::string> snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> entries;
@@ -280,7 +301,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
         if (fs::is_symlink(status)) {
             entries[name] = "link:" + fs::read_symlink(it->path()).string();
         } else if (fs::is_regular_file(status)) {
-            entries[name] = "file:" + fixtures::readBytes(it->path().string());
+            const auto modified = fs::last_write_time(it->path()).time_since_epoch().count();
+            entries[name] = "file@" + std::to_string(modified) + ":" + fixtures::readBytes(it->path().string());
         } else {
             entries[name] = "kind:" + std::to_string(static_cast<int>(status.type()));
         }

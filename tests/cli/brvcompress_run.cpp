@@ -1,0 +1,89 @@
+#include "tests/cli/brvcompress_run.h"
+
+#include "tests/support/fixtures.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (std::string& text : texts) {
+        result.push_back(text.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// The run's environment: the test's own, with its data home and, when given, its temporary folder.
+std::vector<std::string> environment(const RunSetup& setup)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && (setup.workDir.empty() || entry.rfind("TMPDIR=", 0) != 0)) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("XDG_DATA_HOME=" + setup.dataHome);
+    if (!setup.workDir.empty()) {
+        env.push_back("TMPDIR=" + setup.workDir);
+    }
+    return env;
+}
+
+} // namespace
+
+RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& setup)
+{
+    const std::string outFile = setup.captureFolder + "stdout";
+    const std::string errFile = setup.captureFolder + "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!setup.workDir.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, setup.workDir.c_str());
+    }
+    std::vector<std::string> env = environment(setup);
+    std::vector<std::string> argStore {BRVCOMPRESS_PATH};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+
+    RunResult result;
+    pid_t pid = 0;
+    const int spawnError = posix_spawn(&pid, BRVCOMPRESS_PATH, &actions, nullptr, pointers(argStore).data(),
+                                       pointers(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        result.err = "cannot start " BRVCOMPRESS_PATH;
+        return result;
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + setup.deadline;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    result.out = fixtures::readBytes(outFile);
+    result.err = fixtures::readBytes(errFile);
+    return result;
+}
