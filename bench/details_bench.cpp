@@ -33,15 +33,7 @@ PictureDetails fullDecodeDetails(const std::string& sourcePath, const std::strin
         details.height = static_cast<std::uint32_t>(image.baseRows());
         details.fileSize = static_cast<std::uint32_t>(image.fileSize());
         details.read = true;
-        double w = details.width;
-        double h = details.height;
-        fitToBox(w, h);
-        Magick::Geometry box(std::max<std::size_t>(1, static_cast<std::size_t>(w)),
-                             std::max<std::size_t>(1, static_cast<std::size_t>(h)));
-        box.aspect(true);
-        image.resize(box);
-        image.magick("jpg");
-        writePictureFile(image, previewPath);
+        writePreview(image, previewPath);
         details.previewWritten = true;
     } catch (const std::exception& error) {
         details.error = error.what();

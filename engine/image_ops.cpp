@@ -7,7 +7,6 @@
 
 #include <Magick++.h>
 
-#include <algorithm>
 
 namespace {
 
@@ -121,6 +120,17 @@ bool convertImage(const std::string& inputPath, const std::string& outputPath, c
     }
 }
 
+void writePreview(Magick::Image& image, const std::string& previewPath)
+{
+    const PreviewSize preview = previewSize(image.baseColumns(), image.baseRows());
+    // The size already keeps the aspect ratio; exact, so the library does not round it again.
+    Magick::Geometry box(preview.columns, preview.rows);
+    box.aspect(true);
+    image.resize(box);
+    image.magick("jpg");
+    writePictureFile(image, previewPath);
+}
+
 PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath)
 {
     PictureDetails details;
@@ -135,17 +145,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         if (previewPath.empty()) {
             return details;
         }
-        double w = details.width;
-        double h = details.height;
-        fitToBox(w, h);
-        // The box already keeps the aspect ratio; the exact size avoids the library rounding it
-        // again, and a sliver of a picture still gets one pixel.
-        Magick::Geometry box(std::max<std::size_t>(1, static_cast<std::size_t>(w)),
-                             std::max<std::size_t>(1, static_cast<std::size_t>(h)));
-        box.aspect(true);
-        image.resize(box);
-        image.magick("jpg");
-        writePictureFile(image, previewPath);
+        writePreview(image, previewPath);
         details.previewWritten = true;
     } catch (const std::exception& error) {
         details.error = error.what();

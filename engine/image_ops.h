@@ -60,6 +60,9 @@ struct PictureDetails {
     std::string error;            ///< the library's message when something failed
 };
 
+/// Resizes the image read from a picture to its previewSize() and writes it as a JPEG to previewPath.
+void writePreview(Magick::Image& image, const std::string& previewPath);
+
 /// Reads the picture once and, unless previewPath is empty, writes it as a JPEG fitted into
 /// 395 x 295 (never enlarged) to previewPath. Never throws for library errors.
 PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath);

@@ -124,6 +124,16 @@ std::string readRegularFile(const std::string& path)
     return bytes;
 }
 
+PreviewSize previewSize(std::size_t columns, std::size_t rows)
+{
+    double width = static_cast<double>(columns);
+    double height = static_cast<double>(rows);
+    fitToBox(width, height);
+    // A sliver of a picture still gets one pixel.
+    return PreviewSize{.columns = std::max<std::size_t>(1, static_cast<std::size_t>(width)),
+                       .rows = std::max<std::size_t>(1, static_cast<std::size_t>(height))};
+}
+
 namespace {
 
 // Lets libjpeg decode at the smallest scale (in eighths) that still covers the picture fitted into
@@ -142,12 +152,8 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
     if (header.columns() == 0 || header.rows() == 0) {
         return;
     }
-    double width = static_cast<double>(header.columns());
-    double height = static_cast<double>(header.rows());
-    fitToBox(width, height);
-    const auto columns = std::max<std::size_t>(1, static_cast<std::size_t>(width));
-    const auto rows = std::max<std::size_t>(1, static_cast<std::size_t>(height));
-    image.defineValue("jpeg", "size", std::to_string(columns) + "x" + std::to_string(rows));
+    const PreviewSize preview = previewSize(header.columns(), header.rows());
+    image.defineValue("jpeg", "size", std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
 }
 
 void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview)

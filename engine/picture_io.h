@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace Magick {
@@ -25,9 +26,17 @@ void readPictureFile(Magick::Image& image, const std::string& path);
 /// formats without a signature) and appears in error messages.
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
-/// As readPictureFile, for a preview fitted into the box of fitToBox(): a JPEG is decoded at the
-/// smallest scale that still covers its preview, so columns() and rows() may be below the stored
-/// size, which baseColumns() and baseRows() keep.
+/// The exact size of the preview of a columns x rows picture: fitted into the box of fitToBox(),
+/// at least one pixel each way.
+struct PreviewSize {
+    std::size_t columns = 1;
+    std::size_t rows = 1;
+};
+PreviewSize previewSize(std::size_t columns, std::size_t rows);
+
+/// As readPictureFile, for a preview of previewSize(): a JPEG is decoded at the smallest scale
+/// that still covers its preview, so columns() and rows() may be below the stored size, which
+/// baseColumns() and baseRows() keep.
 void readPictureForPreview(Magick::Image& image, const std::string& path);
 
 /// Encodes the image in its current format and writes the bytes to path, creating or replacing
