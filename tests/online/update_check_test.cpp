@@ -304,7 +304,7 @@ TEST(UpdaterLaunchTest, StartsUpdaterBesideExecutableWithTwoArguments)
     // Shell syntax in a value stays plain text: no shell ever parses the arguments.
     AppInfo().versionInfo = "310566001 ; touch '" + folder.path() + "injected' $(true)";
 
-    LaunchUpdater();
+    EXPECT_TRUE(LaunchUpdater());
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
