@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -78,6 +79,29 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
                           + R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
     EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
     EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << first.out;
+}
+
+// The other common spellings of TIFF and JPEG names are compressed like the usual ones; a PDF,
+// which only an external program could read, is listed as skipped instead of failing.
+TEST_F(BrvcompressTest, CommonSpellingsAreCompressedAndAPdfIsSkipped)
+{
+    fixtures::writeGradient(m_pics + "scan.tif", 120, 90, false, "tiff");
+    fixtures::writeJpeg(m_pics + "old.jpe", 80, 60, 95);
+    fixtures::writeJpeg(m_pics + "cam.JFIF", 70, 50, 95);
+    fixtures::writeJpeg(m_pics + "web.jif", 60, 40, 95);
+    fixtures::writeBytes(m_pics + "doc.pdf", "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+
+    const RunResult result = run({m_pics});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::pair<std::string, std::size_t>> outputs {
+        {"scan.jpg", 120}, {"old.jpg", 80}, {"cam.jpg", 70}, {"web.jpg", 60}};
+    for (const auto& [name, width] : outputs) {
+        ASSERT_TRUE(fixtures::isJpegFile(m_pics + name)) << name << "\n" << result.out;
+        EXPECT_EQ(fixtures::readImage(m_pics + name).columns(), width) << name;
+    }
+    EXPECT_NE(result.out.find("skipped " + m_pics + "doc.pdf: not a supported picture format"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("4 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << result.out;
 }
 
 TEST_F(BrvcompressTest, OutFolderCollectsOutputsAndLeavesSourcesAlone)
