@@ -259,6 +259,30 @@ TEST(UpdateCheckTest, WrongKeyIsRejectedByTheService)
     EXPECT_EQ(lastVerdict(server, false).substr(0, 15), "bad: signature\n");
 }
 
+TEST(UpdateCheckTest, PlainHttpToANamedHostSendsNothing)
+{
+    fixtures::TempDir folder;
+    const TestServer server(serverArguments("none", folder.path()));
+    ASSERT_NE(server.port(), 0);
+    const std::string config = folder.path() + "config.ini";
+    const std::string body = R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":"qq:42"}})";
+    // "localhost" reaches the server, but it is a name, not a loopback address.
+    writeServiceConfig(
+        config, "http://localhost:" + std::to_string(server.port()) + "/reply/" + hexOf(body) + "/",
+        signingKey);
+    resetAppInfo(config);
+
+    testing::internal::CaptureStderr();
+    CheckForUpdate();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(AppInfo().updateAvailable, 0);
+    EXPECT_EQ(AppInfo().supportAccount, "999");
+    EXPECT_EQ(lastVerdict(server, false), "none\n");
+    EXPECT_NE(log.find("http://localhost refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find(signingKey), std::string::npos) << log;
+}
+
 TEST(UpdateCheckTest, NoServiceAddressMeansNoRequest)
 {
     fixtures::TempDir folder;
