@@ -106,7 +106,7 @@ void initImageLibrary()
 
 std::uint64_t imageMemoryLimit()
 {
-    return Magick::ResourceLimits::memory();
+    return Magick::ResourceLimits::memory() + Magick::ResourceLimits::map();
 }
 
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)

@@ -20,7 +20,7 @@ class Image;
 /// where the library's own threads would only compete with the other pictures.
 void initImageLibrary();
 
-/// Bytes of pixels the image library keeps in memory before it turns to mapped files and disk.
+/// Bytes of pixels the image library keeps in memory and in mapped files before it turns to disk.
 std::uint64_t imageMemoryLimit();
 
 /// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.

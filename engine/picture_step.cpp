@@ -14,10 +14,12 @@
 
 namespace {
 
-// Bytes a decoded pixel takes, all copies together: the library's pixel cache (8 bytes) for the
-// decoded source and for the decoded working copy, the encoders' own buffers (RGBA pixels and
-// indices for the palette path, coefficients for optimised JPEG), with room to spare.
-constexpr std::uint64_t bytesPerPixel = 32;
+// Bytes a decoded pixel takes at the peak of one picture's compression, all copies together: the
+// library's pixel cache (8 bytes) and the encoders' own buffers (RGBA pixels, the quantizer's
+// copy and indices for the palette path, coefficients for optimised JPEG). Measured peaks were 12
+// to 19 bytes a pixel: 13 for a 60-megapixel JPEG, 13.5 for a 16-megapixel WebP, 18.5 for a
+// 9-megapixel JPEG, 19 for a 2-megapixel PNG.
+constexpr std::uint64_t bytesPerPixel = 20;
 // The source's bytes, the working copy's and the made output's.
 constexpr std::uint64_t fileCopies = 3;
 

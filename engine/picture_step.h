@@ -28,7 +28,9 @@ std::string batchOutputFolder(const PictureItem& item, const std::string& custom
 /// file's content (oversized PNG text is dropped from them, as reading does).
 std::uint64_t compressionMemory(std::string& bytes, const std::string& path);
 
-/// The memory budget of a run when nobody sets one: what the image library may keep in memory.
+/// The memory budget of a run when nobody sets one: what the image library may keep in memory and
+/// mapped files, so the pictures' pixel caches, a part of their whole share, never reach its disk
+/// limit. With the shipped limits (1.5 GiB and 1 GiB) two 60-megapixel photos run at once.
 std::uint64_t defaultMemoryBudget();
 
 /// A picture compressed into an unnamed file in its output folder, waiting for its name. The file

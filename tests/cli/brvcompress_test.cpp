@@ -1,8 +1,10 @@
 #include "tests/cli/brvcompress_run.h"
+#include "core/text_utils.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -142,6 +144,63 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
     EXPECT_FALSE(fs::exists(m_pics + "broken_brvyasuo.jpg"));
     EXPECT_EQ(fixtures::entryCount(m_pics), 4u) << "a partial or temporary file was left";
     EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos) << result.out;
+}
+
+// Every line gives the size of the file on disk, and an estimate line gives what the run at the
+// same level writes, for pictures that save little, nothing, or are transparent.
+TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
+{
+    fixtures::writeJpeg(m_pics + "low-quality.jpg", 64, 64, 5);
+    fixtures::writeGradient(m_pics + "clear.webp", 12, 12, true, "webp");
+    fixtures::writeGradient(m_pics + "logo.gif", 40, 30, true, "gif");
+    fixtures::writePosterized(m_pics + "a.png", 120, 90);
+    fixtures::writeJpeg(m_pics + "photo.jpg", 300, 200, 95);
+    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), )");
+    const std::regex estimated(R"((\S+): \S+ \S+ -> about (\S+ \S+), )");
+
+    for (const std::string level : {"5", "50"}) {
+        SCOPED_TRACE("level " + level);
+        const std::string out = m_root.path() + "out" + level + "/";
+        const RunResult batch = run({"--level", level, "--out", out, m_pics});
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        const RunResult estimate = run({"--estimate", "--level", level, m_pics});
+        ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+
+        std::map<std::string, std::string> written;
+        for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
+             it != std::sregex_iterator(); ++it) {
+            const std::string output = (*it)[2];
+            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output)))) << output;
+            written[(*it)[1]] = (*it)[3];
+        }
+        EXPECT_EQ(written.size(), 5u) << batch.out;
+        std::size_t matched = 0;
+        for (auto it = std::sregex_iterator(estimate.out.begin(), estimate.out.end(), estimated);
+             it != std::sregex_iterator(); ++it, ++matched) {
+            EXPECT_EQ((*it)[2].str(), written[(*it)[1]]) << (*it)[1];
+        }
+        EXPECT_EQ(matched, 5u) << estimate.out;
+    }
+}
+
+// A run killed at any moment leaves among the user's files only complete outputs under their own
+// names: unfinished ones have no name until they are done.
+TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
+{
+    for (int i = 0; i < 12; ++i) {
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 700, 500, static_cast<std::uint32_t>(i + 1));
+    }
+    const std::string out = m_root.path() + "out/";
+    fs::create_directories(out);
+    RunSetup setup {m_home.path() + "data", m_home.path(), {}};
+    setup.killWhen = [&] { return fixtures::entryCount(out) >= 2; };
+    const RunResult result = runBrvcompress({"--jobs", "2", "--out", out, m_pics}, setup);
+    ASSERT_EQ(result.signal, SIGKILL) << "the run ended before it could be killed: " << result.out;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.front(), '.') << name;
+        EXPECT_EQ(fixtures::frameCount(entry.path().string()), 1u) << name;
+    }
 }
 
 // Five pictures compete for one output name. The first in the list is by far the slowest, so with

@@ -97,7 +97,7 @@ TEST_F(BatchRunnerTest, AnyNumberOfJobsWritesTheBytesOfOneJob)
     const std::vector<PictureItem> items = makePictures(6, 800, 600);
     const LibraryLimits limits(12'000'000, 4'000'000, 0);
     MemoryBudget budget(defaultMemoryBudget());
-    ASSERT_EQ(budget.limit(), 12'000'000u);
+    ASSERT_EQ(budget.limit(), 16'000'000u);
     std::string bytes = fixtures::readBytes(items[0].sourcePath);
     ASSERT_GT(compressionMemory(bytes, items[0].sourcePath), budget.limit() / 2) << "two pictures must not fit at once";
 
