@@ -33,7 +33,11 @@ public:
                            const QString& originalSize, const QString& estimatedSize) = 0;
     virtual void setRowDetails(int row, const QString& name, const QString& pixelSize,
                                const QString& originalSize) = 0;
+    /// Picture `row` cannot be read, for `reason` (the image library's words).
+    virtual void setRowUnreadable(int row, const QString& name, const QString& reason) = 0;
     virtual void setRowEstimate(int row, const QString& estimatedSize) = 0;
+    /// No compressed size can be worked out for picture `row`.
+    virtual void setRowNoEstimate(int row) = 0;
     virtual void setAllEstimates(const QString& estimatedSize) = 0;
     virtual void removeRow(int row) = 0;
     virtual void clearRows() = 0;

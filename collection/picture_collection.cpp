@@ -47,6 +47,9 @@ void PictureCollection::handleNotification(WindowMessage message, std::int64_t w
     case WM_SIZE_RESULT:
         onSizeResult(static_cast<int>(wParam), static_cast<std::uint32_t>(lParam));
         break;
+    case WM_SIZE_FAILED:
+        onSizeFailed(static_cast<int>(wParam));
+        break;
     }
 }
 
@@ -54,10 +57,14 @@ void PictureCollection::onPictureLoaded(int index)
 {
     if (index < 0 || index >= m_window.rowCount())
         return;
-    const PictureItem item = m_pictures.itemAt(index);
-    m_window.setRowDetails(index, fromUtf8(item.fileName),
-                           QStringLiteral("%1*%2").arg(item.width).arg(item.height),
-                           fromUtf8(item.sizeText));
+    const PictureEntry entry = m_pictures.at(index);
+    const PictureItem& item = entry.item;
+    if (entry.loadError.empty())
+        m_window.setRowDetails(index, fromUtf8(item.fileName),
+                               QStringLiteral("%1*%2").arg(item.width).arg(item.height),
+                               fromUtf8(item.sizeText));
+    else
+        m_window.setRowUnreadable(index, fromUtf8(item.fileName), fromUtf8(entry.loadError));
     m_window.refreshViews(index);
     m_window.showPreview(index);
 }
@@ -67,6 +74,14 @@ void PictureCollection::onSizeResult(int index, std::uint32_t size)
     if (index < 0 || index >= m_window.rowCount())
         return;
     m_window.setRowEstimate(index, fromUtf8(formatSize(size)));
+    m_window.refreshViews(index);
+}
+
+void PictureCollection::onSizeFailed(int index)
+{
+    if (index < 0 || index >= m_window.rowCount())
+        return;
+    m_window.setRowNoEstimate(index);
     m_window.refreshViews(index);
 }
 

@@ -7,6 +7,7 @@
 #include "collection/window_notifier.h"
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
+#include "core/folder_tree.h"
 #include "engine/compression_settings.h"
 #include "engine/picture_step.h"
 
@@ -74,6 +75,7 @@ private:
     void handleNotification(WindowMessage message, std::int64_t wParam, std::int64_t lParam);
     void onPictureLoaded(int index);
     void onSizeResult(int index, std::uint32_t size);
+    void onSizeFailed(int index);
     void onRunProgress(int index);
     void onTaskDone(int endCode);
     void startIfIdle();
@@ -122,4 +124,6 @@ private:
     // end rather than once per picture: with thousands of pictures that is most of the cost.
     int m_folderDepth = 0;
     int m_deferredIndex = -1;
+    // The folders entered while one folder tree is added.
+    FolderTreeVisit m_folderVisit;
 };

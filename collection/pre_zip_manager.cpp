@@ -185,7 +185,9 @@ void CPreZipManager::runPass(int level)
             current = m_jobs[i];
         }
         if (const std::uint32_t cached = current.sizeByLevel[level]; cached != 0) {
-            if (!m_notifier.send(WM_SIZE_RESULT, i, cached))
+            const bool sent = cached == EstimateJob::failed ? m_notifier.send(WM_SIZE_FAILED, i, 0)
+                                                            : m_notifier.send(WM_SIZE_RESULT, i, cached);
+            if (!sent)
                 break;
             continue;
         }
@@ -204,11 +206,10 @@ void CPreZipManager::runPass(int level)
         } catch (const std::exception&) {
             estimated = false;
         }
-        const std::uint32_t size = estimated ? fileSize(current.scratchPath) : 0;
+        // A failure is kept like a size, so a broken picture is not decoded again on every pass.
+        const std::uint32_t size = estimated ? fileSize(current.scratchPath) : EstimateJob::failed;
         std::error_code ignored;
         std::filesystem::remove(current.scratchPath, ignored);
-        if (!estimated)
-            continue;
 
         int last = -1;
         {
@@ -228,7 +229,9 @@ void CPreZipManager::runPass(int level)
                 settings = CompressionSettings::forEstimate(level);
             continue;
         }
-        if (!m_notifier.send(WM_SIZE_RESULT, last, size))
+        const bool sent = estimated ? m_notifier.send(WM_SIZE_RESULT, last, size)
+                                    : m_notifier.send(WM_SIZE_FAILED, last, 0);
+        if (!sent)
             break;
     }
 }

@@ -43,7 +43,9 @@ public:
                    const QString& estimatedSize) override;
     void setRowDetails(int row, const QString& name, const QString& pixelSize,
                        const QString& originalSize) override;
+    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
     void setRowEstimate(int row, const QString& estimatedSize) override;
+    void setRowNoEstimate(int row) override;
     void setAllEstimates(const QString& estimatedSize) override;
     void removeRow(int row) override;
     void clearRows() override;

@@ -70,7 +70,8 @@ private:
         QListView* list = page().lv_test1;
         const QRect rowRect = list->visualRect(list->model()->index(row, 0));
         const QPoint at =
-            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn).center();
+            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn, list->fontMetrics())
+                .center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 

@@ -32,7 +32,11 @@ public:
                    const QString& estimatedSize) override;
     void setRowDetails(int row, const QString& name, const QString& pixelSize,
                        const QString& originalSize) override;
+    /// Recorded as the pixel-size text "unreadable: " + reason, and as a load event.
+    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
     void setRowEstimate(int row, const QString& estimatedSize) override;
+    /// Recorded as the estimated-size text "no estimate".
+    void setRowNoEstimate(int row) override;
     void setAllEstimates(const QString& estimatedSize) override;
     void removeRow(int row) override { rows.erase(rows.begin() + row); }
     void clearRows() override { rows.clear(); }
