@@ -2,6 +2,7 @@
 
 #include "collection/picture_list.h"
 #include "collection/qt_text.h"
+#include "ui/row_texts.h"
 
 #include <QImage>
 
@@ -28,7 +29,9 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole: {
         const PictureEntry entry = m_pictures.at(index.row());
         const QString name = fromUtf8(entry.item.fileName);
-        return entry.loadError.empty() ? name : name + QLatin1Char('\n') + fromUtf8(entry.loadError);
+        return entry.loadError.empty()
+                   ? name
+                   : name + QLatin1Char('\n') + rowTexts::failureReason(fromUtf8(entry.loadError));
     }
     case UnreadableRole:
         return !m_suppressed && !m_pictures.at(index.row()).loadError.empty();

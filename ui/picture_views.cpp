@@ -145,7 +145,7 @@ void PictureViews::setRowDetails(int row, const QString& name, const QString& pi
 
 void PictureViews::setRowUnreadable(int row, const QString& name, const QString& reason)
 {
-    m_listModel->setRowUnreadable(row, name, reason);
+    m_listModel->setRowUnreadable(row, name, rowTexts::failureReason(reason));
 }
 
 void PictureViews::setRowEstimate(int row, const QString& estimatedSize)

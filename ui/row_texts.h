@@ -16,4 +16,12 @@ inline QString compressFailed() { return QStringLiteral("压缩失败"); }
 /// No value can be given (no estimate, no size of an unreadable picture).
 inline QString noEstimate() { return QStringLiteral("—"); }
 
+/// A failure reason as a tooltip shows it: the image library's words without the place in its
+/// own source ("... @ error/jpeg.c/ReadJPEGImage/1174"), which tells a user nothing.
+inline QString failureReason(const QString& reason)
+{
+    const qsizetype place = reason.lastIndexOf(QStringLiteral(" @ "));
+    return (place > 0 ? reason.left(place) : reason).trimmed();
+}
+
 } // namespace rowTexts

@@ -172,7 +172,9 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     m_collection->addPicture(q(broken));
     m_collection->addPicture(q(picture("fine.jpg")));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    EXPECT_EQ(m_window.rows[0][1], "0*0");
+    // The row says it cannot be read, with the library's reason, instead of a 0*0 picture.
+    EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: ")) << m_window.rows[0][1].toStdString();
+    EXPECT_GT(m_window.rows[0][1].size(), QStringLiteral("unreadable: ").size());
     const int hides = m_window.hides;
     m_collection->startBatch();
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
