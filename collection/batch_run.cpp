@@ -30,6 +30,11 @@ void PictureCollection::startBatch()
     // The worker must not read controls, so the output choice is taken here; the progress dialog
     // keeps the user from changing it while the run goes on.
     m_batchCustomFolder = m_window.customFolderChecked();
+    m_batchCount = count;
+    {
+        std::lock_guard lock(m_lastFolderMutex);
+        m_batchFailures.clear();
+    }
     m_batchOutputFolder = m_batchCustomFolder ? toUtf8(m_window.outputFolder()) : std::string();
     m_sequencer.pushFront(TaskKind::RunBatch, -1);
     startIfIdle();
@@ -107,7 +112,15 @@ bool PictureCollection::finishBatchStep(int index, BatchStep& step)
     if (m_notifier.isClosed())
         return false;
     const PictureStepResult result = publishPicture(step.prepared);
-    if (result.ok())
+    if (result.ok()) {
         m_notifier.send(WM_SIZE_RESULT, index, result.finalSize);
+    } else {
+        {
+            std::lock_guard lock(m_lastFolderMutex);
+            m_batchFailures.push_back(
+                {fromUtf8(m_pictures.itemAt(index).fileName), fromUtf8(result.error)});
+        }
+        m_notifier.send(WM_PICTURE_FAILED, index, 0);
+    }
     return m_notifier.send(WM_RUN_PROGRESS, index, 0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/collection_window.h"
 #include "collection/img_evt_manager.h"
 #include "collection/picture_list.h"
 #include "collection/pre_zip_manager.h"
@@ -17,8 +18,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-class CollectionWindow;
 
 /// The pictures of the main window and the background work on them: adding and removing, loading
 /// details, the batch run, the size estimation and the worker-to-window notifications.
@@ -76,6 +75,7 @@ private:
     void onPictureLoaded(int index);
     void onSizeResult(int index, std::uint32_t size);
     void onSizeFailed(int index);
+    void onPictureFailed(int index);
     void onRunProgress(int index);
     void onTaskDone(int endCode);
     void startIfIdle();
@@ -119,6 +119,10 @@ private:
     // Written by the batch worker, read by the window thread when the run has ended.
     std::mutex m_lastFolderMutex;
     std::string m_lastFolder;
+    // The failures of the run so far, in list order; the worker adds one before it sends
+    // WM_PICTURE_FAILED for it. Guarded by m_lastFolderMutex.
+    std::vector<BatchFailure> m_batchFailures;
+    int m_batchCount = 0;
 
     // While a folder tree is added, the views are refreshed once per folder prompt and at the
     // end rather than once per picture: with thousands of pictures that is most of the cost.

@@ -5,6 +5,7 @@
 
 #include "collection/picture_list.h"
 #include "collection/qt_text.h"
+#include "ui/batch_failure_texts.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
@@ -156,6 +157,23 @@ void PictureViews::setRowEstimate(int row, const QString& estimatedSize)
 void PictureViews::setRowNoEstimate(int row)
 {
     m_listModel->setRowEstimate(row, rowTexts::noEstimate());
+}
+
+void PictureViews::setRowCompressFailed(int row, const QString& reason)
+{
+    m_listModel->setRowCompressFailed(row, rowTexts::failureReason(reason));
+}
+
+void PictureViews::reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount)
+{
+    // Queued: the report waits for nothing the run still does, and the run's end is not held up
+    // until the user has read it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, texts = batchFailureTexts(failures, pictureCount)] {
+            m_window.prompts().tip(&m_window, texts);
+        },
+        Qt::QueuedConnection);
 }
 
 void PictureViews::setAllEstimates(const QString& estimatedSize)

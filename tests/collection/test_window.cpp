@@ -49,6 +49,12 @@ void TestWindow::setRowNoEstimate(int row)
     events << QStringLiteral("no size %1").arg(row);
 }
 
+void TestWindow::setRowCompressFailed(int row, const QString& reason)
+{
+    rows[row][3] = QStringLiteral("failed: ") + reason;
+    events << QStringLiteral("failed %1").arg(row);
+}
+
 void TestWindow::setRowEstimate(int row, const QString& estimatedSize)
 {
     rows[row][3] = estimatedSize;

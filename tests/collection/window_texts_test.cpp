@@ -17,6 +17,7 @@
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListView>
 #include <QTemporaryDir>
@@ -291,6 +292,46 @@ private slots:
         }
         QCOMPARE(unreadableTiles, 2);
         QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
+    }
+
+    // Last: the run replaces every estimate.
+    void failedRowsSaySoAndOnePromptTellsWhy()
+    {
+        QTemporaryDir scratch;
+        const QString vanished = scratch.filePath("out");
+        QVERIFY(QDir().mkpath(vanished));
+        m_prompts->folderAnswers = {vanished};
+        QTest::mouseClick(m_window->mainUi().custom_folder, Qt::LeftButton);
+        QTest::mouseClick(m_window->mainUi().btn_selectFolder, Qt::LeftButton);
+        QCOMPARE(m_window->outputFolder(), vanished);
+        QVERIFY(QDir(vanished).removeRecursively());
+
+        QTest::mouseClick(m_window->mainUi().btn_start, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->tips.size(), size_t(1), loadTimeout);
+        QVERIFY(!m_window->isRunning());
+        const TipTexts& shown = m_prompts->tips.front();
+        QCOMPARE(shown.title, QStringLiteral("提示"));
+        QCOMPARE(shown.message, QStringLiteral("5张图片中有5张压缩失败："));
+        // Two failures with their reasons, then how many more there are.
+        for (const QString& note : {shown.note1, shown.note2}) {
+            const QStringList parts = note.split(QStringLiteral("："));
+            QCOMPARE(parts.size(), qsizetype(2));
+            QVERIFY(!parts[0].isEmpty() && !parts[1].isEmpty());
+        }
+        QVERIFY(shown.note1.startsWith(cell(0, PictureListModel::NameColumn).left(7)));
+        QCOMPARE(shown.note3, QStringLiteral("另有3张，原因见列表中“压缩失败”的提示"));
+        // The output folder is gone, so there is no folder to open.
+        QVERIFY(m_prompts->urls.isEmpty());
+
+        for (int row = 0; row < list()->model()->rowCount(); ++row) {
+            const QModelIndex index = list()->model()->index(row, 0);
+            QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("压缩失败"));
+            QVERIFY(index.data(PictureListModel::CellFailedRole + int(PictureListModel::EstimatedSizeColumn))
+                        .toBool());
+            const QStringList tip = index.data(Qt::ToolTipRole).toString().split('\n');
+            QVERIFY2(tip.size() >= 2 && !tip.back().isEmpty(), qPrintable(tip.join('|')));
+        }
+        QVERIFY(checkPaintedRows() >= 0);
     }
 };
 
