@@ -15,9 +15,18 @@ QString shortName(const QString& name)
     return name.left(longestName - tail - 1) + QChar(0x2026) + name.right(tail);
 }
 
+// The cause alone: what comes before it names the file that could not be made, usually a
+// temporary name in a long path; the whole reason is in the row's tooltip.
+QString briefReason(const QString& reason)
+{
+    const QString whole = rowTexts::failureReason(reason);
+    const qsizetype cause = whole.lastIndexOf(QStringLiteral(": "));
+    return cause >= 0 && cause + 2 < whole.size() ? whole.mid(cause + 2) : whole;
+}
+
 QString failureLine(const BatchFailure& failure)
 {
-    return shortName(failure.name) + QStringLiteral("：") + rowTexts::failureReason(failure.reason);
+    return shortName(failure.name) + QStringLiteral("：") + briefReason(failure.reason);
 }
 
 } // namespace

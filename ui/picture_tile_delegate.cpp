@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int tileWidth = 110;
+constexpr int tileWidth = 120;
 constexpr int tileHeight = 120;
 constexpr int margin = 8;
 constexpr int closeSide = 16;

@@ -13,6 +13,8 @@
 
 #include <QPixmap>
 
+#include <algorithm>
+
 WechatDlg::WechatDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_ui(std::make_unique<Ui::WechatForm>())
@@ -29,7 +31,7 @@ WechatDlg::WechatDlg(QWidget* parent)
 void WechatDlg::showContact(const QByteArray& contact)
 {
     QLabel* code = m_ui->img_wechat_code;
-    const QImage image = qrCodeImage(contact, code->width());
+    const QImage image = qrCodeImage(contact, std::min(code->width(), code->height()) - 8);
     if (image.isNull()) {
         code->setText(contact.isEmpty() ? QStringLiteral("暂未配置微信客服联系方式")
                                         : QStringLiteral("微信客服联系方式过长，无法生成二维码"));

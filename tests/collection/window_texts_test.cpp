@@ -317,6 +317,8 @@ private slots:
             const QStringList parts = note.split(QStringLiteral("："));
             QCOMPARE(parts.size(), qsizetype(2));
             QVERIFY(!parts[0].isEmpty() && !parts[1].isEmpty());
+            // The cause, not the path of a file the user never named.
+            QVERIFY2(!parts[1].contains('/'), qPrintable(parts[1]));
         }
         QVERIFY(shown.note1.startsWith(cell(0, PictureListModel::NameColumn).left(7)));
         QCOMPARE(shown.note3, QStringLiteral("另有3张，原因见列表中“压缩失败”的提示"));

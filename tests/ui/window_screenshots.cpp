@@ -1,6 +1,6 @@
 // Takes screenshots of the real main window for the user guide and for checking its look by eye:
-// the start page, the list and tile views with the pictures of a folder, and every prompt of a
-// batch run into a folder that vanished after it was chosen. Run it under an X server at the
+// the start page, the list and tile views with the pictures of a folder, the customer-service
+// dialog, and every prompt of a batch run into a folder that vanished after it was chosen. Run it under an X server at the
 // window's default size (scripts/guide-screenshots does that):
 //
 //   window_screenshots PICTURE_FOLDER OUT_FOLDER
@@ -9,7 +9,9 @@
 #include "skin_style.h"
 #include "tip_dlg.h"
 #include "user_prompts.h"
+#include "wechat_dlg.h"
 
+#include "core/app_info.h"
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
 #include "core/settings.h"
@@ -23,6 +25,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -145,6 +148,24 @@ int main(int argc, char** argv)
     QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
     shoot(window, QStringLiteral("tiles.png"));
     QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
+
+    // The customer-service dialog with and without a configured contact.
+    QTemporaryDir configs;
+    for (const auto& [name, contact] : {std::pair{"wechat.png", "https://u.wechat.example/g/Ab3dE"},
+                                        std::pair{"wechat-none.png", ""}}) {
+        const QString config = configs.filePath(QString::fromLatin1(name) + ".ini");
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("[Links]\nwechat=") + contact + "\n");
+        file.close();
+        AppInfo().installConfigPath = config.toStdString();
+        WechatDlg dialog(&window);
+        dialog.move(window.geometry().center() - dialog.rect().center());
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog))
+            std::fputs("the customer-service dialog was never shown\n", stderr);
+        shoot(window, QString::fromLatin1(name));
+    }
 
     // Custom output into a folder that is gone by the time the run starts: every picture fails.
     QTemporaryDir scratch;
