@@ -21,6 +21,10 @@ bool prepareStartup(UserPrompts& prompts)
     if (prompts.tip(nullptr, offer) != TipOk) {
         return true;
     }
-    LaunchUpdater();
-    return false;
+    if (LaunchUpdater()) {
+        return false;
+    }
+    // Without its updater the program is still usable: say so and open the main window.
+    prompts.tip(nullptr, updaterFailedTexts());
+    return true;
 }

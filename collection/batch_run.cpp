@@ -4,20 +4,10 @@
 #include "collection/picture_loader.h"
 #include "collection/qt_text.h"
 #include "core/app_folders.h"
-#include "engine/image_ops.h"
-#include "engine/ordered_jobs.h"
+#include "engine/batch_runner.h"
 
-#include <algorithm>
-#include <thread>
-
-namespace {
-
-int defaultBatchJobs()
-{
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
-
-} // namespace
+#include <optional>
+#include <vector>
 
 void PictureCollection::startBatch()
 {
@@ -26,16 +16,16 @@ void PictureCollection::startBatch()
         return;
     m_isRunning = true;
     m_window.showLoading(0, count);
-    m_batchSettings.setBatchLevel(m_window.levelText().toInt());
-    // The worker must not read controls, so the output choice is taken here; the progress dialog
-    // keeps the user from changing it while the run goes on.
-    m_batchCustomFolder = m_window.customFolderChecked();
+    // The worker must not read controls, so the level and the output choice are taken here; the
+    // progress dialog keeps the user from changing them while the run goes on.
+    m_batchOptions.settings = CompressionSettings::forBatch(m_window.levelText().toInt());
+    m_batchOptions.customFolder = m_window.customFolderChecked() ? toUtf8(m_window.outputFolder()) : std::string();
+    m_batchOptions.jobs = defaultJobs();
     m_batchCount = count;
     {
         std::lock_guard lock(m_lastFolderMutex);
         m_batchFailures.clear();
     }
-    m_batchOutputFolder = m_batchCustomFolder ? toUtf8(m_window.outputFolder()) : std::string();
     m_sequencer.pushFront(TaskKind::RunBatch, -1);
     startIfIdle();
 }
@@ -52,75 +42,49 @@ void PictureCollection::startBatchWorker()
 void PictureCollection::runBatchLoop()
 {
     // No removal or clearing runs during a run, so the count and the indices stay valid.
-    const int count = m_pictures.count();
-    const int jobs = defaultBatchJobs();
-    // One picture per core: the library's own threads would only compete with the other pictures.
-    const unsigned libraryThreads = imageLibraryThreads();
-    if (jobs > 1)
-        limitImageLibraryThreads(1);
-
-    // Pictures are compressed on several threads at once; everything the window sees, and the
-    // output names, follow list order on this thread, so a run looks and names the same whatever
-    // the timing.
+    const std::size_t count = static_cast<std::size_t>(m_pictures.count());
+    // Written by the worker that loads picture i, read when picture i is reported: the run hands
+    // the one to the other.
+    std::vector<char> loadedHere(count, 0);
     std::string lastFolder;
-    runInOrder<BatchStep>(
-        static_cast<std::size_t>(count), jobs,
-        [this](std::size_t i) { return prepareBatchStep(static_cast<int>(i)); },
-        [this, &lastFolder](std::size_t i, BatchStep& step) {
-            lastFolder = step.outputFolder;
-            return finishBatchStep(static_cast<int>(i), step);
+    runBatch(
+        count, m_batchOptions, m_memoryBudget,
+        [this, &loadedHere](std::size_t i) -> std::optional<PictureItem> {
+            // Stopped, or the window is gone: the pictures in progress finish, no further one starts.
+            if (!m_isRunning || m_notifier.isClosed())
+                return std::nullopt;
+            const int index = static_cast<int>(i);
+            PictureEntry entry = m_pictures.at(index);
+            if (!entry.item.isLoaded) {
+                loadPictureDetails(entry);
+                m_pictures.replace(index, entry);
+                loadedHere[i] = 1;
+            }
+            return entry.item;
+        },
+        [this, &loadedHere, &lastFolder](std::size_t i, const BatchPictureResult& picture) {
+            const int index = static_cast<int>(i);
+            if (picture.started) {
+                lastFolder = picture.outputFolder;
+                // Its row gets name, pixel size and size text before its compressed size.
+                if (loadedHere[i] != 0 && !m_notifier.send(WM_PICTURE_LOADED, index, 0))
+                    return false;
+                if (picture.result.ok())
+                    m_notifier.send(WM_SIZE_RESULT, index, picture.result.finalSize);
+                else
+                    reportPictureFailed(index, picture.result.error);
+            }
+            return m_notifier.send(WM_RUN_PROGRESS, index, 0);
         });
-
-    if (jobs > 1)
-        limitImageLibraryThreads(libraryThreads);
     std::lock_guard lock(m_lastFolderMutex);
     m_lastFolder = lastFolder;
 }
 
-PictureCollection::BatchStep PictureCollection::prepareBatchStep(int index)
+void PictureCollection::reportPictureFailed(int index, const std::string& error)
 {
-    PictureEntry entry = m_pictures.at(index);
-    std::string folder = batchOutputFolder(entry.item, m_batchOutputFolder);
-    // Stopped: the pictures in progress finish, no further one starts.
-    if (!m_isRunning)
-        return BatchStep{.outputFolder = std::move(folder),
-                         .started = false,
-                         .loadedHere = false,
-                         .prepared = PreparedPicture()};
-    const bool loadedHere = !entry.item.isLoaded;
-    if (loadedHere) {
-        loadPictureDetails(entry);
-        m_pictures.replace(index, entry);
+    {
+        std::lock_guard lock(m_lastFolderMutex);
+        m_batchFailures.push_back({fromUtf8(m_pictures.itemAt(index).fileName), fromUtf8(error)});
     }
-    PreparedPicture prepared = preparePicture(entry.item, folder, m_batchSettings);
-    return BatchStep{.outputFolder = std::move(folder),
-                     .started = true,
-                     .loadedHere = loadedHere,
-                     .prepared = std::move(prepared)};
-}
-
-bool PictureCollection::finishBatchStep(int index, BatchStep& step)
-{
-    if (!step.started) {
-        m_notifier.send(WM_RUN_PROGRESS, index, 0);
-        return false;
-    }
-    // Its row gets name, pixel size and size text before its compressed size.
-    if (step.loadedHere && !m_notifier.send(WM_PICTURE_LOADED, index, 0))
-        return false;
-    // A window that is gone takes no more outputs; the unpublished ones go with their steps.
-    if (m_notifier.isClosed())
-        return false;
-    const PictureStepResult result = publishPicture(step.prepared);
-    if (result.ok()) {
-        m_notifier.send(WM_SIZE_RESULT, index, result.finalSize);
-    } else {
-        {
-            std::lock_guard lock(m_lastFolderMutex);
-            m_batchFailures.push_back(
-                {fromUtf8(m_pictures.itemAt(index).fileName), fromUtf8(result.error)});
-        }
-        m_notifier.send(WM_PICTURE_FAILED, index, 0);
-    }
-    return m_notifier.send(WM_RUN_PROGRESS, index, 0);
+    m_notifier.send(WM_PICTURE_FAILED, index, 0);
 }

@@ -12,7 +12,7 @@ PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>
       m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
           handleNotification(message, wParam, lParam);
       }),
-      m_estimator(m_pictures, m_notifier, isRunning, m_workers), m_sequencer(*this)
+      m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget), m_sequencer(*this)
 {
 }
 

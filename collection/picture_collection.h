@@ -9,7 +9,8 @@
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
 #include "core/folder_tree.h"
-#include "engine/compression_settings.h"
+#include "engine/batch_runner.h"
+#include "engine/memory_budget.h"
 #include "engine/picture_step.h"
 
 #include <QString>
@@ -85,37 +86,25 @@ private:
     /// Brings the views up to the pictures added while they were held back.
     void refreshDeferredViews();
 
-    /// One picture of a batch run between its two halves.
-    struct BatchStep
-    {
-        std::string outputFolder;
-        bool started = false;    ///< false when the run was stopped before this picture
-        bool loadedHere = false; ///< the run loaded its details
-        PreparedPicture prepared;
-    };
-
     void loadWorker(int index);
+    /// Compresses every picture in list order of reports, several at once; runs on its worker.
     void runBatchLoop();
-    /// The compressing half of one picture: loads it when needed and compresses it under a
-    /// temporary name. Runs for several pictures at once.
-    BatchStep prepareBatchStep(int index);
-    /// The naming half, in list order on the run's thread: notifies the window, publishes the
-    /// output and sends WM_RUN_PROGRESS. False when the run must end.
-    bool finishBatchStep(int index, BatchStep& step);
+    /// The run could not make picture `index`'s output: keeps the failure for the report at the
+    /// end and tells the window. Batch worker.
+    void reportPictureFailed(int index, const std::string& error);
 
     CollectionWindow& m_window;
     std::atomic<bool>& m_isRunning;
     // Declared first so that it is destroyed last: nothing a worker uses may go before it.
     WorkerThreads m_workers;
+    // Shared by every picture worked on at once, in the batch and in the estimation.
+    MemoryBudget m_memoryBudget{defaultMemoryBudget()};
     PictureList m_pictures;
     WindowNotifier m_notifier;
     CPreZipManager m_estimator;
     CImgEvtManager m_sequencer;
-    CompressionSettings m_batchSettings;
-
-    // Batch snapshot of the output choice, taken on the window thread when the run starts.
-    bool m_batchCustomFolder = false;
-    std::string m_batchOutputFolder;
+    // Taken on the window thread when a run starts, read by its worker.
+    BatchOptions m_batchOptions;
     // Written by the batch worker, read by the window thread when the run has ended.
     std::mutex m_lastFolderMutex;
     std::string m_lastFolder;

@@ -4,26 +4,13 @@
 #include "collection/window_messages.h"
 #include "collection/window_notifier.h"
 #include "collection/worker_threads.h"
-#include "core/app_folders.h"
-#include "core/temp_names.h"
-#include "core/text_utils.h"
 #include "engine/compression_settings.h"
-#include "engine/compressor.h"
+#include "engine/picture_step.h"
 
-
-#include <exception>
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <limits>
 
 namespace {
-
-std::string scratchPathFor(const std::string& sourcePath)
-{
-    const auto dot = sourcePath.rfind('.');
-    const std::string extension =
-        dot == std::string::npos ? std::string() : asciiLower(sourcePath.substr(dot + 1));
-    return GetZipFolder() + nextTempName() + (extension == "png" ? ".png" : ".jpg");
-}
 
 bool validLevel(int level)
 {
@@ -33,23 +20,19 @@ bool validLevel(int level)
 } // namespace
 
 CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                               const std::atomic<bool>& isRunning, WorkerThreads& workers)
-    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers)
+                               const std::atomic<bool>& isRunning, WorkerThreads& workers,
+                               MemoryBudget& budget)
+    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers),
+      m_budget(budget)
 {
-}
-
-CPreZipManager::~CPreZipManager()
-{
-    shutdown();
 }
 
 void CPreZipManager::addJob(const std::string& sourcePath)
 {
-    std::string scratchPath = scratchPathFor(sourcePath);
     std::lock_guard lock(m_mutex);
     if (m_isWorking)
         m_listChanged = true;
-    m_jobs.push_back({sourcePath, std::move(scratchPath), {}});
+    m_jobs.push_back({sourcePath, {}});
 }
 
 void CPreZipManager::removeJob(int index)
@@ -97,30 +80,17 @@ void CPreZipManager::setLevel(int level)
                 m_levelChanged = true;
             return;
         }
-        m_isWorking = true;
-    }
-    startWorker(level);
-}
-
-void CPreZipManager::startWorker(int level)
-{
-    {
-        std::lock_guard lock(m_workerMutex);
-        if (m_stopping) {
-            std::lock_guard jobsLock(m_mutex);
-            m_isWorking = false;
+        if (m_stopping)
             return;
-        }
-        ++m_activeWorkers;
+        m_isWorking = true;
     }
     m_workers.start([this, level] { estimateWorker(level); });
 }
 
 void CPreZipManager::shutdown()
 {
+    std::lock_guard lock(m_mutex);
     m_stopping = true;
-    std::unique_lock lock(m_workerMutex);
-    m_workerEnded.wait(lock, [this] { return m_activeWorkers == 0; });
 }
 
 bool CPreZipManager::mustStop() const
@@ -140,13 +110,10 @@ void CPreZipManager::estimateWorker(int level)
         m_listChanged = false;
         if (!changed || mustStop()) {
             m_isWorking = false;
-            break;
+            return;
         }
         level = m_level;
     }
-    std::lock_guard lock(m_workerMutex);
-    --m_activeWorkers;
-    m_workerEnded.notify_all();
 }
 
 bool CPreZipManager::checkForChanges(int& level, int& count, int& index)
@@ -196,20 +163,11 @@ void CPreZipManager::runPass(int level)
         // Job and picture disagree only while a removal is half done; its flag restarts the pass.
         if (picture.sourcePath != current.sourcePath)
             continue;
-        // The copy-back rule compares with the source's size, which a picture still waiting for
-        // its details does not carry yet.
-        if (!picture.isLoaded)
-            picture.originalSize = fileSize(picture.sourcePath);
-        bool estimated = true;
-        try {
-            estimateItem(picture, current.sourcePath, current.scratchPath, settings);
-        } catch (const std::exception&) {
-            estimated = false;
-        }
+        const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
         // A failure is kept like a size, so a broken picture is not decoded again on every pass.
-        const std::uint32_t size = estimated ? fileSize(current.scratchPath) : EstimateJob::failed;
-        std::error_code ignored;
-        std::filesystem::remove(current.scratchPath, ignored);
+        const std::uint32_t size =
+            estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
+                          : EstimateJob::failed;
 
         int last = -1;
         {
@@ -229,8 +187,8 @@ void CPreZipManager::runPass(int level)
                 settings = CompressionSettings::forEstimate(level);
             continue;
         }
-        const bool sent = estimated ? m_notifier.send(WM_SIZE_RESULT, last, size)
-                                    : m_notifier.send(WM_SIZE_FAILED, last, 0);
+        const bool sent = estimate.ok() ? m_notifier.send(WM_SIZE_RESULT, last, size)
+                                        : m_notifier.send(WM_SIZE_FAILED, last, 0);
         if (!sent)
             break;
     }

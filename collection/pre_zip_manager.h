@@ -2,26 +2,25 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class MemoryBudget;
 class PictureList;
 class WorkerThreads;
 class WindowNotifier;
 struct PictureItem;
 
-/// One picture's estimation state: where its scratch output goes and its size at every level.
+/// One picture's estimation state: its size at every level.
 struct EstimateJob
 {
     std::string sourcePath;
-    std::string scratchPath;
     /// 0 = not estimated at that level yet, `failed` = cannot be estimated
     std::array<std::uint32_t, 101> sizeByLevel{};
-    /// Marks a level whose estimate failed; no output reaches this size.
+    /// Marks a level whose estimate failed; estimates are kept below it.
     static constexpr std::uint32_t failed = 0xFFFFFFFF;
 };
 
@@ -32,10 +31,9 @@ class CPreZipManager
 public:
     static constexpr int initialLevel = 5;
 
+    /// The worker runs on workers, which joins it; its pictures share budget with the batch.
     CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                   const std::atomic<bool>& isRunning, WorkerThreads& workers);
-    /// Stops the worker and waits for it (see shutdown()).
-    ~CPreZipManager();
+                   const std::atomic<bool>& isRunning, WorkerThreads& workers, MemoryBudget& budget);
 
     CPreZipManager(const CPreZipManager&) = delete;
     CPreZipManager& operator=(const CPreZipManager&) = delete;
@@ -50,8 +48,9 @@ public:
     /// Copy of job i (an empty job when out of range), for inspection.
     EstimateJob job(int index) const;
     int jobCount() const;
-    /// Starts no more workers, lets the running one stop after its current picture and waits.
-    /// Close the notifier first, so the worker is not left waiting for the window thread.
+    /// Starts no more workers and lets the running one end after its current picture; the worker
+    /// set it runs on waits for it. Close the notifier first, so the worker is not left waiting
+    /// for the window thread.
     void shutdown();
 
 private:
@@ -60,13 +59,14 @@ private:
     void runPass(int level);
     bool mustStop() const;
     bool checkForChanges(int& level, int& count, int& index);
-    void startWorker(int level);
 
     PictureList& m_pictures;
     WindowNotifier& m_notifier;
     const std::atomic<bool>& m_isRunning;
     WorkerThreads& m_workers;
+    MemoryBudget& m_budget;
 
+    // Guards the jobs, and the flags' changes that decide whether a worker runs.
     mutable std::mutex m_mutex;
     // A deque, so adding thousands of pictures never moves the jobs already there.
     std::deque<EstimateJob> m_jobs;
@@ -76,9 +76,5 @@ private:
     std::atomic<bool> m_levelChanged = false;
     std::atomic<bool> m_listChanged = false;
     std::atomic<int> m_level = initialLevel;
-
     std::atomic<bool> m_stopping = false;
-    std::mutex m_workerMutex;
-    std::condition_variable m_workerEnded;
-    int m_activeWorkers = 0; // guarded by m_workerMutex; covers each whole worker function
 };

@@ -4,9 +4,11 @@
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "engine/in_memory_working_copy.h"
+#include "engine/picture_io.h"
 #include "engine/safe_files.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,14 @@ void secondPass(PictureItem& item, WorkingCopy& input, const std::string& output
     convertImage(lossless.path(), output, "jpg", settings.encodeQuality);
 }
 
+// True when the bytes already are a file of the output's format: PNG for PNG items, else JPEG.
+bool holdsOutputFormat(const std::string& bytes, bool png)
+{
+    static constexpr std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
+    static constexpr std::string_view jpegSignature("\xff\xd8\xff", 3);
+    return std::string_view(bytes).starts_with(png ? pngSignature : jpegSignature);
+}
+
 } // namespace
 
 std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy, const std::string& outputPath,
@@ -73,15 +83,33 @@ std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
     return compressItem(std::move(item), workingCopy, outputPath, settings);
 }
 
-std::uint32_t estimateItem(PictureItem item, const std::string& sourcePath,
+std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,
+                         const CompressionSettings& settings)
+{
+    compressItem(item, workingCopy, path, settings);
+    std::uint64_t size = fs::file_size(path);
+    if (size < item.originalSize) {
+        return size;
+    }
+    // Nothing made is smaller than the source: the smallest version at hand is published, so the
+    // size reported is the size written and never more than need be.
+    const std::uint64_t copySize = workingCopy.byteSize();
+    if (copySize < size) {
+        workingCopy.copyTo(path);
+        size = copySize;
+    }
+    std::string source = readRegularFile(item.sourcePath);
+    if (source.size() <= size && holdsOutputFormat(source, item.isPng != 0)) {
+        writeFileBytes(path, source);
+        size = source.size();
+    }
+    return size;
+}
+
+std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
                            const std::string& scratchOutputPath, const CompressionSettings& settings)
 {
+    item.sourcePath = sourcePath;
     InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0);
-    firstEncode(item, workingCopy, scratchOutputPath, settings, folderOf(scratchOutputPath),
-                nextTempName() + ".jpg");
-    secondPass(item, workingCopy, scratchOutputPath, settings);
-    if (item.originalSize < item.compressedSize) {
-        fs::copy_file(sourcePath, scratchOutputPath, fs::copy_options::overwrite_existing);
-    }
-    return item.compressedSize;
+    return makeOutput(item, workingCopy, scratchOutputPath, settings);
 }

@@ -21,8 +21,14 @@ std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy, const std
 std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
                            const std::string& outputPath, const CompressionSettings& settings);
 
-/// Writes the estimate of the source at the settings to scratchOutputPath, never larger than the
-/// source (a larger result is replaced by a copy of the source). Keeps its own working copy in
-/// memory. Returns the copy's compressedSize.
-std::uint32_t estimateItem(PictureItem item, const std::string& sourcePath,
+/// Makes at path the file a batch run publishes for the picture: compressItem()'s output, or, when
+/// that is not smaller than the source, the smallest of it, the working copy and (when the source
+/// already is in the output's format, judged by its content) the source's own bytes. Returns the
+/// size of the file made.
+std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,
+                         const CompressionSettings& settings);
+
+/// Writes to scratchOutputPath exactly what a batch run at the same settings publishes for the
+/// source, keeping its own working copy in memory. Returns the size of that file.
+std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
                            const std::string& scratchOutputPath, const CompressionSettings& settings);

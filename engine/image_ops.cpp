@@ -27,6 +27,23 @@ std::string outputFormat(const std::string& outputPath, const std::string& forma
     return format;
 }
 
+bool isJpeg(const Magick::Image& image)
+{
+    return image.magick() == "JPEG";
+}
+
+// JPEG has no transparency: transparent areas become white, as on a page, instead of whatever
+// colour values hide under them (black, mostly). The library also turns optimised Huffman tables
+// off when its memory looks short; set here, the bytes never depend on what else is running.
+void prepareJpegEncode(Magick::Image& image)
+{
+    if (image.matte()) {
+        image.backgroundColor(Magick::Color("white"));
+        image.alphaChannel(MagickCore::RemoveAlphaChannel);
+    }
+    image.defineValue("jpeg", "optimize-coding", "true");
+}
+
 void encode(const std::string& inputPath, const std::string& outputPath, const std::string& format,
             int quality, PictureItem* snapshot)
 {
@@ -44,10 +61,13 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath, co
     // A copy shares the pixels; the settings below must not change the caller's picture.
     Magick::Image image(picture);
     image.magick(outputFormat(outputPath, format));
-    image.quality(static_cast<std::size_t>(quality));
     // The copy made on the first change does not keep the quiet setting, and a warning of the read
     // would come back at the write.
     image.quiet(picture.quiet());
+    image.quality(static_cast<std::size_t>(quality));
+    if (isJpeg(image)) {
+        prepareJpegEncode(image);
+    }
     writePictureFile(image, outputPath);
     if (snapshot != nullptr) {
         snapshot->compressedSize = fileSize(outputPath);
@@ -70,6 +90,9 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
     Magick::Image image(source);
     image.magick(asPng ? "png" : "jpg");
     image.quiet(source.quiet());
+    if (!asPng) {
+        prepareJpegEncode(image);
+    }
     return encodePicture(image, name);
 }
 
@@ -78,16 +101,12 @@ void initImageLibrary()
     selectImagePolicy();
     Magick::InitializeMagick(nullptr);
     applyImageResourceLimits();
+    Magick::ResourceLimits::thread(1);
 }
 
-void limitImageLibraryThreads(unsigned threads)
+std::uint64_t imageMemoryLimit()
 {
-    Magick::ResourceLimits::thread(threads);
-}
-
-unsigned imageLibraryThreads()
-{
-    return static_cast<unsigned>(Magick::ResourceLimits::thread());
+    return Magick::ResourceLimits::memory() + Magick::ResourceLimits::map();
 }
 
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)

@@ -15,13 +15,13 @@ class Image;
 // patterns such as "%d" in the names it writes, so written files get names made by the program
 // (counter values), never a user's file name.
 
-/// Initialises the image library; call once in every program before any other operation.
+/// Initialises the image library; call once in every program before any other operation. Each
+/// operation of the library then runs on one thread: the programs work on one picture per core,
+/// where the library's own threads would only compete with the other pictures.
 void initImageLibrary();
 
-/// Lets one operation of the image library use at most that many threads (process-wide).
-void limitImageLibraryThreads(unsigned threads);
-/// The current limit of limitImageLibraryThreads().
-unsigned imageLibraryThreads();
+/// Bytes of pixels the image library keeps in memory and in mapped files before it turns to disk.
+std::uint64_t imageMemoryLimit();
 
 /// Re-encodes the source as PNG (asPng) or JPEG at the library's default quality into destination.
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng);

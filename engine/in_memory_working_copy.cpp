@@ -7,6 +7,7 @@
 #include <Magick++.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -41,7 +42,12 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 } // namespace
 
 InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asPng)
-    : m_sourcePath(sourcePath), m_sourceBytes(readRegularFile(sourcePath)), m_asPng(asPng)
+    : InMemoryWorkingCopy(readRegularFile(sourcePath), sourcePath, asPng)
+{
+}
+
+InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng)
+    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng)
 {
     source();
     if (!m_asPng) {
@@ -145,4 +151,9 @@ bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::
 void InMemoryWorkingCopy::copyTo(const std::string& path)
 {
     writeFileBytes(path, bytes());
+}
+
+std::uint64_t InMemoryWorkingCopy::byteSize()
+{
+    return bytes().size();
 }

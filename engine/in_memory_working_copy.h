@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ class InMemoryWorkingCopy final : public WorkingCopy {
 public:
     /// Reads the source; throws what makeWorkingCopy() throws for an unreadable one.
     InMemoryWorkingCopy(const std::string& sourcePath, bool asPng);
+    /// From the source's bytes, already read from sourcePath.
+    InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng);
     ~InMemoryWorkingCopy() override;
     InMemoryWorkingCopy(const InMemoryWorkingCopy&) = delete;
     InMemoryWorkingCopy& operator=(const InMemoryWorkingCopy&) = delete;
@@ -29,6 +32,7 @@ public:
                     PictureItem* snapshot) override;
     bool convertInto(const std::string& outputPath, const std::string& format, int quality) override;
     void copyTo(const std::string& path) override;
+    std::uint64_t byteSize() override;
 
 private:
     const Magick::Image& source();

@@ -3,6 +3,7 @@
 #include "core/file_kind.h"
 #include "core/text_utils.h"
 #include "engine/png_text_guard.h"
+#include "engine/safe_files.h"
 
 #include <Magick++.h>
 #include <fcntl.h>
@@ -17,29 +18,6 @@
 #include <utility>
 
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 std::runtime_error readError(const std::string& path, const std::string& reason)
 {
@@ -189,6 +167,33 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path, bo
 
 } // namespace
 
+PictureHeader readPictureHeader(std::string& bytes, const std::string& path)
+{
+    PictureHeader header;
+    dropOversizedPngText(bytes);
+    if (bytes.empty()) {
+        return header;
+    }
+    try {
+        Magick::Image image;
+        image.quiet(true);
+        image.subImage(0);
+        image.subRange(1);
+        const std::string name = neutralName(path);
+        if (detectedFormat(bytes, name) == "SVG") {
+            image.magick("MSVG");
+        } else {
+            image.fileName(name);
+        }
+        image.ping(Magick::Blob(bytes.data(), bytes.size()));
+        header.columns = image.baseColumns();
+        header.rows = image.baseRows();
+    } catch (const std::exception&) {
+        // The read itself reports what is wrong.
+    }
+    return header;
+}
+
 void readPictureFile(Magick::Image& image, const std::string& path)
 {
     decode(image, readRegularFile(path), path, false);
@@ -239,7 +244,7 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
         }
     }
     // Some file systems report a full disk only when the file is closed.
-    if (::close(fd.release()) != 0 && error == 0) {
+    if (fd.close() != 0 && error == 0) {
         error = errno;
     }
     if (error != 0) {

@@ -26,6 +26,17 @@ void readPictureFile(Magick::Image& image, const std::string& path);
 /// formats without a signature) and appears in error messages.
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
+/// A picture's size as its header states it; 0 x 0 when the header cannot be read.
+struct PictureHeader {
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+
+/// Reads only the header of the picture held in bytes (read from path) as readPictureFile() would
+/// read the picture, first dropping from bytes what that read drops (oversized PNG text). Never
+/// throws.
+PictureHeader readPictureHeader(std::string& bytes, const std::string& path);
+
 /// The exact size of the preview of a columns x rows picture: fitted into the box of fitToBox(),
 /// at least one pixel each way.
 struct PreviewSize {

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/compression_settings.h"
+#include "engine/memory_budget.h"
 #include "engine/picture_item.h"
-#include "engine/safe_files.h"
+#include "engine/unnamed_output.h"
 
 /// Outcome of compressing one picture of a batch.
 struct PictureStepResult {
     std::string outputPath;          ///< the file written; empty on failure
     std::uint32_t originalSize = 0;  ///< the picture's originalSize
-    std::uint32_t finalSize = 0;     ///< size shown for the result: originalSize when no saving
+    std::uint32_t finalSize = 0;     ///< size of the file written
     std::string error;               ///< why the picture failed; empty on success
 
     bool ok() const { return error.empty(); }
@@ -21,28 +23,50 @@ struct PictureStepResult {
 /// the folder of the picture's source.
 std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder);
 
-/// A picture compressed into a hidden temporary file in its output folder, waiting for its name.
-/// The temporary file goes away with the object unless published.
+/// Memory one picture takes while it is compressed, judged from its header: the decoded picture
+/// and the library's copies of it, the encoders' buffers and the file's own bytes. bytes are the
+/// file's content (oversized PNG text is dropped from them, as reading does).
+std::uint64_t compressionMemory(std::string& bytes, const std::string& path);
+
+/// The memory budget of a run when nobody sets one: what the image library may keep in memory and
+/// mapped files, so the pictures' pixel caches, a part of their whole share, never reach its disk
+/// limit. With the shipped limits (1.5 GiB and 1 GiB) two 60-megapixel photos run at once.
+std::uint64_t defaultMemoryBudget();
+
+/// A picture compressed into an unnamed file in its output folder, waiting for its name. The file
+/// goes away with the object unless published.
 struct PreparedPicture {
-    PictureStepResult result;  ///< the sizes, or the error; outputPath is set by publishPicture
-    ScopedFile output;         ///< the finished output under its temporary name
-    std::string outputFolder;
-    std::string outputName;    ///< the item's outputName, made unique when published
+    PictureStepResult result;               ///< the sizes, or the error; outputPath is set by publishPicture
+    std::unique_ptr<UnnamedOutput> output;  ///< the finished output
+    std::string outputName;                 ///< the item's outputName, made unique when published
 };
 
 /// The compressing half of compressPicture(): takes as long as the picture needs and may run for
-/// several pictures at once. Never throws; a failure is kept in the result.
+/// several pictures at once; it starts once the picture's memory fits the budget. Never throws; a
+/// failure is kept in the result.
 PreparedPicture preparePicture(const PictureItem& item, const std::string& outputFolder,
-                               const CompressionSettings& settings);
+                               const CompressionSettings& settings, MemoryBudget& budget);
 
 /// The naming half: gives a prepared output the first free name for its outputName. Publishing
 /// in list order gives the same names whatever order the pictures finished in. Never throws.
 PictureStepResult publishPicture(PreparedPicture& prepared);
 
 /// Compresses one loaded picture (originalSize known) into outputFolder (ending in "/") under the
-/// first free name for its outputName: a working copy kept in memory, compressItem, and the
-/// not-smaller rule (the working copy takes the output's place).
-/// The output appears under its final name only when complete and never replaces an existing
-/// entry. Never throws; a failure is reported in the result and leaves no output behind.
+/// first free name for its outputName: compressItem from a working copy kept in memory, and the
+/// not-smaller rule of makeOutput(). The output appears under its name only when complete and
+/// never replaces an existing entry. Never throws; a failure is reported in the result and leaves
+/// no output behind.
 PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,
                                   const CompressionSettings& settings);
+
+/// Outcome of estimating one picture.
+struct EstimateResult {
+    std::uint64_t size = 0;  ///< the size a batch at the same settings writes
+    std::string error;       ///< why no estimate could be made; empty on success
+
+    bool ok() const { return error.empty(); }
+};
+
+/// Makes what a batch run at the settings publishes for the picture in a scratch file of its own,
+/// measures and deletes it. A picture not loaded yet is measured first. Never throws.
+EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings, MemoryBudget& budget);

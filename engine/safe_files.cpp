@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +78,26 @@ bool copyExclusive(const std::string& from, const std::string& to)
 }
 
 } // namespace
+
+FileDescriptor::~FileDescriptor()
+{
+    close();
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+int FileDescriptor::close()
+{
+    const int fd = std::exchange(m_fd, -1);
+    return fd < 0 ? 0 : ::close(fd);
+}
 
 ScopedFile::~ScopedFile()
 {

@@ -3,6 +3,24 @@
 #include <string>
 #include <utility>
 
+/// Owns a file descriptor and closes it when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+
+    int get() const { return m_fd; }
+    /// Closes the descriptor; returns close()'s result (0 when none was open).
+    int close();
+
+private:
+    int m_fd;
+};
+
 /// Removes a file when it goes out of scope, unless released first.
 class ScopedFile {
 public:

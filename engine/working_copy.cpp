@@ -29,3 +29,8 @@ void WorkingCopyFile::copyTo(const std::string& path)
 {
     std::filesystem::copy_file(m_path, path, std::filesystem::copy_options::overwrite_existing);
 }
+
+std::uint64_t WorkingCopyFile::byteSize()
+{
+    return std::filesystem::file_size(m_path);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/picture_item.h"
@@ -23,6 +24,9 @@ public:
 
     /// Writes the working copy's bytes to path, replacing the file there.
     virtual void copyTo(const std::string& path) = 0;
+
+    /// Number of the working copy's bytes.
+    virtual std::uint64_t byteSize() = 0;
 };
 
 /// A working copy written as a file by makeWorkingCopy().
@@ -35,6 +39,7 @@ public:
                     PictureItem* snapshot) override;
     bool convertInto(const std::string& outputPath, const std::string& format, int quality) override;
     void copyTo(const std::string& path) override;
+    std::uint64_t byteSize() override;
 
 private:
     std::string m_path;

@@ -6,5 +6,7 @@
 void CheckForUpdate();
 
 /// Starts "AutoUpdate.exe" from the executable's folder, detached, with the arguments
-/// AppInfo().prover and AppInfo().versionInfo. The caller ends the program right afterwards.
-void LaunchUpdater();
+/// AppInfo().prover and AppInfo().versionInfo. True when it started; the caller then ends the
+/// program. False when it could not be started (missing, not executable): the caller tells the
+/// user and carries on.
+[[nodiscard]] bool LaunchUpdater();

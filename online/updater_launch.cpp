@@ -49,16 +49,16 @@ private:
 
 } // namespace
 
-void LaunchUpdater()
+bool LaunchUpdater()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
-        return;
+        return false;
     }
     const DetachedSpawnAttributes attributes;
     if (attributes.get() == nullptr) {
-        return;
+        return false;
     }
     std::string program = (self.parent_path() / "AutoUpdate.exe").string();
     const AppInfoRecord& info = AppInfo();
@@ -67,5 +67,7 @@ void LaunchUpdater()
     // Each value is one argument as it stands: no shell ever sees them.
     char* argv[] = {program.data(), prover.data(), versionInfo.data(), nullptr};
     pid_t child = 0;
-    posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ);
+    // The C library reports a program that cannot be run (missing, not executable) here, and
+    // has already collected the child that failed.
+    return posix_spawn(&child, program.c_str(), nullptr, attributes.get(), argv, environ) == 0;
 }

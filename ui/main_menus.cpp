@@ -128,8 +128,13 @@ void MainMenus::showUpdatePrompt()
         m_prompts.tip(m_window, upToDateTexts());
         return;
     }
-    if (m_prompts.tip(m_window, menuUpdateTexts()) == TipOk) {
-        LaunchUpdater();
-        emit updateAccepted();
+    if (m_prompts.tip(m_window, menuUpdateTexts()) != TipOk) {
+        return;
     }
+    if (!LaunchUpdater()) {
+        // The window stays: nothing would replace it.
+        m_prompts.tip(m_window, updaterFailedTexts());
+        return;
+    }
+    emit updateAccepted();
 }

@@ -35,3 +35,10 @@ TipTexts upToDateTexts()
     texts.message = QStringLiteral("当前已是最新版!");
     return texts;
 }
+
+TipTexts updaterFailedTexts()
+{
+    TipTexts texts;
+    texts.message = QStringLiteral("无法启动升级程序，请稍后重试。");
+    return texts;
+}

@@ -11,3 +11,6 @@ TipTexts menuUpdateTexts();
 
 /// The prompt of the main menu's "检查更新" when no newer version is known.
 TipTexts upToDateTexts();
+
+/// The notice shown when the user accepted an update but the updater could not be started.
+TipTexts updaterFailedTexts();

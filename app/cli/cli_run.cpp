@@ -3,12 +3,9 @@
 #include "app/cli/picture_walk.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
-#include "engine/compressor.h"
-#include "engine/image_ops.h"
-#include "engine/ordered_jobs.h"
+#include "engine/batch_runner.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
-#include "engine/safe_files.h"
 
 #include <unistd.h>
 
@@ -16,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -108,59 +104,56 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result, 
     totals.result += result.finalSize;
 }
 
-void estimateOne(const PictureItem& item, const CompressionSettings& settings, Totals& totals)
+void reportEstimated(const PictureItem& item, const EstimateResult& estimate, Totals& totals)
 {
-    try {
-        ScopedFile scratch(createTempFile(GetZipFolder(), "", item.isPng != 0 ? "png" : "jpg"));
-        estimateItem(item, item.sourcePath, scratch.path(), settings);
-        const std::uint32_t size = fileSize(scratch.path());
-        std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(), formatSize(item.originalSize).c_str(),
-                    formatSize(size).c_str(), savingText(item.originalSize, size).c_str());
-        ++totals.succeeded;
-        totals.original += item.originalSize;
-        totals.result += size;
-    } catch (const std::exception& error) {
-        reportFailure(item.sourcePath, error.what(), totals);
+    if (!estimate.ok()) {
+        reportFailure(item.sourcePath, estimate.error, totals);
+        return;
     }
+    std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(), formatSize(item.originalSize).c_str(),
+                totalSizeText(estimate.size).c_str(), savingText(item.originalSize, estimate.size).c_str());
+    ++totals.succeeded;
+    totals.original += item.originalSize;
+    totals.result += estimate.size;
 }
 
-// Pictures are compressed on several threads at once; their outputs get their names and their
-// lines in list order, so a run gives the same names and the same output whatever the timing.
-void compressAll(const std::vector<std::string>& pictures, const std::string& outFolder,
-                 const CompressionSettings& settings, int jobs, const Progress& progress, Totals& totals)
+// Pictures are worked on several at once; their outputs get their names and their lines in list
+// order, so a run gives the same names and the same output whatever the timing.
+void runAll(const std::vector<std::string>& pictures, const CliOptions& options, const std::string& outFolder,
+            const Progress& progress, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
     for (const std::string& path : pictures) {
         items.push_back(loadedItem(path));
     }
-    if (jobs > 1) {
-        // One picture per core: the library's own threads would only compete with the others.
-        limitImageLibraryThreads(1);
-    }
+    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+    MemoryBudget budget(defaultMemoryBudget());
+    const PictureSource source = [&](std::size_t i) { return std::optional<PictureItem>(items[i]); };
     // The progress names the picture the run waits for next.
     if (!items.empty()) {
         progress.show(0, items.size(), items[0].sourcePath);
     }
-    runInOrder<PreparedPicture>(
-        items.size(), jobs,
-        [&](std::size_t i) { return preparePicture(items[i], batchOutputFolder(items[i], outFolder), settings); },
-        [&](std::size_t i, PreparedPicture& prepared) {
-            const PictureStepResult result = publishPicture(prepared);
-            progress.clear();
-            reportCompressed(items[i], result, totals);
-            std::fflush(stdout);
-            if (i + 1 < items.size()) {
-                progress.show(i + 1, items.size(), items[i + 1].sourcePath);
-            }
-            return true;
-        });
-}
-
-int defaultJobs()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    const auto report = [&](std::size_t i, auto&& show) {
+        progress.clear();
+        show();
+        std::fflush(stdout);
+        if (i + 1 < items.size()) {
+            progress.show(i + 1, items.size(), items[i + 1].sourcePath);
+        }
+        return true;
+    };
+    if (options.estimate) {
+        runEstimates(items.size(), CompressionSettings::forEstimate(options.level), jobs, budget, source,
+                     [&](std::size_t i, const EstimateResult& estimate) {
+                         return report(i, [&] { reportEstimated(items[i], estimate, totals); });
+                     });
+        return;
+    }
+    const BatchOptions batch{.settings = CompressionSettings::forBatch(options.level), .customFolder = outFolder, .jobs = jobs};
+    runBatch(items.size(), batch, budget, source, [&](std::size_t i, const BatchPictureResult& picture) {
+        return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
+    });
 }
 
 // An output folder that cannot be made is a usage error: nothing could be written.
@@ -201,20 +194,7 @@ int runCli(const CliOptions& options)
         std::printf("skipped %s: not a supported picture format\n", path.c_str());
     }
 
-    const CompressionSettings settings = options.estimate ? CompressionSettings::forEstimate(options.level)
-                                                          : CompressionSettings::forBatch(options.level);
-    const Progress progress;
-    if (options.estimate) {
-        for (std::size_t i = 0; i < walk.pictures.size(); ++i) {
-            progress.show(i, walk.pictures.size(), walk.pictures[i]);
-            estimateOne(loadedItem(walk.pictures[i]), settings, totals);
-            progress.clear();
-            std::fflush(stdout);
-        }
-    } else {
-        compressAll(walk.pictures, outFolder, settings, options.jobs > 0 ? options.jobs : defaultJobs(), progress,
-                    totals);
-    }
+    runAll(walk.pictures, options, outFolder, Progress(), totals);
 
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures", options.estimate ? "estimated" : "compressed",

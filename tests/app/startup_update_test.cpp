@@ -1,10 +1,12 @@
 // The start-up update offer: a local service reports a newer version, the real prompt is
-// answered, and accepting hands over to the updater beside the executable.
+// answered, and accepting hands over to the updater beside the executable, or says that it
+// cannot be started.
 
 #include "scripted_prompts.h"
 #include "startup.h"
 #include "test_server.h"
 #include "ui_test_main.h"
+#include "updater_beside.h"
 
 #include "main_dlg.h"
 
@@ -79,10 +81,12 @@ private slots:
         AppInfo().updateAvailable = 0;
         AppInfo().updateNotes.clear();
         QFile::remove(recordPath());
+        QVERIFY(placeUpdater(UpdaterBeside::Recorder));
     }
 
     void cleanupTestCase()
     {
+        placeUpdater(UpdaterBeside::Missing);
         QFile::remove(configPath());
         m_server.reset();
     }
@@ -132,6 +136,33 @@ private slots:
         }
         QVERIFY(waitForUpdaterRecord());
         QCOMPARE(readAll(recordPath()), QByteArray("2\n566\n310566001\n"));
+    }
+
+    void updaterThatCannotStartIsReported_data()
+    {
+        QTest::addColumn<UpdaterBeside>("updater");
+        QTest::newRow("missing") << UpdaterBeside::Missing;
+        QTest::newRow("not executable") << UpdaterBeside::NotExecutable;
+    }
+
+    void updaterThatCannotStartIsReported()
+    {
+        QFETCH(UpdaterBeside, updater);
+        QVERIFY(placeUpdater(updater));
+        serveReply(R"({"errno":"1000","res":{"OlVersion":"570"}})");
+        ScriptedPrompts prompts;
+        prompts.tipAnswers = {TipOk, TipOk};
+
+        // Accepted, but nothing can replace the program: start-up goes on to the main window.
+        QVERIFY(prepareStartup(prompts));
+        QCOMPARE(prompts.tips.size(), size_t(2));
+        QCOMPARE(prompts.tips[0].okText, QStringLiteral("下载更新"));
+        const TipTexts& notice = prompts.tips[1];
+        QCOMPARE(notice.title, QStringLiteral("提示"));
+        QCOMPARE(notice.message, QStringLiteral("无法启动升级程序，请稍后重试。"));
+        QCOMPARE(notice.note1, QString());
+        QCOMPARE(notice.okText, QStringLiteral("确定"));
+        QVERIFY(!QFile::exists(recordPath()));
     }
 };
 

@@ -70,10 +70,11 @@ RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& s
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + setup.deadline;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (late || (setup.killWhen && setup.killWhen())) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
-            result.timedOut = true;
+            result.timedOut = late;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct RunSetup {
     std::string captureFolder; ///< where its standard output and error are collected
     std::string workDir;       ///< its working directory and TMPDIR; the test's own when empty
     std::chrono::seconds deadline {600};
+    std::function<bool()> killWhen {};  ///< polled while it runs: true kills it at once (SIGKILL)
 };
 
 /// Runs the built brvcompress with args; a run that passes the deadline is killed.

@@ -1,12 +1,15 @@
 #include "tests/cli/brvcompress_run.h"
+#include "core/text_utils.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -80,6 +83,29 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << first.out;
 }
 
+// The other common spellings of TIFF and JPEG names are compressed like the usual ones; a PDF,
+// which only an external program could read, is listed as skipped instead of failing.
+TEST_F(BrvcompressTest, CommonSpellingsAreCompressedAndAPdfIsSkipped)
+{
+    fixtures::writeGradient(m_pics + "scan.tif", 120, 90, false, "tiff");
+    fixtures::writeJpeg(m_pics + "old.jpe", 80, 60, 95);
+    fixtures::writeJpeg(m_pics + "cam.JFIF", 70, 50, 95);
+    fixtures::writeJpeg(m_pics + "web.jif", 60, 40, 95);
+    fixtures::writeBytes(m_pics + "doc.pdf", "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+
+    const RunResult result = run({m_pics});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::pair<std::string, std::size_t>> outputs {
+        {"scan.jpg", 120}, {"old.jpg", 80}, {"cam.jpg", 70}, {"web.jpg", 60}};
+    for (const auto& [name, width] : outputs) {
+        ASSERT_TRUE(fixtures::isJpegFile(m_pics + name)) << name << "\n" << result.out;
+        EXPECT_EQ(fixtures::readImage(m_pics + name).columns(), width) << name;
+    }
+    EXPECT_NE(result.out.find("skipped " + m_pics + "doc.pdf: not a supported picture format"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("4 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << result.out;
+}
+
 TEST_F(BrvcompressTest, OutFolderCollectsOutputsAndLeavesSourcesAlone)
 {
     makePictures();
@@ -145,6 +171,63 @@ TEST_F(BrvcompressTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     EXPECT_EQ(result.out.find(".cache"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("2 pictures compressed, 0 failed, 0 skipped: "), std::string::npos) << result.out;
     EXPECT_EQ(fixtures::entryCount(out), 2u);
+}
+
+// Every line gives the size of the file on disk, and an estimate line gives what the run at the
+// same level writes, for pictures that save little, nothing, or are transparent.
+TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
+{
+    fixtures::writeJpeg(m_pics + "low-quality.jpg", 64, 64, 5);
+    fixtures::writeGradient(m_pics + "clear.webp", 12, 12, true, "webp");
+    fixtures::writeGradient(m_pics + "logo.gif", 40, 30, true, "gif");
+    fixtures::writePosterized(m_pics + "a.png", 120, 90);
+    fixtures::writeJpeg(m_pics + "photo.jpg", 300, 200, 95);
+    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), )");
+    const std::regex estimated(R"((\S+): \S+ \S+ -> about (\S+ \S+), )");
+
+    for (const std::string level : {"5", "50"}) {
+        SCOPED_TRACE("level " + level);
+        const std::string out = m_root.path() + "out" + level + "/";
+        const RunResult batch = run({"--level", level, "--out", out, m_pics});
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        const RunResult estimate = run({"--estimate", "--level", level, m_pics});
+        ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+
+        std::map<std::string, std::string> written;
+        for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
+             it != std::sregex_iterator(); ++it) {
+            const std::string output = (*it)[2];
+            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output)))) << output;
+            written[(*it)[1]] = (*it)[3];
+        }
+        EXPECT_EQ(written.size(), 5u) << batch.out;
+        std::size_t matched = 0;
+        for (auto it = std::sregex_iterator(estimate.out.begin(), estimate.out.end(), estimated);
+             it != std::sregex_iterator(); ++it, ++matched) {
+            EXPECT_EQ((*it)[2].str(), written[(*it)[1]]) << (*it)[1];
+        }
+        EXPECT_EQ(matched, 5u) << estimate.out;
+    }
+}
+
+// A run killed at any moment leaves among the user's files only complete outputs under their own
+// names: unfinished ones have no name until they are done.
+TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
+{
+    for (int i = 0; i < 12; ++i) {
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 700, 500, static_cast<std::uint32_t>(i + 1));
+    }
+    const std::string out = m_root.path() + "out/";
+    fs::create_directories(out);
+    RunSetup setup {m_home.path() + "data", m_home.path(), {}};
+    setup.killWhen = [&] { return fixtures::entryCount(out) >= 2; };
+    const RunResult result = runBrvcompress({"--jobs", "2", "--out", out, m_pics}, setup);
+    ASSERT_EQ(result.signal, SIGKILL) << "the run ended before it could be killed: " << result.out;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.front(), '.') << name;
+        EXPECT_EQ(fixtures::frameCount(entry.path().string()), 1u) << name;
+    }
 }
 
 // Five pictures compete for one output name. The first in the list is by far the slowest, so with

@@ -134,23 +134,11 @@ TEST_F(CompressorTest, EstimateLargerThanSourceIsTheSource)
     EXPECT_TRUE(zipFolderClean());
 }
 
-TEST_F(CompressorTest, EstimateComparesWithTheLosslessSecondPassSize)
-{
-    // The noise's lossless copy is far larger than the small JPEG source, so the estimate is the
-    // source even though the final JPEG of the second pass may be smaller.
-    fixtures::writeNoise(src("noise.png"), 64, 64);
-    makeWorkingCopy(src("noise.png"), src("noise.jpg"), false);
-    const PictureItem item = loadedItem(src("noise.jpg"));
-    estimateItem(item, item.sourcePath, out("estimate.jpg"), CompressionSettings::forEstimate(50));
-    EXPECT_TRUE(fixtures::sameBytes(out("estimate.jpg"), src("noise.jpg")));
-    EXPECT_TRUE(zipFolderClean());
-}
-
 TEST_F(CompressorTest, EstimateOfPngIsPalettePng)
 {
     fixtures::writePosterized(src("B.PNG"), 200, 150, true);
     const PictureItem item = loadedItem(src("B.PNG"));
-    const std::uint32_t size = estimateItem(item, item.sourcePath, out("estimate.png"), CompressionSettings::forEstimate(5));
+    const std::uint64_t size = estimateItem(item, item.sourcePath, out("estimate.png"), CompressionSettings::forEstimate(5));
     EXPECT_EQ(fixtures::pngColourType(out("estimate.png")), 3);
     EXPECT_EQ(size, fs::file_size(out("estimate.png")));
     EXPECT_LT(size, item.originalSize);

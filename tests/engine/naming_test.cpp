@@ -18,7 +18,7 @@ namespace {
 
 TEST(FormatsTest, TableHoldsTheDistinctExtensions)
 {
-    EXPECT_EQ(supportedFormats().size(), 121u);
+    EXPECT_EQ(supportedFormats().size(), 100u);
 }
 
 struct ExtensionCase {
@@ -40,8 +40,25 @@ TEST_P(ExtensionTest, ExactLowerCasedLookup)
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExtensionTest,
                          testing::Values(ExtensionCase {"/p/Picture.TIFF", true},
-                                         ExtensionCase {"/p/picture.tif", false},
-                                         ExtensionCase {"/p/a.jpe", false}, ExtensionCase {"/p/a.jfif", false},
+                                         // Common spellings of TIFF and JPEG names.
+                                         ExtensionCase {"/p/picture.tif", true}, ExtensionCase {"/p/SCAN.TIF", true},
+                                         ExtensionCase {"/p/a.jpe", true}, ExtensionCase {"/p/a.JFIF", true},
+                                         ExtensionCase {"/p/a.jif", true}, ExtensionCase {"/p/drawing.svg", true},
+                                         // Readable only through an external program, which the
+                                         // library may never start.
+                                         ExtensionCase {"/p/doc.pdf", false}, ExtensionCase {"/p/doc.epdf", false},
+                                         ExtensionCase {"/p/page.ps", false}, ExtensionCase {"/p/Logo.EPS", false},
+                                         ExtensionCase {"/p/a.epsf", false}, ExtensionCase {"/p/a.epsi", false},
+                                         ExtensionCase {"/p/a.ept", false}, ExtensionCase {"/p/raw.dng", false},
+                                         ExtensionCase {"/p/IMG_1.CR2", false}, ExtensionCase {"/p/a.crw", false},
+                                         ExtensionCase {"/p/DSC_1.NEF", false}, ExtensionCase {"/p/a.arw", false},
+                                         ExtensionCase {"/p/a.raw", false}, ExtensionCase {"/p/a.mrw", false},
+                                         ExtensionCase {"/p/a.orf", false}, ExtensionCase {"/p/a.pef", false},
+                                         ExtensionCase {"/p/a.x3f", false}, ExtensionCase {"/p/plan.dxf", false},
+                                         ExtensionCase {"/p/a.cgm", false}, ExtensionCase {"/p/a.fig", false},
+                                         ExtensionCase {"/p/a.hpgl", false}, ExtensionCase {"/p/a.gplt", false},
+                                         ExtensionCase {"/p/index.html", false}, ExtensionCase {"/p/a.bpg", false},
+                                         ExtensionCase {"/p/map.sid", false},
                                          ExtensionCase {"/p/icon.PNG8", true}, ExtensionCase {"/p/a.b.Jpeg", true},
                                          ExtensionCase {"/p/noext", false}, ExtensionCase {"/p.png/noext", false},
                                          ExtensionCase {"/p/trailing.", false}, ExtensionCase {"/p/.png", true}));
@@ -88,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Names, BuildItemTest,
                                          ItemCase {"icon.png8", true, 0, "png8", "icon.jpg", "icon.jpg"},
                                          ItemCase {"my.photo.jpg", true, 0, "jpg", "my.photo.jpg", "my.photo.jpg"},
                                          ItemCase {"README", false, 0, "", "", "README"},
-                                         ItemCase {"old.tif", false, 0, "tif", "", "old.tif"}));
+                                         ItemCase {"old.tif", true, 0, "tif", "old.jpg", "old.jpg"},
+                                         ItemCase {"cam.JFIF", true, 0, "jfif", "cam.jpg", "cam.jpg"},
+                                         ItemCase {"doc.pdf", false, 0, "pdf", "", "doc.pdf"}));
 
 TEST(BuildItemTest, PreviewNamesStayDistinctUnderThreads)
 {

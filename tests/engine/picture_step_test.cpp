@@ -95,14 +95,38 @@ TEST_F(PictureStepTest, NamesWithLibraryPatternsAreTakenLiterally)
     EXPECT_TRUE(zipFolderClean());
 }
 
-TEST_F(PictureStepTest, OutputNotSmallerIsThePlainReEncoding)
+// Pictures nothing makes smaller: the size reported is the size written, and a source already in
+// the output's format is published as it is, so the output is never larger than the source.
+TEST_F(PictureStepTest, OutputNotSmallerIsTheSmallestAtHand)
 {
-    fixtures::writeJpeg(at("tiny.jpg"), 64, 64, 5);
-    makeWorkingCopy(at("tiny.jpg"), at("expected.jpg"), false);
-    const PictureStepResult result = run(at("tiny.jpg"), 0);
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.finalSize, result.originalSize);
-    EXPECT_TRUE(fixtures::sameBytes(result.outputPath, at("expected.jpg")));
+    fs::create_directories(at("out"));
+    fixtures::writeJpeg(at("tiny-low-quality.jpg"), 64, 64, 5);
+    fixtures::writeGradient(at("logo-source.gif"), 40, 30, true, "gif");
+    fixtures::writeGradient(at("clear.webp"), 12, 12, true, "webp");
+    fixtures::writeGradient(at("tiny-palette.png"), 4, 4, false, "png8");
+
+    const struct {
+        const char* source;
+        int level;
+        bool sameFormat;  // the source already is in the output's format
+    } cases[] = {{"tiny-low-quality.jpg", 0, true},
+                 {"tiny-palette.png", 0, true},
+                 {"logo-source.gif", 0, false},
+                 {"clear.webp", 0, false},
+                 {"clear.webp", 50, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const PictureStepResult result = run(at(c.source), c.level, at("out/"));
+        ASSERT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.finalSize, fs::file_size(result.outputPath));
+        if (c.sameFormat) {
+            EXPECT_LE(result.finalSize, result.originalSize);
+            if (result.finalSize == result.originalSize) {
+                EXPECT_TRUE(fixtures::sameBytes(result.outputPath, at(c.source)));
+            }
+        }
+        fs::remove(result.outputPath);
+    }
 }
 
 TEST_F(PictureStepTest, SmallerOutputReportsItsOwnSize)

@@ -163,32 +163,15 @@ protected:
 
     std::string at(const std::string& name) const { return m_dir.path() + name; }
 
-    // The batch's steps with a working-copy file that every pass reads again.
-    std::string referenceBatchOutput(const CompressionSettings& settings) const
+    // What a run publishes, made from a working-copy file that every pass reads again.
+    std::string referenceOutput(const CompressionSettings& settings) const
     {
-        const ScopedFile workingCopy(createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
-        makeWorkingCopy(m_source, workingCopy.path(), m_item.isPng != 0);
-        const std::string output = at("reference/out." + extensionOf(m_item.outputName));
-        compressItem(m_item, workingCopy.path(), output, settings);
-        if (fileSize(output) >= m_item.originalSize) {
-            fs::copy_file(workingCopy.path(), output, fs::copy_options::overwrite_existing);
-        }
-        const std::string bytes = fixtures::readBytes(output);
-        fs::remove(output);
-        return bytes;
-    }
-
-    // The estimation's steps on a working-copy file; returns the bytes and compressedSize.
-    std::pair<std::string, std::uint32_t> referenceEstimate(const CompressionSettings& settings) const
-    {
-        const ScopedFile workingCopy(createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
-        makeWorkingCopy(m_source, workingCopy.path(), m_item.isPng != 0);
-        const ScopedFile output(createTempFile(at("reference/"), "", extensionOf(m_item.workPath)));
-        const std::uint32_t size = compressItem(m_item, workingCopy.path(), output.path(), settings);
-        if (m_item.originalSize < size) {
-            fs::copy_file(m_source, output.path(), fs::copy_options::overwrite_existing);
-        }
-        return {fixtures::readBytes(output.path()), size};
+        const ScopedFile workingCopyPath(createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
+        makeWorkingCopy(m_source, workingCopyPath.path(), m_item.isPng != 0);
+        WorkingCopyFile workingCopy(workingCopyPath.path());
+        const ScopedFile output(createTempFile(at("reference/"), "", extensionOf(m_item.outputName)));
+        makeOutput(m_item, workingCopy, output.path(), settings);
+        return fixtures::readBytes(output.path());
     }
 
     fixtures::TempDir m_dir;
@@ -205,14 +188,14 @@ TEST_P(WorkingCopyEquivalenceTest, InMemoryPassesWriteTheFileByFileOutputs)
         const CompressionSettings batch = CompressionSettings::forBatch(level);
         const PictureStepResult fast = compressPicture(m_item, at("fast/"), batch);
         ASSERT_TRUE(fast.ok()) << fast.error;
-        expectSameBytes(fixtures::readBytes(fast.outputPath), referenceBatchOutput(batch));
+        expectSameBytes(fixtures::readBytes(fast.outputPath), referenceOutput(batch));
         fs::remove(fast.outputPath);
 
         const CompressionSettings estimate = CompressionSettings::forEstimate(level);
-        const ScopedFile scratch(createTempFile(at("fast/"), "", extensionOf(m_item.workPath)));
-        const std::uint32_t size = estimateItem(m_item, m_source, scratch.path(), estimate);
-        const auto [referenceBytes, referenceSize] = referenceEstimate(estimate);
-        EXPECT_EQ(size, referenceSize);
+        const ScopedFile scratch(createTempFile(at("fast/"), "", extensionOf(m_item.outputName)));
+        const std::uint64_t size = estimateItem(m_item, m_source, scratch.path(), estimate);
+        const std::string referenceBytes = referenceOutput(estimate);
+        EXPECT_EQ(size, referenceBytes.size());
         expectSameBytes(fixtures::readBytes(scratch.path()), referenceBytes);
     }
     expectSameBytes(fixtures::readBytes(m_source), sourceBytes);

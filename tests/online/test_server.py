@@ -9,16 +9,22 @@ Modes:
            GET /redirect answers 302 to /verdict with the body "moved".
   slow     answers every GET with a part of its body and then stalls.
   error    answers every GET with status 500 and an HTML page.
+  length   answers GET /<n>[/...] with status 200, a Content-Length of <n> and body bytes
+           until <n> are sent, the client hangs up or 256 MB are sent (then it closes the
+           connection, so a client that ignores the length fails fast instead of filling memory).
+  chunked  the same without Content-Length: <n> bytes in chunked encoding, 16 KB a chunk.
 
 --tls none|ca|self: plain HTTP, HTTPS with a certificate from a test CA written to
 <dir>/ca.crt, or HTTPS with a self-signed certificate. Certificates are made in --dir with the
-openssl command. Prints "PORT <n>" once it accepts connections.
+openssl command. --host is the address to listen on (127.0.0.1 unless given; "::1" for IPv6).
+Prints "PORT <n>" once it accepts connections.
 """
 
 import argparse
 import hashlib
 import http.server
 import re
+import socket
 import ssl
 import subprocess
 import sys
@@ -27,6 +33,9 @@ import time
 
 SERVICE_PATH = "/Index/UserLogin/DoLoadInfo"
 PARAMETER_ORDER = ["install", "m_id", "version_information", "nonce_str", "sign"]
+# The body bytes of the length and chunked modes repeat this block; the tests expect it.
+BODY_BLOCK = bytes(range(256)) * 64
+SEND_LIMIT = 256 << 20
 
 
 def run_openssl(openssl, *args):
@@ -88,8 +97,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def send_body_of_size(self, chunked):
+        match = re.fullmatch(r"/([0-9]+)(/.*)?", self.path.partition("?")[0])
+        if not match:
+            self.send(404, b"not found", "text/plain")
+            return
+        size = int(match.group(1))
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(size))
+        self.end_headers()
+        sent = 0
+        try:
+            while sent < min(size, SEND_LIMIT):
+                piece = BODY_BLOCK[:min(len(BODY_BLOCK), size - sent)]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece) if chunked else piece)
+                sent += len(piece)
+            if chunked and sent == size:
+                self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client stopped reading, as it should for a body this large
+
     def do_GET(self):
         mode = self.server.mode
+        if mode in ("length", "chunked"):
+            self.send_body_of_size(mode == "chunked")
+            return
         if mode == "slow":
             self.send_response(200)
             self.send_header("Content-Length", "1000")
@@ -131,14 +168,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["service", "slow", "error"], required=True)
+    parser.add_argument("--mode", choices=["service", "slow", "error", "length", "chunked"], required=True)
     parser.add_argument("--tls", choices=["none", "ca", "self"], default="none")
     parser.add_argument("--dir", default=".")
     parser.add_argument("--openssl", default="openssl")
     parser.add_argument("--key", default="")
+    parser.add_argument("--host", default="127.0.0.1")
     options = parser.parse_args()
 
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server_class = http.server.ThreadingHTTPServer
+    if ":" in options.host:
+        server_class = type("IPv6Server", (server_class,), {"address_family": socket.AF_INET6})
+    server = server_class((options.host, 0), Handler)
     server.daemon_threads = True
     server.mode = options.mode
     server.key = options.key

@@ -6,15 +6,23 @@
 #include "test_server.h"
 #include "tests/support/fixtures.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -251,6 +259,30 @@ TEST(UpdateCheckTest, WrongKeyIsRejectedByTheService)
     EXPECT_EQ(lastVerdict(server, false).substr(0, 15), "bad: signature\n");
 }
 
+TEST(UpdateCheckTest, PlainHttpToANamedHostSendsNothing)
+{
+    fixtures::TempDir folder;
+    const TestServer server(serverArguments("none", folder.path()));
+    ASSERT_NE(server.port(), 0);
+    const std::string config = folder.path() + "config.ini";
+    const std::string body = R"({"errno":"1000","res":{"OlVersion":"570","LoadUrl":"qq:42"}})";
+    // "localhost" reaches the server, but it is a name, not a loopback address.
+    writeServiceConfig(
+        config, "http://localhost:" + std::to_string(server.port()) + "/reply/" + hexOf(body) + "/",
+        signingKey);
+    resetAppInfo(config);
+
+    testing::internal::CaptureStderr();
+    CheckForUpdate();
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(AppInfo().updateAvailable, 0);
+    EXPECT_EQ(AppInfo().supportAccount, "999");
+    EXPECT_EQ(lastVerdict(server, false), "none\n");
+    EXPECT_NE(log.find("http://localhost refused"), std::string::npos) << log;
+    EXPECT_EQ(log.find(signingKey), std::string::npos) << log;
+}
+
 TEST(UpdateCheckTest, NoServiceAddressMeansNoRequest)
 {
     fixtures::TempDir folder;
@@ -295,6 +327,16 @@ TEST(ServiceRequestTest, NonceIsThirtyTwoLettersAndDigits)
     EXPECT_TRUE(std::regex_match(MakeNonce(), std::regex("[A-Za-z0-9]{32}")));
 }
 
+/// Waits for a file the detached stand-in updater writes; false when it never came.
+bool waitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::filesystem::exists(path);
+}
+
 TEST(UpdaterLaunchTest, StartsUpdaterBesideExecutableWithTwoArguments)
 {
     fixtures::TempDir folder;
@@ -304,12 +346,87 @@ TEST(UpdaterLaunchTest, StartsUpdaterBesideExecutableWithTwoArguments)
     // Shell syntax in a value stays plain text: no shell ever parses the arguments.
     AppInfo().versionInfo = "310566001 ; touch '" + folder.path() + "injected' $(true)";
 
-    LaunchUpdater();
+    EXPECT_TRUE(LaunchUpdater());
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    EXPECT_TRUE(waitForFile(record));
     EXPECT_EQ(readFile(record), "2\n566\n" + AppInfo().versionInfo + "\n");
     EXPECT_FALSE(std::filesystem::exists(folder.path() + "injected"));
 }
+
+struct TunablesCase
+{
+    const char* name;
+    std::optional<std::string> user; ///< the user's GLIBC_TUNABLES, none when unset
+    bool restarts;
+};
+
+void PrintTo(const TunablesCase& c, std::ostream* os)
+{
+    *os << (c.user ? "GLIBC_TUNABLES=" + *c.user : "GLIBC_TUNABLES unset");
+}
+
+class UpdaterEnvironmentTest : public testing::TestWithParam<TunablesCase>
+{
+};
+
+/// Runs `program` with exactly `environment`, its standard output going to `outputPath`; its
+/// exit code, or -1 when it did not exit normally.
+int runWithEnvironment(const std::string& program, std::vector<std::string> environment,
+                       const std::string& outputPath)
+{
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The huge-page restart changes GLIBC_TUNABLES only for the C library's start: a program started
+// afterwards (here the updater) sees the user's own value, or none.
+TEST_P(UpdaterEnvironmentTest, UpdaterSeesTheUsersOwnTunables)
+{
+    const TunablesCase& c = GetParam();
+    fixtures::TempDir folder;
+    const std::string record = folder.path() + "arguments";
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind("GLIBC_TUNABLES=", 0) != 0 && text.rfind("BRV_UPDATER_RECORD=", 0) != 0) {
+            environment.push_back(text);
+        }
+    }
+    environment.push_back("BRV_UPDATER_RECORD=" + record);
+    if (c.user) {
+        environment.push_back("GLIBC_TUNABLES=" + *c.user);
+    }
+
+    ASSERT_EQ(runWithEnvironment(BRV_RESTART_THEN_UPDATE, environment, folder.path() + "output"),
+              0);
+    EXPECT_EQ(readFile(folder.path() + "output"), c.restarts ? "restarted\n" : "not restarted\n");
+    ASSERT_TRUE(waitForFile(record));
+    EXPECT_EQ(readFile(record + ".tunables"), c.user ? "set:" + *c.user + "\n" : "unset\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, UpdaterEnvironmentTest,
+    testing::Values(TunablesCase{"unset", std::nullopt, true}, TunablesCase{"empty", "", true},
+                    TunablesCase{"tcacheCount", "glibc.malloc.tcache_count=5", true},
+                    TunablesCase{"twoSettings",
+                                 "glibc.malloc.tcache_count=5:glibc.malloc.arena_max=2", true},
+                    // The user's own choice of huge pages stands, and needs no restart.
+                    TunablesCase{"ownHugePages", "glibc.malloc.hugetlb=0", false}),
+    [](const testing::TestParamInfo<TunablesCase>& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 
 #include "scripted_prompts.h"
 #include "ui_test_main.h"
+#include "updater_beside.h"
 
 #include "loading_dlg.h"
 #include "main_dlg.h"
@@ -32,6 +33,10 @@ class MainWindowTest : public QObject
 private:
     std::unique_ptr<CMainDlg> m_window;
     ScriptedPrompts* m_prompts = nullptr;
+    QTemporaryDir m_records;
+
+    /// Where the stand-in updater records the arguments it was started with.
+    QString updaterRecord() const { return m_records.filePath("updater-arguments"); }
 
     Ui::MainWnd& ui() { return m_window->mainUi(); }
     Ui::PageFormat& page() { return m_window->pageUi(); }
@@ -56,6 +61,14 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_records.isValid());
+        qputenv("BRV_UPDATER_RECORD", QFile::encodeName(updaterRecord()));
+    }
+
+    void cleanupTestCase() { placeUpdater(UpdaterBeside::Missing); }
+
     void init()
     {
         auto prompts = std::make_unique<ScriptedPrompts>();
@@ -414,20 +427,32 @@ private slots:
     void checkUpdateOffersTheNewerVersion_data()
     {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<UpdaterBeside>("updater");
+        QTest::addColumn<bool>("updaterStarts");
         QTest::addColumn<bool>("windowStays");
-        QTest::newRow("download") << int(TipOk) << false;
-        QTest::newRow("cancel") << int(TipCancel) << true;
-        QTest::newRow("close") << int(TipClosed) << true;
+        QTest::newRow("download") << int(TipOk) << UpdaterBeside::Recorder << true << false;
+        QTest::newRow("cancel") << int(TipCancel) << UpdaterBeside::Recorder << false << true;
+        QTest::newRow("close") << int(TipClosed) << UpdaterBeside::Recorder << false << true;
+        // Nothing would replace the window: it stays, and a notice says why.
+        QTest::newRow("download, no updater")
+            << int(TipOk) << UpdaterBeside::Missing << false << true;
+        QTest::newRow("download, updater not executable")
+            << int(TipOk) << UpdaterBeside::NotExecutable << false << true;
     }
 
     void checkUpdateOffersTheNewerVersion()
     {
         QFETCH(int, answer);
+        QFETCH(UpdaterBeside, updater);
+        QFETCH(bool, updaterStarts);
         QFETCH(bool, windowStays);
+        QFile::remove(updaterRecord());
+        QVERIFY(placeUpdater(updater));
         AppInfo().updateAvailable = 1;
         m_prompts->tipAnswers = {answer};
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("检查更新"));
-        QCOMPARE(m_prompts->tips.size(), size_t(1));
+        const bool failureNotice = answer == TipOk && !updaterStarts;
+        QCOMPARE(m_prompts->tips.size(), size_t(failureNotice ? 2 : 1));
         const TipTexts& shown = m_prompts->tips.front();
         QCOMPARE(shown.title, QStringLiteral("更新"));
         QCOMPARE(shown.message, QStringLiteral("发现新版本，是否立即升级到最新版本?"));
@@ -437,6 +462,16 @@ private slots:
         QCOMPARE(shown.okText, QStringLiteral("下载更新"));
         QCOMPARE(shown.cancelText, QStringLiteral("取消"));
         QTRY_COMPARE(m_window->isVisible(), windowStays);
+        if (failureNotice) {
+            QCOMPARE(m_prompts->tips.back().title, QStringLiteral("提示"));
+            QCOMPARE(m_prompts->tips.back().message,
+                     QStringLiteral("无法启动升级程序，请稍后重试。"));
+        }
+        if (updaterStarts) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(updaterRecord()), 20000);
+        } else {
+            QVERIFY(!QFile::exists(updaterRecord()));
+        }
     }
 };
 
