@@ -38,8 +38,6 @@
 
 namespace {
 
-QString g_out;
-
 /// Waits for pending window work; false when `done` did not come true in time.
 template <typename Done> bool waitFor(Done done, int milliseconds)
 {
@@ -53,11 +51,11 @@ template <typename Done> bool waitFor(Done done, int milliseconds)
 }
 
 /// The screen as the X server shows it, cut to the window (with any dialog over it).
-void shoot(const QWidget& window, const QString& name)
+void shoot(const QWidget& window, const QString& folder, const QString& name)
 {
     QTest::qWait(300);
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    const QString path = QDir(g_out).filePath(name);
+    const QString path = QDir(folder).filePath(name);
     if (!screen.copy(window.frameGeometry()).save(path))
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     else
@@ -69,6 +67,7 @@ class ShootingPrompts final : public UserPrompts
 {
 public:
     QWidget* window = nullptr;
+    QString out;
     int tips = 0;
     /// The file name of the next prompt's picture; "prompt-N.png" when empty.
     QString nextPromptName;
@@ -80,7 +79,7 @@ public:
         if (!QTest::qWaitForWindowExposed(&dialog))
             std::fputs("the prompt was never shown\n", stderr);
         ++tips;
-        shoot(*window, nextPromptName.isEmpty() ? QStringLiteral("prompt-%1.png").arg(tips)
+        shoot(*window, out, nextPromptName.isEmpty() ? QStringLiteral("prompt-%1.png").arg(tips)
                                                 : nextPromptName);
         nextPromptName.clear();
         QTest::mouseClick(dialog.findChild<QAbstractButton*>("btn_dir_ok"), Qt::LeftButton);
@@ -121,8 +120,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString pictures = QString::fromLocal8Bit(argv[1]);
-    g_out = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(g_out);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
     InitSettings();
     EnsureAppFolders();
     initImageLibrary();
@@ -132,21 +131,22 @@ int main(int argc, char** argv)
     ShootingPrompts& prompts = *owned;
     CMainDlg window(std::move(owned));
     prompts.window = &window;
+    prompts.out = out;
     window.OnInit();
     window.move(40, 40);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::fputs("the window was never shown\n", stderr);
-    shoot(window, QStringLiteral("start.png"));
+    shoot(window, out, QStringLiteral("start.png"));
 
     window.addFolder(pictures);
     if (!waitFor([&] { return settled(window); }, 600000))
         std::fputs("the pictures did not settle in time\n", stderr);
     window.pageUi().lv_test1->scrollToTop();
-    shoot(window, QStringLiteral("list.png"));
+    shoot(window, out, QStringLiteral("list.png"));
 
     QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
-    shoot(window, QStringLiteral("tiles.png"));
+    shoot(window, out, QStringLiteral("tiles.png"));
     QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
 
     // The customer-service dialog with and without a configured contact.
@@ -164,7 +164,7 @@ int main(int argc, char** argv)
         dialog.show();
         if (!QTest::qWaitForWindowExposed(&dialog))
             std::fputs("the customer-service dialog was never shown\n", stderr);
-        shoot(window, QString::fromLatin1(name));
+        shoot(window, out, QString::fromLatin1(name));
     }
 
     // Custom output into a folder that is gone by the time the run starts: every picture fails.
@@ -180,6 +180,6 @@ int main(int argc, char** argv)
     if (!waitFor([&] { return !window.isRunning() && settled(window); }, 600000))
         std::fputs("the run did not end in time\n", stderr);
     QTest::qWait(500);
-    shoot(window, QStringLiteral("after-run.png"));
+    shoot(window, out, QStringLiteral("after-run.png"));
     return 0;
 }
