@@ -15,6 +15,7 @@ void PictureCollection::startBatch()
     if (count == 0)
         return;
     m_isRunning = true;
+    m_estimator.batchStarted();
     m_window.showLoading(0, count);
     // The worker must not read controls, so the level and the output choice are taken here; the
     // progress dialog keeps the user from changing them while the run goes on.

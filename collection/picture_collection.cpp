@@ -7,12 +7,12 @@
 
 #include <QFileInfo>
 
-PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning)
+PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning, int jobs)
     : m_window(window), m_isRunning(isRunning),
       m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
           handleNotification(message, wParam, lParam);
       }),
-      m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget), m_sequencer(*this)
+      m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget, jobs), m_sequencer(*this, jobs)
 {
 }
 
@@ -41,7 +41,7 @@ void PictureCollection::handleNotification(WindowMessage message, std::int64_t w
         onPictureLoaded(static_cast<int>(wParam));
         break;
     case WM_TASK_DONE:
-        onTaskDone(static_cast<int>(lParam));
+        onTaskDone(static_cast<int>(lParam), static_cast<int>(wParam));
         break;
     case WM_RUN_PROGRESS:
         onRunProgress(static_cast<int>(wParam));
@@ -54,6 +54,9 @@ void PictureCollection::handleNotification(WindowMessage message, std::int64_t w
         break;
     case WM_PICTURE_FAILED:
         onPictureFailed(static_cast<int>(wParam));
+        break;
+    case WM_ESTIMATE_READY:
+        onEstimateReady(static_cast<std::uint64_t>(wParam), lParam);
         break;
     }
 }
@@ -90,6 +93,19 @@ void PictureCollection::onSizeFailed(int index)
     m_window.refreshViews(index);
 }
 
+void PictureCollection::onEstimateReady(std::uint64_t id, std::int64_t passAndSize)
+{
+    // Found here, on the thread that removes pictures, so the size goes to its own row.
+    const int row = m_estimator.rowOfResult(id, CPreZipManager::passOf(passAndSize));
+    if (row < 0)
+        return;
+    const std::uint32_t size = CPreZipManager::sizeOf(passAndSize);
+    if (size == EstimateJob::failed)
+        onSizeFailed(row);
+    else
+        onSizeResult(row, size);
+}
+
 void PictureCollection::onPictureFailed(int index)
 {
     QString reason;
@@ -114,7 +130,7 @@ void PictureCollection::onRunProgress(int index)
     m_window.showLoading(index + 1, count);
 }
 
-void PictureCollection::onTaskDone(int endCode)
+void PictureCollection::onTaskDone(int endCode, int argument)
 {
     std::vector<BatchFailure> failures;
     if (endCode == TaskEndBatch) {
@@ -128,7 +144,7 @@ void PictureCollection::onTaskDone(int endCode)
         if (!folder.empty() && QFileInfo(fromUtf8(folder)).isDir())
             m_window.openFolder(fromUtf8(folder));
     }
-    m_sequencer.onTaskDone(endCode);
+    m_sequencer.onTaskDone(endCode, argument);
     // After the progress display has gone, so the report is not shown over it.
     if (!failures.empty())
         m_window.reportBatchFailures(failures, m_batchCount);
@@ -156,15 +172,15 @@ void PictureCollection::loadWorker(int index)
         loadPictureDetails(entry);
         m_pictures.replace(index, entry);
     }
-    m_estimator.setLevel(m_estimator.level());
+    m_estimator.wake();
     if (m_notifier.send(WM_PICTURE_LOADED, index, 0))
-        m_notifier.send(WM_TASK_DONE, 0, TaskEndOrdinary);
+        m_notifier.send(WM_TASK_DONE, index, TaskEndOrdinary);
 }
 
-void PictureCollection::removePictureAt(int index)
+bool PictureCollection::removePictureAt(int index)
 {
     if (index < 0 || index >= m_pictures.count())
-        return;
+        return false;
     m_window.tilesChanged(true);
     // The job goes first: the estimation worker then never sees a picture without its change flag.
     m_estimator.removeJob(index);
@@ -176,6 +192,7 @@ void PictureCollection::removePictureAt(int index)
     m_window.showPreview(index);
     if (m_pictures.count() == 0)
         m_window.selectMainPage(0);
+    return true;
 }
 
 void PictureCollection::clearAllPictures()
@@ -198,6 +215,12 @@ void PictureCollection::hideLoading()
 void PictureCollection::requestClose()
 {
     m_window.requestClose();
+}
+
+void PictureCollection::setRowsOnShow(const std::vector<int>& rows)
+{
+    m_sequencer.setLoadPriority(rows);
+    m_estimator.setPriority(rows);
 }
 
 void PictureCollection::queueCloseProgram()

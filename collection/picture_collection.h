@@ -27,8 +27,9 @@ class PictureCollection : private SequencerHost
 {
 public:
     /// isRunning is the window's batch flag, which the progress and prompt dialogs clear to stop a
-    /// run; it must outlive this object. The window is only stored here, not used yet.
-    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning);
+    /// run; it must outlive this object. The window is only stored here, not used yet. Up to jobs
+    /// pictures are loaded, and as many estimated, at once.
+    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning, int jobs = defaultJobs());
     /// Runs shutdown().
     ~PictureCollection() override;
     /// Stops delivering notifications, stops the workers and waits for them, and deletes the
@@ -58,6 +59,9 @@ public:
     void startBatch();
     /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
     void setLevel(int level);
+    /// The rows a person looks at, by list index: the selected one first, then those on show.
+    /// Their details and estimates come before the others'.
+    void setRowsOnShow(const std::vector<int>& rows);
     /// Close requested while tasks are pending: clears and asks the window to close again once
     /// the running task has ended.
     void queueCloseProgram();
@@ -67,7 +71,7 @@ private:
     bool isPictureLoaded(int index) override;
     void startLoadWorker(int index) override;
     void startBatchWorker() override;
-    void removePictureAt(int index) override;
+    bool removePictureAt(int index) override;
     void clearAllPictures() override;
     void hideLoading() override;
     void requestClose() override;
@@ -78,7 +82,8 @@ private:
     void onSizeFailed(int index);
     void onPictureFailed(int index);
     void onRunProgress(int index);
-    void onTaskDone(int endCode);
+    void onTaskDone(int endCode, int argument);
+    void onEstimateReady(std::uint64_t id, std::int64_t passAndSize);
     void startIfIdle();
 
     /// addPicture for a path whose kind is already known.

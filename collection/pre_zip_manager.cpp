@@ -8,7 +8,6 @@
 #include "engine/picture_step.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -19,77 +18,98 @@ bool validLevel(int level)
 
 } // namespace
 
-CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                               const std::atomic<bool>& isRunning, WorkerThreads& workers,
-                               MemoryBudget& budget)
-    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers),
-      m_budget(budget)
+CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier, const std::atomic<bool>& isRunning,
+                               WorkerThreads& workers, MemoryBudget& budget, int jobs)
+    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers), m_budget(budget),
+      m_jobs(std::max(1, jobs))
 {
 }
 
 void CPreZipManager::addJob(const std::string& sourcePath)
 {
     std::lock_guard lock(m_mutex);
-    if (m_isWorking)
-        m_listChanged = true;
-    m_jobs.push_back({sourcePath, {}});
+    m_scheduler.add(sourcePath);
 }
 
 void CPreZipManager::removeJob(int index)
 {
     std::lock_guard lock(m_mutex);
-    if (m_isWorking)
-        m_listChanged = true;
-    if (index >= 0 && index < static_cast<int>(m_jobs.size()))
-        m_jobs.erase(m_jobs.begin() + index);
+    m_scheduler.removeAt(index);
 }
 
 void CPreZipManager::removeAllJobs()
 {
     std::lock_guard lock(m_mutex);
-    if (m_isWorking)
-        m_listChanged = true;
-    m_jobs = {};
+    m_scheduler.clear();
 }
 
 EstimateJob CPreZipManager::job(int index) const
 {
     std::lock_guard lock(m_mutex);
-    if (index < 0 || index >= static_cast<int>(m_jobs.size()))
+    if (index < 0 || index >= m_scheduler.count())
         return {};
-    return m_jobs[index];
+    return m_scheduler.at(index);
 }
 
 int CPreZipManager::jobCount() const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_jobs.size());
+    return m_scheduler.count();
+}
+
+int CPreZipManager::level() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scheduler.level();
+}
+
+bool CPreZipManager::isWorking() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_activeWorkers > 0;
 }
 
 void CPreZipManager::setLevel(int level)
 {
     if (!validLevel(level))
         return;
-    {
-        // Under the jobs' lock, so that the worker's decision to end and this test of whether it
-        // is working cannot interleave: a change is either seen by the worker or starts a new one.
-        std::lock_guard lock(m_mutex);
-        const int previous = m_level.exchange(level);
-        if (m_isWorking) {
-            if (level != previous)
-                m_levelChanged = true;
-            return;
-        }
-        if (m_stopping)
-            return;
-        m_isWorking = true;
-    }
-    m_workers.start([this, level] { estimateWorker(level); });
+    std::lock_guard lock(m_mutex);
+    m_scheduler.newPass(level);
+    // The workers still on the last level's pictures count no more: the new level gets a full set.
+    m_passWorkers = 0;
+    startWorkers();
+}
+
+void CPreZipManager::wake()
+{
+    std::lock_guard lock(m_mutex);
+    startWorkers();
+}
+
+void CPreZipManager::setPriority(const std::vector<int>& indices)
+{
+    std::lock_guard lock(m_mutex);
+    m_scheduler.setPriority(indices);
+}
+
+void CPreZipManager::batchStarted()
+{
+    std::lock_guard lock(m_mutex);
+    m_scheduler.newPass(m_scheduler.level());
+    m_passWorkers = 0;
+    m_batchPass = m_scheduler.pass();
+}
+
+int CPreZipManager::rowOfResult(std::uint64_t id, std::uint32_t pass) const
+{
+    std::lock_guard lock(m_mutex);
+    if (pass != m_scheduler.pass())
+        return -1;
+    return m_scheduler.indexOf(id);
 }
 
 void CPreZipManager::shutdown()
 {
-    std::lock_guard lock(m_mutex);
     m_stopping = true;
 }
 
@@ -98,98 +118,69 @@ bool CPreZipManager::mustStop() const
     return m_isRunning || m_stopping;
 }
 
-void CPreZipManager::estimateWorker(int level)
+void CPreZipManager::startWorkers()
+{
+    if (mustStop())
+        return;
+    const std::uint32_t pass = m_scheduler.pass();
+    while (m_passWorkers < m_jobs) {
+        ++m_passWorkers;
+        ++m_activeWorkers;
+        m_workers.start([this, pass] { estimateWorker(pass); });
+    }
+}
+
+void CPreZipManager::estimateWorker(std::uint32_t pass)
 {
     for (;;) {
-        runPass(level);
-        std::lock_guard lock(m_mutex);
-        // A change that came after the pass's last check starts the pass over instead of being
-        // lost; the window's side sets its flags under this same lock.
-        const bool changed = m_levelChanged || m_listChanged;
-        m_levelChanged = false;
-        m_listChanged = false;
-        if (!changed || mustStop()) {
-            m_isWorking = false;
+        EstimateScheduler::Pick pick;
+        {
+            std::lock_guard lock(m_mutex);
+            const bool current = pass == m_scheduler.pass();
+            std::optional<EstimateScheduler::Pick> next;
+            if (!mustStop() && (current || m_passWorkers < m_jobs))
+                next = m_scheduler.next();
+            if (!next) {
+                if (current)
+                    --m_passWorkers;
+                --m_activeWorkers;
+                return;
+            }
+            if (!current) {
+                // Done with a picture of an earlier pass: works for the current one from now on.
+                pass = m_scheduler.pass();
+                ++m_passWorkers;
+            }
+            pick = std::move(*next);
+        }
+
+        std::uint32_t size = pick.cached;
+        std::uint32_t sendPass = pick.pass;
+        if (size == 0) {
+            const PictureItem picture = m_pictures.itemAt(m_pictures.indexOfSource(pick.sourcePath));
+            if (picture.sourcePath != pick.sourcePath) {
+                // Removed since it was taken: its job went first, so nothing waits for it.
+                std::lock_guard lock(m_mutex);
+                m_scheduler.finished(pick.id, pick.level, 0);
+                continue;
+            }
+            const EstimateResult estimate =
+                estimatePicture(picture, CompressionSettings::forEstimate(pick.level), m_budget);
+            // A failure is kept like a size, so a broken picture is not decoded again on every pass.
+            size = estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
+                                 : EstimateJob::failed;
+            std::lock_guard lock(m_mutex);
+            m_scheduler.finished(pick.id, pick.level, size);
+            // A pass at the same level started meanwhile left this picture to this worker.
+            if (pick.level == m_scheduler.level() && pick.pass >= m_batchPass)
+                sendPass = m_scheduler.pass();
+        }
+        if (!m_notifier.send(WM_ESTIMATE_READY, static_cast<std::int64_t>(pick.id), packResult(sendPass, size))) {
+            std::lock_guard lock(m_mutex);
+            if (pass == m_scheduler.pass())
+                --m_passWorkers;
+            --m_activeWorkers;
             return;
         }
-        level = m_level;
-    }
-}
-
-bool CPreZipManager::checkForChanges(int& level, int& count, int& index)
-{
-    bool changed = false;
-    if (m_levelChanged.exchange(false)) {
-        level = m_level;
-        changed = true;
-    }
-    if (m_listChanged.exchange(false)) {
-        count = jobCount();
-        changed = true;
-    }
-    if (changed)
-        index = -1;
-    return changed;
-}
-
-void CPreZipManager::runPass(int level)
-{
-    CompressionSettings settings = CompressionSettings::forEstimate(level);
-    int count = jobCount();
-    for (int i = 0; i < count && !mustStop(); ++i) {
-        const int startLevel = level;
-        if (checkForChanges(level, count, i)) {
-            if (level != startLevel)
-                settings = CompressionSettings::forEstimate(level);
-            continue;
-        }
-        EstimateJob current;
-        {
-            std::lock_guard lock(m_mutex);
-            // Out of range only when a removal raced the count; its change flag restarts the pass.
-            if (i >= static_cast<int>(m_jobs.size()))
-                continue;
-            current = m_jobs[i];
-        }
-        if (const std::uint32_t cached = current.sizeByLevel[level]; cached != 0) {
-            const bool sent = cached == EstimateJob::failed ? m_notifier.send(WM_SIZE_FAILED, i, 0)
-                                                            : m_notifier.send(WM_SIZE_RESULT, i, cached);
-            if (!sent)
-                break;
-            continue;
-        }
-
-        PictureItem picture = m_pictures.itemAt(i);
-        // Job and picture disagree only while a removal is half done; its flag restarts the pass.
-        if (picture.sourcePath != current.sourcePath)
-            continue;
-        const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
-        // A failure is kept like a size, so a broken picture is not decoded again on every pass.
-        const std::uint32_t size =
-            estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
-                          : EstimateJob::failed;
-
-        int last = -1;
-        {
-            std::lock_guard lock(m_mutex);
-            for (int j = 0; j < static_cast<int>(m_jobs.size()); ++j) {
-                if (m_jobs[j].sourcePath == current.sourcePath) {
-                    m_jobs[j].sizeByLevel[level] = size;
-                    last = j;
-                }
-            }
-        }
-        if (mustStop())
-            break;
-        const int levelBefore = level;
-        if (checkForChanges(level, count, i)) {
-            if (level != levelBefore)
-                settings = CompressionSettings::forEstimate(level);
-            continue;
-        }
-        const bool sent = estimate.ok() ? m_notifier.send(WM_SIZE_RESULT, last, size)
-                                        : m_notifier.send(WM_SIZE_FAILED, last, 0);
-        if (!sent)
-            break;
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <array>
+#include "collection/estimate_scheduler.h"
+
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -12,28 +12,19 @@ class MemoryBudget;
 class PictureList;
 class WorkerThreads;
 class WindowNotifier;
-struct PictureItem;
 
-/// One picture's estimation state: its size at every level.
-struct EstimateJob
-{
-    std::string sourcePath;
-    /// 0 = not estimated at that level yet, `failed` = cannot be estimated
-    std::array<std::uint32_t, 101> sizeByLevel{};
-    /// Marks a level whose estimate failed; estimates are kept below it.
-    static constexpr std::uint32_t failed = 0xFFFFFFFF;
-};
-
-/// Estimates the compressed size of every listed picture at the current level on one background
-/// worker, caching the sizes per level; restarts on level and list changes, stops for a batch run.
+/// Estimates the compressed size of every listed picture at the current level, one picture per
+/// worker on up to `jobs` workers, caching the sizes per level. The selected picture goes first,
+/// then the rows on show, then the rest in list order; each result goes to its row as soon as it
+/// is ready (WM_ESTIMATE_READY). Stops for a batch run.
 class CPreZipManager
 {
 public:
     static constexpr int initialLevel = 5;
 
-    /// The worker runs on workers, which joins it; its pictures share budget with the batch.
-    CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
-                   const std::atomic<bool>& isRunning, WorkerThreads& workers, MemoryBudget& budget);
+    /// The workers run on workers, which joins them; their pictures share budget with the batch.
+    CPreZipManager(PictureList& pictures, WindowNotifier& notifier, const std::atomic<bool>& isRunning,
+                   WorkerThreads& workers, MemoryBudget& budget, int jobs);
 
     CPreZipManager(const CPreZipManager&) = delete;
     CPreZipManager& operator=(const CPreZipManager&) = delete;
@@ -41,40 +32,61 @@ public:
     void addJob(const std::string& sourcePath);
     void removeJob(int index);
     void removeAllJobs();
-    /// Estimates at this level from now on; starts a worker when none is active.
+    /// Window thread: every row waits for this level's size now. Pictures of the last level that
+    /// have not started are given up; the running ones finish into that level's cache; the new
+    /// level starts on every worker at once, even while they finish.
     void setLevel(int level);
-    int level() const { return m_level; }
-    bool isWorking() const { return m_isWorking; }
+    /// Starts workers for pictures that still wait for their size at the current level.
+    void wake();
+    /// Pictures (list indices) to estimate before the others, most wanted first.
+    void setPriority(const std::vector<int>& indices);
+    /// Window thread, when a batch run starts: estimates still on their way are not shown over
+    /// the sizes the run reports.
+    void batchStarted();
+    /// Window thread: the row of the estimate WM_ESTIMATE_READY brought, or -1 when the picture
+    /// is gone or the estimate no longer belongs on show.
+    int rowOfResult(std::uint64_t id, std::uint32_t pass) const;
+
+    int level() const;
+    bool isWorking() const;
     /// Copy of job i (an empty job when out of range), for inspection.
     EstimateJob job(int index) const;
     int jobCount() const;
-    /// Starts no more workers and lets the running one end after its current picture; the worker
-    /// set it runs on waits for it. Close the notifier first, so the worker is not left waiting
-    /// for the window thread.
+    /// Starts no more workers and lets the running ones end after their current picture; the
+    /// worker set they run on waits for them. Close the notifier first, so no worker is left
+    /// waiting for the window thread.
     void shutdown();
 
+    /// WM_ESTIMATE_READY carries the pass in the high half of lParam and the size (or
+    /// EstimateJob::failed) in the low half.
+    static std::int64_t packResult(std::uint32_t pass, std::uint32_t size)
+    {
+        return static_cast<std::int64_t>((static_cast<std::uint64_t>(pass) << 32) | size);
+    }
+    static std::uint32_t passOf(std::int64_t lParam) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32); }
+    static std::uint32_t sizeOf(std::int64_t lParam) { return static_cast<std::uint32_t>(lParam); }
+
 private:
-    void estimateWorker(int level);
-    /// One pass over the jobs; returns when it is done or must stop.
-    void runPass(int level);
+    /// Under m_mutex: starts workers until the current pass has `jobs` of them.
+    void startWorkers();
+    void estimateWorker(std::uint32_t pass);
     bool mustStop() const;
-    bool checkForChanges(int& level, int& count, int& index);
 
     PictureList& m_pictures;
     WindowNotifier& m_notifier;
     const std::atomic<bool>& m_isRunning;
     WorkerThreads& m_workers;
     MemoryBudget& m_budget;
+    const int m_jobs;
 
-    // Guards the jobs, and the flags' changes that decide whether a worker runs.
+    // Guards everything below; never held while estimating or sending a notification.
     mutable std::mutex m_mutex;
-    // A deque, so adding thousands of pictures never moves the jobs already there.
-    std::deque<EstimateJob> m_jobs;
-
-    // Set under m_mutex; atomic because the worker reads them without it between pictures.
-    std::atomic<bool> m_isWorking = false;
-    std::atomic<bool> m_levelChanged = false;
-    std::atomic<bool> m_listChanged = false;
-    std::atomic<int> m_level = initialLevel;
+    EstimateScheduler m_scheduler{initialLevel};
+    // Workers alive, and those working for the current pass (the others finish a picture of an
+    // earlier pass and then join it or end).
+    int m_activeWorkers = 0;
+    int m_passWorkers = 0;
+    // The pass a batch run started; estimates begun before it are never shown.
+    std::uint32_t m_batchPass = 0;
     std::atomic<bool> m_stopping = false;
 };

@@ -1,7 +1,9 @@
 #include "ui/collection_host.h"
 
 #include "main_dlg.h"
+#include "ui/rows_on_show.h"
 #include "ui/start_page_drops.h"
+#include "ui_page_format.h"
 #include "ui_mainwnd.h"
 
 CollectionHost::CollectionHost(CMainDlg& window)
@@ -16,6 +18,9 @@ CollectionHost::CollectionHost(CMainDlg& window)
             if (window.mainUi().tab_main->currentIndex() == 0)
                 m_collection.addDropped(paths);
         });
+    m_rowsOnShow = std::make_unique<RowsOnShow>(
+        window.pageUi().lv_test1, window.pageUi().tv_thumb,
+        [this](const std::vector<int>& rows) { m_collection.setRowsOnShow(rows); });
     QObject::connect(&m_views, &PictureViews::removeRequested, &m_views,
                      [this](int index) { m_collection.requestRemove(index); });
 }
@@ -23,5 +28,6 @@ CollectionHost::CollectionHost(CMainDlg& window)
 CollectionHost::~CollectionHost()
 {
     m_drops.reset();
+    m_rowsOnShow.reset();
     m_collection.shutdown();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CMainDlg;
+class RowsOnShow;
 class StartPageDrops;
 
 /// The picture collection of the main window together with its views and the start page's drop
@@ -28,4 +29,5 @@ private:
     PictureCollection m_collection;
     PictureViews m_views;
     std::unique_ptr<StartPageDrops> m_drops;
+    std::unique_ptr<RowsOnShow> m_rowsOnShow;
 };

@@ -158,8 +158,15 @@ TEST_F(BatchRunTest, BatchStartedWhileLoadsAreQueuedRunsFirst)
         if (event.startsWith("loaded") || event.startsWith("progress"))
             relevant << event;
     }
-    EXPECT_EQ(relevant, (QStringList{"loaded 0", "progress 0", "loaded 1", "progress 1",
-                                     "loaded 2", "progress 2"}));
+    // The loads already in flight end first, in any order; the run loads the others itself.
+    ASSERT_EQ(relevant.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype loaded = relevant.indexOf(QStringLiteral("loaded %1").arg(i));
+        ASSERT_GE(loaded, 0) << i;
+        EXPECT_LT(loaded, relevant.indexOf(QStringLiteral("progress %1").arg(i))) << i;
+    }
+    EXPECT_EQ(relevant.filter("progress"), (QStringList{"progress 0", "progress 1", "progress 2"}));
+    EXPECT_LE(relevant.indexOf("progress 0"), defaultJobs());
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(fs::exists(m_folder + "q" + std::to_string(i) + "_brvyasuo.jpg"));
     EXPECT_EQ(m_window.rows[2][1], "800*600");

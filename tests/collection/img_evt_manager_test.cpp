@@ -16,7 +16,11 @@ public:
     bool isPictureLoaded(int index) override { return loaded.count(index) > 0; }
     void startLoadWorker(int index) override { log.push_back("load " + std::to_string(index)); }
     void startBatchWorker() override { log.push_back("batch"); }
-    void removePictureAt(int index) override { log.push_back("remove " + std::to_string(index)); }
+    bool removePictureAt(int index) override
+    {
+        log.push_back("remove " + std::to_string(index));
+        return true;
+    }
     void clearAllPictures() override { log.push_back("clear"); }
     void hideLoading() override { ++hides; }
     void requestClose() override { log.push_back("close"); }
@@ -45,8 +49,8 @@ TEST_F(SequencerTest, LoadsRunOneAfterAnother)
     EXPECT_TRUE(m_sequencer.isBusy());
     m_sequencer.onTaskDone(TaskEndOrdinary);
     EXPECT_EQ(m_host.log, (Log{"load 0", "load 1"}));
-    m_sequencer.onTaskDone(TaskEndOrdinary);
-    m_sequencer.onTaskDone(TaskEndOrdinary);
+    m_sequencer.onTaskDone(TaskEndOrdinary, 1);
+    m_sequencer.onTaskDone(TaskEndOrdinary, 2);
     EXPECT_EQ(m_host.log, (Log{"load 0", "load 1", "load 2"}));
     EXPECT_FALSE(m_sequencer.isBusy());
     EXPECT_TRUE(m_sequencer.isEmpty());
@@ -66,7 +70,7 @@ TEST_F(SequencerTest, BatchStartedDuringALoadRunsBeforeTheQueuedLoads)
     m_sequencer.onTaskDone(TaskEndBatch);
     EXPECT_EQ(m_host.hides, 1);
     EXPECT_EQ(m_host.log, (Log{"load 0", "batch", "load 2"}));
-    m_sequencer.onTaskDone(TaskEndOrdinary);
+    m_sequencer.onTaskDone(TaskEndOrdinary, 2);
     EXPECT_TRUE(m_sequencer.isEmpty());
 }
 
@@ -79,7 +83,7 @@ TEST_F(SequencerTest, ClearDuringALoadDropsTheRemainingLoads)
     m_sequencer.pushFront(TaskKind::ClearPictures, -1);
     m_sequencer.startIfIdle();
     EXPECT_EQ(m_host.log, (Log{"load 0", "load 1"}));
-    m_sequencer.onTaskDone(TaskEndOrdinary);
+    m_sequencer.onTaskDone(TaskEndOrdinary, 1);
     EXPECT_EQ(m_host.log, (Log{"load 0", "load 1", "clear"}));
     EXPECT_TRUE(m_sequencer.isEmpty());
     EXPECT_FALSE(m_sequencer.isBusy());
@@ -153,8 +157,63 @@ TEST_F(SequencerTest, TwoFrontTasksDuringARunKeepTheirOrder)
     m_sequencer.pushFront(TaskKind::RemovePicture, 1);
     m_sequencer.onTaskDone(TaskEndOrdinary);
     EXPECT_EQ(m_host.log, (Log{"load 0", "remove 1", "batch"}));
+    // Picture 1 went before its load could start, and its load with it.
     m_sequencer.onTaskDone(TaskEndBatch);
-    EXPECT_EQ(m_host.log, (Log{"load 0", "remove 1", "batch", "load 1"}));
+    EXPECT_EQ(m_host.log, (Log{"load 0", "remove 1", "batch"}));
+    EXPECT_TRUE(m_sequencer.isEmpty());
+}
+
+// Several loads at once, the wanted pictures first; every other task waits until the loads in
+// flight have ended and holds back the loads queued behind it.
+TEST(ParallelSequencerTest, LoadsTheWantedPicturesFirstAndOtherTasksWaitForTheLoadsInFlight)
+{
+    RecordingHost host;
+    CImgEvtManager sequencer(host, 2);
+    for (int i = 0; i < 6; ++i)
+        sequencer.pushBack(TaskKind::LoadPicture, i);
+    sequencer.setLoadPriority({4, 2});
+    sequencer.startIfIdle();
+    EXPECT_EQ(host.log, (Log{"load 4", "load 2"}));
+    EXPECT_EQ(sequencer.loading(), (std::vector<int>{4, 2}));
+
+    sequencer.pushFront(TaskKind::RunBatch, -1);
+    sequencer.startIfIdle();
+    sequencer.onTaskDone(TaskEndOrdinary, 4);
+    EXPECT_EQ(host.log, (Log{"load 4", "load 2"}));
+    sequencer.onTaskDone(TaskEndOrdinary, 2);
+    EXPECT_EQ(host.log, (Log{"load 4", "load 2", "batch"}));
+    host.loaded = {0}; // the run loaded picture 0 itself
+    sequencer.onTaskDone(TaskEndBatch);
+    EXPECT_EQ(host.log, (Log{"load 4", "load 2", "batch", "load 1", "load 3"}));
+    sequencer.setLoadPriority({5});
+    sequencer.onTaskDone(TaskEndOrdinary, 3);
+    EXPECT_EQ(host.log.back(), "load 5");
+    sequencer.onTaskDone(TaskEndOrdinary, 1);
+    sequencer.onTaskDone(TaskEndOrdinary, 5);
+    EXPECT_TRUE(sequencer.isEmpty());
+    EXPECT_FALSE(sequencer.isBusy());
+}
+
+// Queued loads name their pictures by index: a removal before them moves them along with their
+// pictures, and a removed picture's own load is dropped.
+TEST(ParallelSequencerTest, RemovalMovesTheQueuedLoadsWithTheirPictures)
+{
+    RecordingHost host;
+    CImgEvtManager sequencer(host, 2);
+    for (int i = 0; i < 5; ++i)
+        sequencer.pushBack(TaskKind::LoadPicture, i);
+    sequencer.startIfIdle();
+    sequencer.pushFront(TaskKind::RemovePicture, 3);
+    sequencer.pushFront(TaskKind::RemovePicture, 0);
+    sequencer.startIfIdle();
+    sequencer.onTaskDone(TaskEndOrdinary, 1);
+    sequencer.onTaskDone(TaskEndOrdinary, 0);
+    // The first removal moves pictures 2, 3 and 4 to 1, 2 and 3; the second removes the last of
+    // them, whose load goes with it.
+    EXPECT_EQ(host.log, (Log{"load 0", "load 1", "remove 0", "remove 3", "load 1", "load 2"}));
+    sequencer.onTaskDone(TaskEndOrdinary, 1);
+    sequencer.onTaskDone(TaskEndOrdinary, 2);
+    EXPECT_TRUE(sequencer.isEmpty());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using CollectionTest = CollectionFixture;
 
-TEST_F(CollectionTest, AddedPicturesLoadOneAfterAnotherAndFillTheirRows)
+TEST_F(CollectionTest, AddedPicturesLoadOnceEachAndFillTheirRows)
 {
     const std::string big = picture("big.jpg", 1960, 1180);
     const std::string small = picture("small.png", 40, 30);
@@ -34,9 +34,12 @@ TEST_F(CollectionTest, AddedPicturesLoadOneAfterAnotherAndFillTheirRows)
     EXPECT_EQ(m_window.rows[0][2], q(formatSize(fileSize(big))));
     EXPECT_EQ(m_window.rows[1][1], "40*30");
     EXPECT_EQ(m_window.rows[2][1], "300*200");
-    const QStringList loads = m_window.events.filter(QStringLiteral("loaded"));
+    // Several load at once, so they may end in any order; the preview follows the last one.
+    QStringList loads = m_window.events.filter(QStringLiteral("loaded"));
+    ASSERT_EQ(loads.size(), 3);
+    EXPECT_EQ(m_window.previewed, loads.back().mid(7).toInt());
+    loads.sort();
     EXPECT_EQ(loads, (QStringList{"loaded 0", "loaded 1", "loaded 2"}));
-    EXPECT_EQ(m_window.previewed, 2);
 
     // The tile keeps an 80 x 80 bitmap, not the 395 x 295 preview.
     const PictureEntry first = m_collection->pictures().at(0);
@@ -236,7 +239,8 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
     EXPECT_TRUE(m_window.rows.empty());
     EXPECT_FALSE(m_window.loadingShown);
     EXPECT_EQ(m_window.mainPage, 0);
-    EXPECT_LE(m_window.events.filter(QStringLiteral("loaded")).size(), 1);
+    // Only the loads already in flight finish.
+    EXPECT_LE(m_window.events.filter(QStringLiteral("loaded")).size(), defaultJobs());
     EXPECT_EQ(m_collection->estimator().jobCount(), 0);
     for (const std::string& preview : previews)
         EXPECT_FALSE(fs::exists(preview)) << preview;
