@@ -59,6 +59,8 @@ void TestWindow::setRowEstimate(int row, const QString& estimatedSize)
 {
     rows[row][3] = estimatedSize;
     events << QStringLiteral("size %1").arg(row);
+    if (onEstimate)
+        onEstimate(row);
 }
 
 void TestWindow::setAllEstimates(const QString& estimatedSize)

@@ -62,6 +62,8 @@ public:
     std::deque<int> answers; ///< prompt results to give, then 1
     std::vector<std::pair<int, int>> loadingStates;
     std::function<void(int, int)> onShowLoading;
+    /// Called with the row after each estimate is shown, while the worker that sent it waits.
+    std::function<void(int)> onEstimate;
     QStringList chosenFiles;
     QStringList openedFolders;
     bool loadingShown = false;
