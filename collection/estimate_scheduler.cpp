@@ -55,13 +55,15 @@ EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
     return pick;
 }
 
-std::optional<EstimateScheduler::Pick> EstimateScheduler::next()
+std::optional<EstimateScheduler::Pick> EstimateScheduler::next(bool wantedOnly)
 {
     for (const std::uint64_t id : m_priority) {
         const int index = indexOf(id);
         if (index >= 0 && isFree(m_jobs[static_cast<std::size_t>(index)]))
             return take(m_jobs[static_cast<std::size_t>(index)]);
     }
+    if (wantedOnly)
+        return std::nullopt;
     for (; m_cursor < m_jobs.size(); ++m_cursor) {
         if (isFree(m_jobs[m_cursor]))
             return take(m_jobs[m_cursor++]);

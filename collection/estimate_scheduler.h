@@ -47,7 +47,8 @@ public:
     void newPass(int level);
     /// Pictures (list indices) to take before the others, most wanted first.
     void setPriority(const std::vector<int>& indices);
-    std::optional<Pick> next();
+    /// The next picture; only the wanted ones when wantedOnly is set.
+    std::optional<Pick> next(bool wantedOnly = false);
     /// Keeps the size (or EstimateJob::failed) of a picture estimated at a level; the picture may
     /// have been removed meanwhile.
     void finished(std::uint64_t id, int level, std::uint32_t size);

@@ -66,6 +66,11 @@ public:
     bool frontInserted() const { return m_frontInserted; }
     bool isEmpty() const { return m_queue.empty(); }
     const std::vector<Task>& queue() const { return m_queue; }
+    /// Loads are running or next in the queue.
+    bool loadsUnderWay() const
+    {
+        return !m_loading.empty() || (!m_queue.empty() && m_queue.front().first == TaskKind::LoadPicture);
+    }
     /// Pictures whose loads are in flight.
     const std::vector<int>& loading() const { return m_loading; }
 

@@ -49,6 +49,7 @@ bool PictureCollection::addPicture(const QString& path, FileKind kind)
     m_sequencer.pushBack(TaskKind::LoadPicture, index);
     m_sequencer.startIfIdle();
     m_estimator.addJob(sourcePath);
+    m_estimator.setLoadsPending(m_sequencer.loadsUnderWay());
     return true;
 }
 

@@ -145,6 +145,7 @@ void PictureCollection::onTaskDone(int endCode, int argument)
             m_window.openFolder(fromUtf8(folder));
     }
     m_sequencer.onTaskDone(endCode, argument);
+    m_estimator.setLoadsPending(m_sequencer.loadsUnderWay());
     // After the progress display has gone, so the report is not shown over it.
     if (!failures.empty())
         m_window.reportBatchFailures(failures, m_batchCount);
@@ -221,6 +222,8 @@ void PictureCollection::setRowsOnShow(const std::vector<int>& rows)
 {
     m_sequencer.setLoadPriority(rows);
     m_estimator.setPriority(rows);
+    // New wanted rows may be estimated while the others still load.
+    m_estimator.wake();
 }
 
 void PictureCollection::queueCloseProgram()

@@ -86,6 +86,15 @@ void CPreZipManager::wake()
     startWorkers();
 }
 
+void CPreZipManager::setLoadsPending(bool pending)
+{
+    std::lock_guard lock(m_mutex);
+    const bool resumed = m_loadsPending && !pending;
+    m_loadsPending = pending;
+    if (resumed)
+        startWorkers();
+}
+
 void CPreZipManager::setPriority(const std::vector<int>& indices)
 {
     std::lock_guard lock(m_mutex);
@@ -139,7 +148,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             const bool current = pass == m_scheduler.pass();
             std::optional<EstimateScheduler::Pick> next;
             if (!mustStop() && (current || m_passWorkers < m_jobs))
-                next = m_scheduler.next();
+                next = m_scheduler.next(m_loadsPending);
             if (!next) {
                 if (current)
                     --m_passWorkers;

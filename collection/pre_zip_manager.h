@@ -38,6 +38,9 @@ public:
     void setLevel(int level);
     /// Starts workers for pictures that still wait for their size at the current level.
     void wake();
+    /// While pictures load, only the wanted pictures are estimated: the rows' details come first.
+    /// Clearing it starts the workers for the rest.
+    void setLoadsPending(bool pending);
     /// Pictures (list indices) to estimate before the others, most wanted first.
     void setPriority(const std::vector<int>& indices);
     /// Window thread, when a batch run starts: estimates still on their way are not shown over
@@ -88,5 +91,6 @@ private:
     int m_passWorkers = 0;
     // The pass a batch run started; estimates begun before it are never shown.
     std::uint32_t m_batchPass = 0;
+    bool m_loadsPending = false;
     std::atomic<bool> m_stopping = false;
 };

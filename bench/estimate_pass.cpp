@@ -1,0 +1,224 @@
+// Adds a folder of photos to the real main window on the offscreen platform, waits until every
+// row has its details and its estimate at the first level, moves the level slider once and
+// measures the time until the selected and visible rows, and then every row, show the estimate
+// at the new level.
+//
+//   brv_bench_estimate_pass [--level L] [--timeout SECONDS] FOLDER
+//
+// Prints one line: visible_ms=... all_ms=... rows=N wanted=K level=L
+
+#include "collection/picture_collection.h"
+#include "core/app_folders.h"
+#include "core/huge_pages.h"
+#include "engine/image_ops.h"
+#include "ui/main_dlg.h"
+#include "ui/picture_list_model.h"
+#include "ui/rows_on_show.h"
+#include "ui/skin_style.h"
+#include "ui/user_prompts.h"
+
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString loadingText = QStringLiteral("加载中...");
+const QString estimatingText = QStringLiteral("计算中...");
+
+// Answers the window's questions without a person: the folder chooser returns the folder to add.
+class BenchPrompts final : public UserPrompts
+{
+public:
+    explicit BenchPrompts(QString folder) : m_folder(std::move(folder)) {}
+
+    int tip(QWidget*, const TipTexts& texts) override
+    {
+        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
+        return TipOk;
+    }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
+    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
+    int customerService(QWidget*) override { return TipClosed; }
+    void openUrl(const QUrl&) override {}
+
+private:
+    QString m_folder;
+};
+
+class EstimatePassRun
+{
+public:
+    EstimatePassRun(CMainDlg& window, int expected, int level)
+        : m_window(window), m_expected(expected), m_level(level),
+          m_probe(window.pageUi().lv_test1, window.pageUi().tv_thumb, [](const std::vector<int>&) {})
+    {
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
+    }
+
+    void start()
+    {
+        m_poll.start();
+        QTimer::singleShot(0, [this] { m_window.mainUi().btn_addFolder->click(); });
+    }
+
+    bool done() const { return m_finished; }
+
+    void print() const
+    {
+        std::printf("visible_ms=%.1f all_ms=%.1f rows=%d wanted=%zu level=%d\n", m_visibleNs / 1e6, m_allNs / 1e6,
+                    m_expected, m_wanted.size(), m_level);
+        std::fflush(stdout);
+    }
+
+private:
+    QString cell(int row, int column) const
+    {
+        const QAbstractItemModel* model = m_window.pageUi().lv_test1->model();
+        return model->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
+    }
+
+    bool rowsDone(const std::vector<int>& rows, int column, const QString& waiting) const
+    {
+        for (const int row : rows) {
+            if (cell(row, column) == waiting)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<int> allRows() const
+    {
+        std::vector<int> rows(static_cast<std::size_t>(m_window.pageUi().lv_test1->model()->rowCount()));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<int>(i);
+        return rows;
+    }
+
+    void poll()
+    {
+        const std::vector<int> rows = allRows();
+        if (static_cast<int>(rows.size()) < m_expected)
+            return;
+        if (!m_moved) {
+            // Everything loaded and estimated at the first level: the pass measured starts clean.
+            if (!rowsDone(rows, PictureListModel::PixelSizeColumn, loadingText)
+                || !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText)
+                || m_window.collection().estimator().isWorking())
+                return;
+            m_wanted = m_probe.rows();
+            m_moved = true;
+            m_clock.start();
+            m_window.pageUi().sb_quarlity->setValue(m_level);
+            return;
+        }
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_visibleNs < 0 && rowsDone(m_wanted, PictureListModel::EstimatedSizeColumn, estimatingText))
+            m_visibleNs = now;
+        if (rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText)) {
+            m_allNs = now;
+            m_finished = true;
+            m_poll.stop();
+            QApplication::quit();
+        }
+    }
+
+    CMainDlg& m_window;
+    const int m_expected;
+    const int m_level;
+    RowsOnShow m_probe;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    bool m_moved = false;
+    bool m_finished = false;
+    std::vector<int> m_wanted;
+    qint64 m_visibleNs = -1;
+    qint64 m_allNs = -1;
+};
+
+// The run gets a profile of its own, so its scratch files go away with it.
+void isolateProfile(const QTemporaryDir& root)
+{
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = root.filePath(QString::fromLatin1(name).toLower());
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(name, QFile::encodeName(path));
+    }
+    qputenv("HOME", QFile::encodeName(root.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int usage()
+{
+    std::fputs("Usage: brv_bench_estimate_pass [--level L] [--timeout SECONDS] FOLDER\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    restartWithHugePageMemory(argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int level = 40;
+    int timeoutSeconds = 3600;
+    std::string folder;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--level" && i + 1 < args.size()) {
+            level = std::atoi(args[++i].c_str());
+        } else if (args[i] == "--timeout" && i + 1 < args.size()) {
+            timeoutSeconds = std::atoi(args[++i].c_str());
+        } else if (folder.empty() && !args[i].starts_with("-")) {
+            folder = args[i];
+        } else {
+            return usage();
+        }
+    }
+    // The slider starts at 5: moving it there would not start a pass.
+    if (folder.empty() || level < 0 || level > 100 || level == 5)
+        return usage();
+    const QString absolute = QDir(QString::fromStdString(folder)).absolutePath();
+    const int expected = static_cast<int>(QDir(absolute).entryList(QDir::Files).size());
+
+    QTemporaryDir profile;
+    isolateProfile(profile);
+    QApplication app(argc, argv);
+    installUiStyle(app);
+    initImageLibrary();
+    EnsureAppFolders();
+
+    int status = EXIT_SUCCESS;
+    {
+        CMainDlg window(std::make_unique<BenchPrompts>(absolute));
+        window.OnInit();
+        window.resize(1020, 670);
+        window.show();
+        EstimatePassRun run(window, expected, level);
+        run.start();
+        QTimer::singleShot(timeoutSeconds * 1000, [] { QApplication::quit(); });
+        QApplication::exec();
+        run.print();
+        if (!run.done()) {
+            std::fprintf(stderr, "brv_bench_estimate_pass: the pass did not end within %d s\n", timeoutSeconds);
+            status = EXIT_FAILURE;
+        }
+    }
+    return status;
+}
