@@ -11,6 +11,7 @@
 #include "main_dlg.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
+#include "ui/rows_on_show.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
@@ -142,6 +143,51 @@ private slots:
         // The pictures page is hidden now; the pane is left in its empty state.
         QVERIFY(!page().text_pre_loading->isHidden());
         QVERIFY(page().img_preview->isHidden());
+    }
+
+    // The rows a person looks at: the selected one, then those on show in the view in front,
+    // told again after scrolling and after switching to the tiles.
+    void rowsOnShowFollowTheViewInFront()
+    {
+        QStringList files;
+        for (int i = 0; i < 40; ++i) {
+            files << path(QStringLiteral("r%1.png").arg(i, 2, 10, QLatin1Char('0')));
+            makePicture(files.back(), 32, 24);
+        }
+        m_prompts->fileAnswers = {files};
+        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+
+        std::vector<std::vector<int>> told;
+        RowsOnShow probe(page().lv_test1, page().tv_thumb, [&](const std::vector<int>& rows) { told.push_back(rows); });
+        auto checkOnShow = [&](QAbstractItemView* view, const std::vector<int>& rows) {
+            QVERIFY(rows.size() > 2);
+            QCOMPARE(rows.front(), view->currentIndex().row());
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                QVERIFY(view->visualRect(view->model()->index(rows[i], 0)).intersects(view->viewport()->rect()));
+                if (i > 1)
+                    QCOMPARE(rows[i], rows[i - 1] + 1);
+            }
+            const int before = rows[1] - 1;
+            const int after = rows.back() + 1;
+            if (before >= 0)
+                QVERIFY(!view->visualRect(view->model()->index(before, 0)).intersects(view->viewport()->rect()));
+            if (after < view->model()->rowCount())
+                QVERIFY(!view->visualRect(view->model()->index(after, 0)).intersects(view->viewport()->rect()));
+        };
+
+        page().lv_test1->scrollToTop();
+        page().lv_test1->scrollToBottom();
+        QTRY_VERIFY(!told.empty());
+        checkOnShow(page().lv_test1, told.back());
+        QCOMPARE(told.back().back(), 39);
+        QVERIFY(told.back()[1] > 0);
+
+        told.clear();
+        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
+        QTRY_VERIFY(page().tv_thumb->isVisible());
+        QTRY_VERIFY(!told.empty());
+        checkOnShow(page().tv_thumb, told.back());
     }
 
     void addingAListedPictureScrollsToItsRow()
