@@ -173,7 +173,8 @@ private:
             finish();
             return;
         }
-        // Pictures load in list order, so only the rows after the last loaded one are looked at.
+        // Rows on show load first and the rest in list order, so the scan only moves past the
+        // loaded rows at the head of the list; every row is looked at before the end is taken.
         static const QString loading = QStringLiteral("加载中...");
         const int role = PictureListModel::CellTextRole + PictureListModel::PixelSizeColumn;
         while (m_loadedRows < model->rowCount() && model->index(m_loadedRows, 0).data(role).toString() != loading) {
