@@ -1,5 +1,6 @@
 // Adds a folder of photos to the real main window on the offscreen platform, waits until every
-// row has its details and its estimate at the first level, moves the level slider once and
+// row has its details and its estimate at the first level, selects the row half-way down the list
+// (the view scrolls to it), moves the level slider once and
 // measures the time until the selected and visible rows, and then every row, show the estimate
 // at the new level.
 //
@@ -122,6 +123,14 @@ private:
                 || !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText)
                 || m_window.collection().estimator().isWorking())
                 return;
+            QListView* list = m_window.pageUi().lv_test1;
+            if (!m_selected) {
+                // A person picks a picture half-way down the list first, as with the keyboard: the
+                // view scrolls to it and the window tells the collection.
+                list->setCurrentIndex(list->model()->index(m_expected / 2, 0));
+                m_selected = true;
+                return;
+            }
             m_wanted = m_probe.rows();
             m_moved = true;
             m_clock.start();
@@ -145,6 +154,7 @@ private:
     RowsOnShow m_probe;
     QTimer m_poll;
     QElapsedTimer m_clock;
+    bool m_selected = false;
     bool m_moved = false;
     bool m_finished = false;
     std::vector<int> m_wanted;
