@@ -183,7 +183,8 @@ bool PictureCollection::removePictureAt(int index)
     if (index < 0 || index >= m_pictures.count())
         return false;
     m_window.tilesChanged(true);
-    // The job goes first: the estimation worker then never sees a picture without its change flag.
+    // The job goes first: an estimation worker that still finds the picture then finds no job to
+    // store its size in, and a worker that no longer finds it gives the job up.
     m_estimator.removeJob(index);
     m_pictures.removeAt(index);
     if (index < m_window.rowCount())
