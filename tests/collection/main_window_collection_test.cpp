@@ -117,8 +117,9 @@ private slots:
         QCOMPARE(page().lv_test1->model()->rowCount(), 3);
         QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
         QCOMPARE(page().tv_thumb->model()->rowCount(), 3);
+        // Several pictures load at once, so the rows may fill in any order.
         QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("300*200"), 60000);
-        QCOMPARE(cell(0, PictureListModel::PixelSizeColumn), QStringLiteral("1960*1180"));
+        QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn), QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
         QCOMPARE(page().text_imgNum->text(), QStringLiteral("(3个)"));
         QTRY_VERIFY(page().img_preview->isVisible());
@@ -156,7 +157,8 @@ private slots:
         }
         m_prompts->fileAnswers = {files};
         QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+        // Each load and estimate selects its row; the selection checked below must hold still.
+        QTRY_VERIFY_WITH_TIMEOUT(idle() && !collection().estimator().isWorking(), 60000);
 
         std::vector<std::vector<int>> told;
         RowsOnShow probe(page().lv_test1, page().tv_thumb, [&](const std::vector<int>& rows) { told.push_back(rows); });
