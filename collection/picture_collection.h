@@ -54,8 +54,8 @@ public:
     void requestRemove(int index);
     /// Clear button: asks, then clears before anything else queued.
     void requestClear();
-    /// Start button: compresses every picture at the level shown next to the slider.
-    void startBatch();
+    /// Start button: compresses every picture at the requested level into the requested folder.
+    void startBatch(const BatchRequest& request);
     /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
     void setLevel(int level);
     /// Close requested while tasks are pending: clears and asks the window to close again once

@@ -2,18 +2,17 @@
 
 #include "main_dlg.h"
 #include "ui/start_page_drops.h"
-#include "ui_mainwnd.h"
 
-CollectionHost::CollectionHost(CMainDlg& window)
-    : m_collection(m_views, window.isRunning()), m_views(window, m_collection.pictures())
+#include <QStackedWidget>
+
+CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
+                               const QList<QWidget*>& dropAreas)
+    : m_collection(m_views, window.isRunning()), m_views(window, widgets, m_collection.pictures())
 {
-    Ui::MainWnd& ui = window.mainUi();
     m_drops = std::make_unique<StartPageDrops>(
-        QList<QWidget*>{ui.imgcanvas_target1, ui.imgcanvas_target2, ui.imgcanvas_target3,
-                        ui.imgcanvas_target4, ui.btn_addFile1},
-        [this, &window](const QStringList& paths) {
+        dropAreas, [this, pages = widgets.mainPages](const QStringList& paths) {
             // Drops count only on the start page; once pictures are listed it is hidden.
-            if (window.mainUi().tab_main->currentIndex() == 0)
+            if (pages->currentIndex() == 0)
                 m_collection.addDropped(paths);
         });
     QObject::connect(&m_views, &PictureViews::removeRequested, &m_views,

@@ -13,7 +13,9 @@ class StartPageDrops;
 class CollectionHost
 {
 public:
-    explicit CollectionHost(CMainDlg& window);
+    /// `dropAreas` take drops while `widgets.mainPages` shows the start page.
+    CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
+                   const QList<QWidget*>& dropAreas);
     ~CollectionHost();
 
     CollectionHost(const CollectionHost&) = delete;
