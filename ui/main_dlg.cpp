@@ -10,11 +10,12 @@
 #include "ui/collection_host.h"
 
 #include "core/app_folders.h"
-#include "resources/string_table.h"
+#include "ui/display_language.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QSizeGrip>
@@ -35,7 +36,7 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_page->setupUi(page);
     m_ui->picturesLayout->addWidget(page);
 
-    const QString title = QString::fromStdString(uiString("title"));
+    const QString title = localizedUiString("title");
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
     m_ui->title_text->setText(title);
@@ -185,16 +186,16 @@ void CMainDlg::ShowLoading(int current, int total)
     m_overlay->raise();
 
     if (current == -1) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在关闭程序..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在关闭程序..."), false,
                                       true, false);
     } else if (current == -2) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在清空列表数据..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在清空列表数据..."), false,
                                       true, false);
     } else if (current < 0) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("未知操作,请稍等..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "未知操作,请稍等..."), false,
                                       true, true);
     } else {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("请稍候，正在努力处理中..."),
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "请稍候，正在努力处理中..."),
                                       true, false, true);
         m_loading->setCounterText(QStringLiteral("%1/%2").arg(current).arg(total));
     }
@@ -263,7 +264,7 @@ QString CMainDlg::levelText() const
 void CMainDlg::onAddFolderClicked()
 {
     const QString folder =
-        m_prompts->chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), addStartFolder());
+        m_prompts->chooseFolder(this, QCoreApplication::translate("CMainDlg", "请选择要添加的文件夹"), addStartFolder());
     if (folder.isEmpty()) {
         return;
     }

@@ -1,5 +1,7 @@
 #include "ui/picture_list_model.h"
 
+#include <QCoreApplication>
+
 #include "ui/row_texts.h"
 
 PictureListModel::PictureListModel(std::function<bool()> canRemove, QObject* parent)
@@ -30,7 +32,7 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
     if (role == RemoveEnabledRole)
         return m_canRemove();
     if (role == CellTextRole + int(RemoveColumn))
-        return QStringLiteral("删除");
+        return QCoreApplication::translate("PictureListModel", "删除");
     if (role >= CellTextRole && role < CellTextRole + int(RemoveColumn))
         return cellText(row, role - CellTextRole);
     if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))

@@ -13,6 +13,7 @@
 #include "ui/question_texts.h"
 #include "ui/row_texts.h"
 
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLayout>
@@ -180,7 +181,7 @@ void PictureViews::tilesChanged(bool suppressBitmaps)
 void PictureViews::refreshViews(int index)
 {
     const int count = m_pictures.count();
-    m_widgets.count->setText(QStringLiteral("(%1个)").arg(count));
+    m_widgets.count->setText(QCoreApplication::translate("PictureViews", "(%1个)").arg(count));
     if (count == 0)
         return;
     m_listModel->refresh();

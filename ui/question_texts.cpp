@@ -1,35 +1,37 @@
 #include "ui/question_texts.h"
 
+#include <QCoreApplication>
+
 TipTexts questionTexts(const CollectionQuestion& question)
 {
     TipTexts texts;
     const QString quotedFolder = QLatin1Char('"') + question.folder + QLatin1Char('"');
     switch (question.kind) {
     case CollectionQuestion::UnsupportedFile:
-        texts.message = QStringLiteral("不支持此图片格式！");
+        texts.message = QCoreApplication::translate("CollectionQuestions", "不支持此图片格式！");
         break;
     case CollectionQuestion::AllChosenUnsupported:
-        texts.message = QStringLiteral("选中的文件均为不支持的文件格式！");
+        texts.message = QCoreApplication::translate("CollectionQuestions", "选中的文件均为不支持的文件格式！");
         break;
     case CollectionQuestion::SomeChosenUnsupported:
-        texts.message = QStringLiteral("有%1个不支持的文件格式无法载入！").arg(question.count);
+        texts.message = QCoreApplication::translate("CollectionQuestions", "有%1个不支持的文件格式无法载入！").arg(question.count);
         break;
     case CollectionQuestion::FolderSomeUnsupported:
         texts.message = quotedFolder;
-        texts.note1 = QStringLiteral("此目录下有%1张图片格式不支持，无法载入！").arg(question.count);
+        texts.note1 = QCoreApplication::translate("CollectionQuestions", "此目录下有%1张图片格式不支持，无法载入！").arg(question.count);
         break;
     case CollectionQuestion::FolderNoneSupported:
         texts.message = quotedFolder;
-        texts.note1 = QStringLiteral("此目录下没可支持的图片格式！");
+        texts.note1 = QCoreApplication::translate("CollectionQuestions", "此目录下没可支持的图片格式！");
         break;
     case CollectionQuestion::DropHoldsNoPicture:
-        texts.message = QStringLiteral("请添加图片格式文件! ");
+        texts.message = QCoreApplication::translate("CollectionQuestions", "请添加图片格式文件! ");
         break;
     case CollectionQuestion::ConfirmRemove:
-        texts.message = QStringLiteral("是否确定删除这张图片?");
+        texts.message = QCoreApplication::translate("CollectionQuestions", "是否确定删除这张图片?");
         break;
     case CollectionQuestion::ConfirmClear:
-        texts.message = QStringLiteral("是否清空所有图片?");
+        texts.message = QCoreApplication::translate("CollectionQuestions", "是否清空所有图片?");
         break;
     }
     return texts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +15,9 @@ struct TipTexts
     QString note1;
     QString note2;
     QString note3;
-    QString okText = QStringLiteral("确定");
-    QString cancelText = QStringLiteral("取消");
-    QString title = QStringLiteral("提示");
+    QString okText = QCoreApplication::translate("TipDlg", "确定");
+    QString cancelText = QCoreApplication::translate("TipDlg", "取消");
+    QString title = QCoreApplication::translate("TipDlg", "提示");
 };
 
 /// Results of a prompt, as TipDlg::exec() returns them.
