@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QSizeGrip>
+#include <QStyle>
 
 namespace {
 
@@ -40,6 +41,10 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
     m_ui->title_text->setText(title);
+    // The add picture carries its caption, so the style sheet picks it by language.
+    m_ui->btn_addFile1->setProperty("lang", UiTranslations::current());
+    m_ui->btn_addFile1->style()->unpolish(m_ui->btn_addFile1);
+    m_ui->btn_addFile1->style()->polish(m_ui->btn_addFile1);
     resize(1020, 670);
 
     auto* drag = new WindowDrag(m_ui->caption);

@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>另有%1张，原因见列表中“压缩失败”的提示</source>
-        <translation>%1 more; hover over “Failed” in the list for the reason</translation>
+        <translation>%1 more: see “Failed” in the list</translation>
     </message>
 </context>
 <context>

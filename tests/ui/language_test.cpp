@@ -6,12 +6,14 @@
 
 #include "main_dlg.h"
 #include "main_menus.h"
+#include "user_guide.h"
 #include "display_language.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -40,14 +42,15 @@ private slots:
         QTest::addColumn<QStringList>("buttons"); // addFile, addFolder, empty, start, conslution
         QTest::addColumn<QStringList>("prompt");  // message, OK, cancel, title
         QTest::addColumn<QString>("firstMenuItem");
+        QTest::addColumn<QString>("guideLanguage");
         QTest::newRow("Chinese") << true << QStringLiteral("Brivel图片压缩软件 v5.6.6")
                                  << QStringList{"添加文件", "添加文件夹", "清除列表", "开始压缩", "客服咨询"}
                                  << QStringList{"不支持此图片格式！", "确定", "取消", "提示"}
-                                 << QStringLiteral("意见反馈");
+                                 << QStringLiteral("意见反馈") << QStringLiteral("zh-CN");
         QTest::newRow("English") << false << QStringLiteral("Brivel Picture Compressor v5.6.6")
                                  << QStringList{"Add files", "Add folder", "Clear list", "Compress", "Support"}
                                  << QStringList{"This picture format is not supported.", "OK", "Cancel", "Notice"}
-                                 << QStringLiteral("Feedback");
+                                 << QStringLiteral("Feedback") << QStringLiteral("en");
     }
 
     void windowSpeaksTheChosenLanguage()
@@ -57,6 +60,7 @@ private slots:
         QFETCH(QStringList, buttons);
         QFETCH(QStringList, prompt);
         QFETCH(QString, firstMenuItem);
+        QFETCH(QString, guideLanguage);
 
         const UiTranslations translations(chinese);
         auto owned = std::make_unique<ScriptedPrompts>();
@@ -80,6 +84,11 @@ private slots:
         QTRY_COMPARE(prompts.tips.size(), std::size_t(1));
         const TipTexts& tip = prompts.tips.front();
         QCOMPARE((QStringList{tip.message, tip.okText, tip.cancelText, tip.title}), prompt);
+
+        QTemporaryDir guideFolder;
+        QFile guide(writeUserGuide(guideFolder.path()));
+        QVERIFY(guide.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(guide.readAll()).contains("<html lang=\"" + guideLanguage + "\">"));
 
         // Nothing the window shows keeps the other language.
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
