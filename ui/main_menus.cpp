@@ -24,6 +24,7 @@ enum MenuCommand : int
     CmdCheckUpdate = 4,
     CmdServiceChat = 5,
     CmdServiceWechat = 6,
+    CmdSettings = 7,
 };
 
 const char* const kSupportChatDefault = "tencent://message/?uin=";
@@ -35,7 +36,8 @@ MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
 {
     m_mainMenu = buildMenu({{CmdFeedback, QCoreApplication::translate("MainMenus", "意见反馈")},
                             {CmdCheckUpdate, QCoreApplication::translate("MainMenus", "检查更新")},
-                            {CmdTutorial, QCoreApplication::translate("MainMenus", "使用教程")}});
+                            {CmdTutorial, QCoreApplication::translate("MainMenus", "使用教程")},
+                            {CmdSettings, QCoreApplication::translate("MainMenus", "设置")}});
     m_serviceMenu = buildMenu({{CmdServiceChat, QCoreApplication::translate("MainMenus", "QQ客服")},
                                {CmdServiceWechat, QCoreApplication::translate("MainMenus", "微信客服")}});
 }
@@ -76,6 +78,9 @@ void MainMenus::onCommand(int id)
         break;
     case CmdServiceWechat:
         m_prompts.customerService(m_window);
+        break;
+    case CmdSettings:
+        m_prompts.settings(m_window);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "user_prompts.h"
 
+#include "settings_dlg.h"
 #include "tip_dlg.h"
 #include "wechat_dlg.h"
 
@@ -41,6 +42,11 @@ QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters,
 int DialogPrompts::customerService(QWidget* parent)
 {
     return runGuarded<WechatDlg>(parent);
+}
+
+int DialogPrompts::settings(QWidget* parent)
+{
+    return runGuarded<SettingsDlg>(parent);
 }
 
 void DialogPrompts::openUrl(const QUrl& url)

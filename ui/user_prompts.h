@@ -58,11 +58,14 @@ public:
     /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
     virtual int customerService(QWidget* parent) = 0;
 
+    /// Runs the settings dialog SettingsDlg modally; returns its result.
+    virtual int settings(QWidget* parent) = 0;
+
     /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
     virtual void openUrl(const QUrl& url) = 0;
 };
 
-/// The real prompts: TipDlg, QFileDialog, WechatDlg and QDesktopServices.
+/// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices.
 class DialogPrompts final : public UserPrompts
 {
 public:
@@ -72,5 +75,6 @@ public:
     QStringList chooseFiles(QWidget* parent, const QString& filters,
                             const QString& startFolder) override;
     int customerService(QWidget* parent) override;
+    int settings(QWidget* parent) override;
     void openUrl(const QUrl& url) override;
 };

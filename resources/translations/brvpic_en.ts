@@ -130,6 +130,10 @@
         <source>暂未配置客服账号，无法打开客服会话！</source>
         <translation>No support account is configured, so a support chat cannot be opened.</translation>
     </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
 </context>
 <context>
     <name>MainWnd</name>
@@ -279,6 +283,33 @@
     <message>
         <source>压缩失败</source>
         <translation>Failed</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDlg</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文 (Chinese)</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>语言的更改将在下次启动时生效。</source>
+        <translation>The language changes the next time the program starts.</translation>
     </message>
 </context>
 <context>

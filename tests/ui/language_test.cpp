@@ -6,8 +6,11 @@
 
 #include "main_dlg.h"
 #include "main_menus.h"
+#include "settings_dlg.h"
 #include "user_guide.h"
 #include "display_language.h"
+
+#include "core/settings.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
@@ -30,11 +33,19 @@ bool holdsChinese(const QString& text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(LanguageChoice)
+
 class LanguageTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The per-user config.ini in the test's own profile, where the language choice is kept.
+        InitSettings();
+    }
+
     void windowSpeaksTheChosenLanguage_data()
     {
         QTest::addColumn<bool>("chinese");
@@ -99,6 +110,56 @@ private slots:
                 text = button->text();
             QVERIFY2(chinese || !holdsChinese(text), qPrintable(widget->objectName() + ": " + text));
         }
+    }
+
+    void languageFollowsTheSystemUnlessChosen_data()
+    {
+        QTest::addColumn<LanguageChoice>("choice");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("system zh_CN") << LanguageChoice::System << "zh_CN" << true;
+        QTest::newRow("system zh_TW") << LanguageChoice::System << "zh_TW" << true;
+        QTest::newRow("system de_DE") << LanguageChoice::System << "de_DE" << false;
+        QTest::newRow("system C") << LanguageChoice::System << "C" << false;
+        QTest::newRow("English on zh_CN") << LanguageChoice::English << "zh_CN" << false;
+        QTest::newRow("Chinese on en_US") << LanguageChoice::Chinese << "en_US" << true;
+    }
+
+    void languageFollowsTheSystemUnlessChosen()
+    {
+        QFETCH(LanguageChoice, choice);
+        QFETCH(QString, locale);
+        QFETCH(bool, chinese);
+        QCOMPARE(speaksChinese(choice, QLocale(locale)), chinese);
+    }
+
+    void settingsStoreTheLanguageForTheNextStart()
+    {
+        const UiTranslations translations(false);
+        auto owned = std::make_unique<ScriptedPrompts>();
+        ScriptedPrompts& prompts = *owned;
+        CMainDlg window(std::move(owned));
+        window.OnInit();
+        QMenu* menu = window.menus()->mainMenu();
+        QCOMPARE(menu->actions().back()->text(), QStringLiteral("Settings"));
+
+        QCOMPARE(savedLanguageChoice(), LanguageChoice::System);
+        prompts.settingsAnswer = LanguageChoice::English;
+        menu->actions().back()->trigger();
+        QCOMPARE(prompts.settingsRuns, 1);
+        QCOMPARE(savedLanguageChoice(), LanguageChoice::English);
+        // Cancel keeps what was stored.
+        prompts.settingsAnswer.reset();
+        menu->actions().back()->trigger();
+        QCOMPARE(savedLanguageChoice(), LanguageChoice::English);
+
+        SettingsDlg dialog;
+        QCOMPARE(dialog.languageChoice(), LanguageChoice::English);
+        QCOMPARE(dialog.findChild<QLabel*>("text_language_note")->text(),
+                 QStringLiteral("The language changes the next time the program starts."));
+        dialog.setLanguageChoice(LanguageChoice::System);
+        dialog.accept();
+        QCOMPARE(savedLanguageChoice(), LanguageChoice::System);
     }
 
     void englishTextsFitAtTheDefaultSize()
