@@ -334,7 +334,7 @@ private slots:
             return list;
         };
         QCOMPARE(texts(m_window->menus()->mainMenu()),
-                 (QStringList{"意见反馈", "检查更新", "使用教程"}));
+                 (QStringList{"意见反馈", "检查更新", "使用教程", "设置"}));
         QCOMPARE(texts(m_window->menus()->serviceMenu()), (QStringList{"QQ客服", "微信客服"}));
 
         click(ui().btn_menu);
