@@ -3,6 +3,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/compressor.h"
+#include "engine/image_ops.h"
 #include "engine/picture_step.h"
 #include "engine/png_chunks.h"
 #include "tests/support/fixtures.h"
@@ -10,10 +11,13 @@
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -309,6 +313,188 @@ INSTANTIATE_TEST_SUITE_P(Photos, PhotoMetadataTest, testing::Combine(testing::Va
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name + (std::get<1>(info.param) ? "_stripped" : "_kept");
+                         });
+
+} // namespace
+
+namespace {
+
+std::string pngWithChunks(const std::string& folder, const std::vector<PngChunk>& chunks)
+{
+    const std::string path = folder + "drawing.png";
+    fixtures::writePosterized(path, 120, 90);
+    fixtures::writeBytes(path, replacePngMetadata(fixtures::readBytes(path), chunks));
+    return path;
+}
+
+std::string exifBlock(int orientation)
+{
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, photoExif(orientation));
+    return std::string(blob.begin(), blob.end());
+}
+
+std::vector<std::string> chunkTypes(const std::string& path)
+{
+    std::vector<std::string> types;
+    for (const PngChunk& chunk : readPngChunks(fixtures::readBytes(path), [](const std::string&) { return true; })) {
+        types.push_back(chunk.type);
+    }
+    return types;
+}
+
+class PngMetadataTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { EnsureAppFolders(); }
+
+    fixtures::TempDir m_dir;
+};
+
+// A PNG output carries the source's colour profile and EXIF chunks and nothing else of its
+// metadata: no text, no editor chunk; stripped, only the colour profile.
+TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
+{
+    const bool strip = GetParam();
+    const std::string iccp = std::string("Fixture\0\0", 9) + std::string(300, 'p');
+    const std::string path = pngWithChunks(m_dir.path(), {{"iCCP", iccp},
+                                                          {"eXIf", exifBlock(1)},
+                                                          {"tEXt", std::string("Comment\0drawn", 13)},
+                                                          {"prVt", std::string(1024 * 1024, 'e')}});
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.isLoaded = true;
+    CompressionSettings settings = CompressionSettings::forBatch(5);
+    settings.output.stripMetadata = strip;
+    const std::string outFolder = m_dir.path() + "out/";
+    fs::create_directory(outFolder);
+
+    const PictureStepResult batch = compressPicture(item, outFolder, settings);
+    ASSERT_TRUE(batch.ok()) << batch.error;
+    EXPECT_EQ(fixtures::pngColourType(batch.outputPath), 3);
+    const std::vector<std::string> expected = strip
+        ? std::vector<std::string>{"IHDR", "iCCP", "PLTE", "IDAT", "IEND"}
+        : std::vector<std::string>{"IHDR", "iCCP", "eXIf", "PLTE", "IDAT", "IEND"};
+    EXPECT_EQ(chunkTypes(batch.outputPath), expected);
+    const std::vector<PngChunk> kept = readPngChunks(fixtures::readBytes(batch.outputPath),
+                                                     [](const std::string& type) { return type == "iCCP"; });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].data, iccp);
+    if (!strip) {
+        EXPECT_EQ(exifText(openMetadata(batch.outputPath)->exifData(), "Exif.Photo.DateTimeOriginal"), dateTaken);
+    }
+
+    CompressionSettings estimateSettings = CompressionSettings::forEstimate(5);
+    estimateSettings.output.stripMetadata = strip;
+    const std::string scratch = m_dir.path() + "estimate.png";
+    EXPECT_EQ(estimateItem(item, path, scratch, estimateSettings), batch.finalSize);
+    EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PngMetadataTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "stripped" : "kept"; });
+
+class FileDateTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { EnsureAppFolders(); }
+
+    fixtures::TempDir m_dir;
+};
+
+// The output gets its source's modification time only when asked to.
+TEST_P(FileDateTest, OutputTakesTheSourceDateWhenAsked)
+{
+    const bool keepDate = GetParam();
+    const std::string path = m_dir.path() + "old.jpg";
+    fixtures::writeJpeg(path, 200, 120, 95);
+    const struct timespec old[2] = {{978307200, 0}, {978307200, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.isLoaded = true;
+    CompressionSettings settings = CompressionSettings::forBatch(5);
+    settings.output.keepFileDate = keepDate;
+    const std::string outFolder = m_dir.path() + "out/";
+    fs::create_directory(outFolder);
+
+    const PictureStepResult batch = compressPicture(item, outFolder, settings);
+    ASSERT_TRUE(batch.ok()) << batch.error;
+    struct stat status {};
+    ASSERT_EQ(::stat(batch.outputPath.c_str(), &status), 0);
+    const bool sameDate = status.st_mtim.tv_sec == old[1].tv_sec && status.st_mtim.tv_nsec == old[1].tv_nsec;
+    EXPECT_EQ(sameDate, keepDate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FileDateTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "kept" : "off"; });
+
+struct ChromaSource {
+    const char* name;
+    std::function<void(const std::string&)> make;
+};
+
+void PrintTo(const ChromaSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
+
+void writeJpegSampled(const std::string& path, const char* sampling)
+{
+    Magick::Image image(Magick::Geometry(160, 120), Magick::Color("orange"));
+    image.draw(Magick::DrawableCircle(80, 60, 80, 10));
+    image.quality(95);
+    image.attribute("jpeg:sampling-factor", sampling);
+    image.magick("jpg");
+    Magick::Blob blob;
+    image.write(&blob);
+    fixtures::writeBytes(path, std::string(static_cast<const char*>(blob.data()), blob.length()));
+}
+
+const ChromaSource chromaSources[] = {
+    {"full-chroma.jpg", [](const std::string& path) { writeJpegSampled(path, "1x1,1x1,1x1"); }},
+    {"half-wide-chroma.jpg", [](const std::string& path) { writeJpegSampled(path, "2x1,1x1,1x1"); }},
+    {"render.webp", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "webp"); }},
+    {"scan.tiff", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "tiff"); }},
+    {"screen.bmp", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "bmp"); }},
+    {"logo.gif", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "gif"); }},
+};
+
+class ChromaTest : public testing::TestWithParam<ChromaSource> {
+protected:
+    void SetUp() override { EnsureAppFolders(); }
+
+    fixtures::TempDir m_dir;
+};
+
+// Below quality 90 colour is stored at half resolution each way, whatever the source held; the
+// working copy, written at a higher quality, keeps the source's.
+TEST_P(ChromaTest, JpegOutputsUseHalfResolutionChroma)
+{
+    const ChromaSource& source = GetParam();
+    const std::string path = m_dir.path() + source.name;
+    source.make(path);
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.isLoaded = true;
+    const std::string outFolder = m_dir.path() + "out/";
+    fs::create_directory(outFolder);
+    for (const int level : {0, 5, 50}) {
+        const std::string compressed = m_dir.path() + "compressed.jpg";
+        compressItem(item, path, compressed, CompressionSettings::forBatch(level));
+        EXPECT_EQ(fixtures::readImage(compressed).attribute("jpeg:sampling-factor"), "2x2,1x1,1x1") << level;
+    }
+    if (std::string(source.name).ends_with(".jpg")) {
+        const std::string copy = m_dir.path() + "copy.jpg";
+        makeWorkingCopy(path, copy, false);
+        EXPECT_EQ(fixtures::readImage(copy).attribute("jpeg:sampling-factor"),
+                  fixtures::readImage(path).attribute("jpeg:sampling-factor"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ChromaTest, testing::ValuesIn(chromaSources),
+                         [](const testing::TestParamInfo<ChromaSource>& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
                          });
 
 } // namespace
