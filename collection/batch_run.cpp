@@ -19,6 +19,7 @@ void PictureCollection::startBatch()
     // The worker must not read controls, so the level and the output choice are taken here; the
     // progress dialog keeps the user from changing them while the run goes on.
     m_batchOptions.settings = CompressionSettings::forBatch(m_window.levelText().toInt());
+    m_batchOptions.settings.output = m_estimator.outputOptions();
     m_batchOptions.customFolder = m_window.customFolderChecked() ? toUtf8(m_window.outputFolder()) : std::string();
     m_batchOptions.jobs = defaultJobs();
     m_sequencer.pushFront(TaskKind::RunBatch, -1);

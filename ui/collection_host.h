@@ -22,6 +22,9 @@ public:
     PictureCollection& collection() { return m_collection; }
     PictureViews& views() { return m_views; }
 
+    /// Runs the settings dialog; accepted changes are stored and the estimates start over.
+    void editOutputOptions(QWidget* parent);
+
 private:
     // The collection only stores its window at construction, so it can come before the views,
     // which need its picture list.

@@ -21,6 +21,7 @@ enum MenuCommand : int
     CmdCheckUpdate = 4,
     CmdServiceChat = 5,
     CmdServiceWechat = 6,
+    CmdSettings = 11,
 };
 
 const char* const kSupportChatDefault = "tencent://message/?uin=";
@@ -32,7 +33,8 @@ MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
 {
     m_mainMenu = buildMenu({{CmdFeedback, QStringLiteral("意见反馈")},
                             {CmdCheckUpdate, QStringLiteral("检查更新")},
-                            {CmdTutorial, QStringLiteral("使用教程")}});
+                            {CmdTutorial, QStringLiteral("使用教程")},
+                            {CmdSettings, QStringLiteral("设置")}});
     m_serviceMenu = buildMenu({{CmdServiceChat, QStringLiteral("QQ客服")},
                                {CmdServiceWechat, QStringLiteral("微信客服")}});
 }
@@ -73,6 +75,9 @@ void MainMenus::onCommand(int id)
         break;
     case CmdServiceWechat:
         m_prompts.customerService(m_window);
+        break;
+    case CmdSettings:
+        emit settingsRequested();
         break;
     default:
         break;

@@ -23,7 +23,7 @@ public:
     void popupServiceMenu();
 
     /// Carries out command `id`: 1 tutorial page, 2, 3 and 5 support chat, 4 update prompt,
-    /// 6 customer-service dialog; other identifiers do nothing.
+    /// 6 customer-service dialog, 11 settings; other identifiers do nothing.
     void onCommand(int id);
 
     /// The support chat link for the account the update check delivered; its form is the
@@ -33,6 +33,8 @@ public:
 signals:
     /// The user accepted the update from the menu; the updater has been started.
     void updateAccepted();
+    /// The user chose "设置".
+    void settingsRequested();
 
 private:
     QMenu* buildMenu(std::initializer_list<std::pair<int, QString>> items);

@@ -9,13 +9,20 @@
 #include "main_dlg.h"
 #include "main_menus.h"
 
+#include "collection/picture_collection.h"
 #include "core/app_info.h"
+#include "core/settings.h"
 #include "resources/string_table.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -310,7 +317,7 @@ private slots:
             return list;
         };
         QCOMPARE(texts(m_window->menus()->mainMenu()),
-                 (QStringList{"意见反馈", "检查更新", "使用教程"}));
+                 (QStringList{"意见反馈", "检查更新", "使用教程", "设置"}));
         QCOMPARE(texts(m_window->menus()->serviceMenu()), (QStringList{"QQ客服", "微信客服"}));
 
         click(ui().btn_menu);
@@ -319,6 +326,48 @@ private slots:
         click(ui().btn_conslution);
         QTRY_VERIFY(m_window->menus()->serviceMenu()->isVisible());
         m_window->menus()->serviceMenu()->hide();
+    }
+
+    /// Answers the settings dialog once it is up: sets the strip box, then accepts or cancels.
+    void answerSettings(bool strip, bool accept)
+    {
+        QTimer::singleShot(10, this, [this, strip, accept] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || dialog->objectName() != QLatin1String("settings_dlg")) {
+                answerSettings(strip, accept);
+                return;
+            }
+            dialog->findChild<QCheckBox*>("chk_strip")->setChecked(strip);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            buttons->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+    }
+
+    void settingsAreStoredAndGoToTheEstimates()
+    {
+        // The program makes its per-user config file at start; here in the test's own profile.
+        InitSettings();
+        const std::string config = AppInfo().userConfigPath;
+        answerSettings(true, true);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
+        QCOMPARE(ReadIniInt("Output", "keepFileDate", -1, config), 0);
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+
+        // Cancelled, the choice stays as it was.
+        answerSettings(false, false);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+
+        // A new window starts with the stored choice.
+        m_window.reset();
+        init();
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+        answerSettings(false, true);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 0);
+        QVERIFY(!m_window->collection().estimator().outputOptions().stripMetadata);
     }
 
     void menuLinks()
