@@ -8,8 +8,9 @@
 
 namespace {
 
-// libdeflate's strongest level; 12 is the most it offers.
-constexpr int bestLevel = 12;
+// The first of libdeflate's near-optimal levels: on dithered palette pictures it writes 16% less
+// than LodePNG's own deflate, within 1% of level 12, which takes twice its time.
+constexpr int compressionLevel = 10;
 // LodePNG's code for an allocation that failed.
 constexpr unsigned outOfMemory = 83;
 
@@ -20,7 +21,7 @@ struct CompressorDeleter {
 unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in, std::size_t inSize,
                       const LodePNGCompressSettings*)
 {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(bestLevel));
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(compressionLevel));
     if (!compressor) {
         return outOfMemory;
     }

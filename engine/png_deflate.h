@@ -2,6 +2,6 @@
 
 struct LodePNGCompressSettings;
 
-/// Has LodePNG compress its image data with libdeflate at its highest level, which writes
-/// smaller streams than LodePNG's own deflate at a small cost in time.
+/// Has LodePNG compress its image data with libdeflate at a near-optimal level, which writes
+/// smaller streams than LodePNG's own deflate.
 void useBestDeflate(LodePNGCompressSettings& settings);
