@@ -89,8 +89,8 @@ public:
         std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
         return TipOk;
     }
-    QString chooseFolder(QWidget*, const QString&) override { return m_folder; }
-    QStringList chooseFiles(QWidget*, const QString&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
+    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
     int customerService(QWidget*) override { return TipClosed; }
     void openUrl(const QUrl&) override {}
 

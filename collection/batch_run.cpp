@@ -22,6 +22,11 @@ void PictureCollection::startBatch()
     m_batchOptions.settings.output = m_estimator.outputOptions();
     m_batchOptions.customFolder = m_window.customFolderChecked() ? toUtf8(m_window.outputFolder()) : std::string();
     m_batchOptions.jobs = defaultJobs();
+    m_batchCount = count;
+    {
+        std::lock_guard lock(m_lastFolderMutex);
+        m_batchFailures.clear();
+    }
     m_sequencer.pushFront(TaskKind::RunBatch, -1);
     startIfIdle();
 }
@@ -67,9 +72,20 @@ void PictureCollection::runBatchLoop()
                     return false;
                 if (picture.result.ok())
                     m_notifier.send(WM_SIZE_RESULT, index, picture.result.finalSize);
+                else
+                    reportPictureFailed(index, picture.result.error);
             }
             return m_notifier.send(WM_RUN_PROGRESS, index, 0);
         });
     std::lock_guard lock(m_lastFolderMutex);
     m_lastFolder = lastFolder;
+}
+
+void PictureCollection::reportPictureFailed(int index, const std::string& error)
+{
+    {
+        std::lock_guard lock(m_lastFolderMutex);
+        m_batchFailures.push_back({fromUtf8(m_pictures.itemAt(index).fileName), fromUtf8(error)});
+    }
+    m_notifier.send(WM_PICTURE_FAILED, index, 0);
 }

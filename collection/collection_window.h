@@ -3,6 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+/// A picture whose output a batch run could not make, and why.
+struct BatchFailure
+{
+    QString name;
+    QString reason; ///< the engine's words
+};
+
 /// What the picture collection needs from the main window. Called on the window thread only.
 class CollectionWindow
 {
@@ -33,7 +42,16 @@ public:
                            const QString& originalSize, const QString& estimatedSize) = 0;
     virtual void setRowDetails(int row, const QString& name, const QString& pixelSize,
                                const QString& originalSize) = 0;
+    /// Picture `row` cannot be read, for `reason` (the image library's words).
+    virtual void setRowUnreadable(int row, const QString& name, const QString& reason) = 0;
     virtual void setRowEstimate(int row, const QString& estimatedSize) = 0;
+    /// No compressed size can be worked out for picture `row`.
+    virtual void setRowNoEstimate(int row) = 0;
+    /// The batch run could not make the output of picture `row`, for `reason`.
+    virtual void setRowCompressFailed(int row, const QString& reason) = 0;
+    /// A batch run over `pictureCount` pictures has ended with these failures, in list order
+    /// (never empty). Called once the progress display is gone.
+    virtual void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) = 0;
     virtual void setAllEstimates(const QString& estimatedSize) = 0;
     virtual void removeRow(int row) = 0;
     virtual void clearRows() = 0;

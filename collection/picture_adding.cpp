@@ -3,6 +3,7 @@
 #include "collection/collection_window.h"
 #include "collection/qt_text.h"
 #include "core/file_kind.h"
+#include "core/folder_tree.h"
 #include "engine/formats.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ bool PictureCollection::addPicture(const QString& path, FileKind kind)
         m_window.showPreview(existing);
         return true;
     }
-    PictureEntry entry{buildPictureItem(sourcePath), {}};
+    PictureEntry entry{buildPictureItem(sourcePath), {}, {}};
     // A named pipe, device or socket with a picture's name is no picture; opening it could block.
     if (!entry.item.isSupported || kind == FileKind::Other)
         return false;
@@ -73,31 +74,32 @@ void PictureCollection::addFiles()
 
 bool PictureCollection::addFolder(const QString& folder)
 {
+    if (m_folderDepth == 0)
+        m_folderVisit = FolderTreeVisit();
+    // A folder reached again through a link was added when it was first entered.
+    if (!m_folderVisit.enter(toUtf8(folder)))
+        return false;
     bool added = false;
     int unsupported = 0;
     ++m_folderDepth;
-    // Entries in the file system's order; hidden entries count like the others.
+    // Entries in the file system's order; hidden ones are left to the tree rule.
     QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         const QString path = entries.next();
+        if (FolderTreeVisit::isHidden(toUtf8(entries.fileName())))
+            continue;
         const QFileInfo info = entries.fileInfo();
         // The listing already tells the kind of everything but a link, so only links cost a
         // look at the file system.
-        if (info.isSymLink()) {
-            const FileKind kind = fileKind(toUtf8(path));
-            // A link to a folder is not followed: it could lead back up the tree and never end.
-            if (kind == FileKind::Directory)
-                continue;
-            if (addPicture(path, kind))
-                added = true;
-            else
-                ++unsupported;
-        } else if (info.isDir()) {
+        const FileKind kind = info.isSymLink() ? fileKind(toUtf8(path))
+                              : info.isDir()   ? FileKind::Directory
+                              : info.isFile()  ? FileKind::Regular
+                              : info.exists()  ? FileKind::Other
+                                               : FileKind::Missing;
+        if (kind == FileKind::Directory) {
             if (addFolder(path))
                 added = true;
-        } else if (addPicture(path, info.isFile()   ? FileKind::Regular
-                                    : info.exists() ? FileKind::Other
-                                                    : FileKind::Missing)) {
+        } else if (addPicture(path, kind)) {
             added = true;
         } else {
             ++unsupported;

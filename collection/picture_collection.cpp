@@ -5,6 +5,8 @@
 #include "collection/qt_text.h"
 #include "core/text_utils.h"
 
+#include <QFileInfo>
+
 PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning)
     : m_window(window), m_isRunning(isRunning),
       m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
@@ -47,6 +49,12 @@ void PictureCollection::handleNotification(WindowMessage message, std::int64_t w
     case WM_SIZE_RESULT:
         onSizeResult(static_cast<int>(wParam), static_cast<std::uint32_t>(lParam));
         break;
+    case WM_SIZE_FAILED:
+        onSizeFailed(static_cast<int>(wParam));
+        break;
+    case WM_PICTURE_FAILED:
+        onPictureFailed(static_cast<int>(wParam));
+        break;
     }
 }
 
@@ -54,10 +62,14 @@ void PictureCollection::onPictureLoaded(int index)
 {
     if (index < 0 || index >= m_window.rowCount())
         return;
-    const PictureItem item = m_pictures.itemAt(index);
-    m_window.setRowDetails(index, fromUtf8(item.fileName),
-                           QStringLiteral("%1*%2").arg(item.width).arg(item.height),
-                           fromUtf8(item.sizeText));
+    const PictureEntry entry = m_pictures.at(index);
+    const PictureItem& item = entry.item;
+    if (entry.loadError.empty())
+        m_window.setRowDetails(index, fromUtf8(item.fileName),
+                               QStringLiteral("%1*%2").arg(item.width).arg(item.height),
+                               fromUtf8(item.sizeText));
+    else
+        m_window.setRowUnreadable(index, fromUtf8(item.fileName), fromUtf8(entry.loadError));
     m_window.refreshViews(index);
     m_window.showPreview(index);
 }
@@ -67,6 +79,28 @@ void PictureCollection::onSizeResult(int index, std::uint32_t size)
     if (index < 0 || index >= m_window.rowCount())
         return;
     m_window.setRowEstimate(index, fromUtf8(formatSize(size)));
+    m_window.refreshViews(index);
+}
+
+void PictureCollection::onSizeFailed(int index)
+{
+    if (index < 0 || index >= m_window.rowCount())
+        return;
+    m_window.setRowNoEstimate(index);
+    m_window.refreshViews(index);
+}
+
+void PictureCollection::onPictureFailed(int index)
+{
+    QString reason;
+    {
+        std::lock_guard lock(m_lastFolderMutex);
+        if (!m_batchFailures.empty())
+            reason = m_batchFailures.back().reason;
+    }
+    if (index < 0 || index >= m_window.rowCount())
+        return;
+    m_window.setRowCompressFailed(index, reason);
     m_window.refreshViews(index);
 }
 
@@ -82,16 +116,22 @@ void PictureCollection::onRunProgress(int index)
 
 void PictureCollection::onTaskDone(int endCode)
 {
+    std::vector<BatchFailure> failures;
     if (endCode == TaskEndBatch) {
         std::string folder;
         {
             std::lock_guard lock(m_lastFolderMutex);
             folder.swap(m_lastFolder);
+            failures.swap(m_batchFailures);
         }
-        if (!folder.empty())
+        // A folder that is gone (the reason the run failed) has nothing to show.
+        if (!folder.empty() && QFileInfo(fromUtf8(folder)).isDir())
             m_window.openFolder(fromUtf8(folder));
     }
     m_sequencer.onTaskDone(endCode);
+    // After the progress display has gone, so the report is not shown over it.
+    if (!failures.empty())
+        m_window.reportBatchFailures(failures, m_batchCount);
 }
 
 void PictureCollection::startIfIdle()

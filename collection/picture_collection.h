@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/collection_window.h"
 #include "collection/img_evt_manager.h"
 #include "collection/picture_list.h"
 #include "collection/pre_zip_manager.h"
@@ -7,6 +8,7 @@
 #include "collection/window_notifier.h"
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
+#include "core/folder_tree.h"
 #include "engine/batch_runner.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_step.h"
@@ -17,8 +19,6 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-
-class CollectionWindow;
 
 /// The pictures of the main window and the background work on them: adding and removing, loading
 /// details, the batch run, the size estimation and the worker-to-window notifications.
@@ -77,6 +77,8 @@ private:
     void handleNotification(WindowMessage message, std::int64_t wParam, std::int64_t lParam);
     void onPictureLoaded(int index);
     void onSizeResult(int index, std::uint32_t size);
+    void onSizeFailed(int index);
+    void onPictureFailed(int index);
     void onRunProgress(int index);
     void onTaskDone(int endCode);
     void startIfIdle();
@@ -89,6 +91,9 @@ private:
     void loadWorker(int index);
     /// Compresses every picture in list order of reports, several at once; runs on its worker.
     void runBatchLoop();
+    /// The run could not make picture `index`'s output: keeps the failure for the report at the
+    /// end and tells the window. Batch worker.
+    void reportPictureFailed(int index, const std::string& error);
 
     CollectionWindow& m_window;
     std::atomic<bool>& m_isRunning;
@@ -105,9 +110,15 @@ private:
     // Written by the batch worker, read by the window thread when the run has ended.
     std::mutex m_lastFolderMutex;
     std::string m_lastFolder;
+    // The failures of the run so far, in list order; the worker adds one before it sends
+    // WM_PICTURE_FAILED for it. Guarded by m_lastFolderMutex.
+    std::vector<BatchFailure> m_batchFailures;
+    int m_batchCount = 0;
 
     // While a folder tree is added, the views are refreshed once per folder prompt and at the
     // end rather than once per picture: with thousands of pictures that is most of the cost.
     int m_folderDepth = 0;
     int m_deferredIndex = -1;
+    // The folders entered while one folder tree is added.
+    FolderTreeVisit m_folderVisit;
 };

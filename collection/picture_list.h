@@ -15,6 +15,8 @@ struct PictureEntry
 {
     PictureItem item;
     QImage thumbnail;
+    /// Why the picture could not be read when its details were loaded; empty when it was read.
+    std::string loadError;
 };
 
 /// The window's ordered list of pictures. Every operation takes the lock for its own duration

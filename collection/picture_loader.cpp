@@ -13,6 +13,9 @@ void loadPictureDetails(PictureEntry& entry)
     if (details.read) {
         item.originalSize = details.fileSize;
         item.sizeText = formatSize(details.fileSize);
+        entry.loadError.clear();
+    } else {
+        entry.loadError = details.error.empty() ? std::string("unknown error") : details.error;
     }
     item.width = details.width;
     item.height = details.height;

@@ -6,6 +6,6 @@
 constexpr int tileBitmapSide = 80;
 
 /// Loads pixel size, file size, size text, preview file and tile bitmap into a copy of an entry.
-/// Worker thread. A picture that cannot be read keeps width and height 0; in every case the entry
-/// is marked loaded afterwards.
+/// Worker thread. A picture that cannot be read keeps width and height 0 and gets its loadError;
+/// in every case the entry is marked loaded afterwards.
 void loadPictureDetails(PictureEntry& entry);

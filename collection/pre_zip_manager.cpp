@@ -189,7 +189,9 @@ void CPreZipManager::runPass(int level)
             current = m_jobs[i];
         }
         if (const std::uint32_t cached = current.sizeByLevel[level]; cached != 0) {
-            if (!m_notifier.send(WM_SIZE_RESULT, i, cached))
+            const bool sent = cached == EstimateJob::failed ? m_notifier.send(WM_SIZE_FAILED, i, 0)
+                                                            : m_notifier.send(WM_SIZE_RESULT, i, cached);
+            if (!sent)
                 break;
             continue;
         }
@@ -199,10 +201,10 @@ void CPreZipManager::runPass(int level)
         if (picture.sourcePath != current.sourcePath)
             continue;
         const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
-        if (!estimate.ok())
-            continue;
-        const std::uint32_t size = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(estimate.size, std::numeric_limits<std::uint32_t>::max()));
+        // A failure is kept like a size, so a broken picture is not decoded again on every pass.
+        const std::uint32_t size =
+            estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
+                          : EstimateJob::failed;
 
         int last = -1;
         {
@@ -221,7 +223,9 @@ void CPreZipManager::runPass(int level)
             settings = settingsFor(level, generation);
             continue;
         }
-        if (!m_notifier.send(WM_SIZE_RESULT, last, size))
+        const bool sent = estimate.ok() ? m_notifier.send(WM_SIZE_RESULT, last, size)
+                                        : m_notifier.send(WM_SIZE_FAILED, last, 0);
+        if (!sent)
             break;
     }
 }

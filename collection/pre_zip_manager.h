@@ -20,7 +20,10 @@ struct PictureItem;
 struct EstimateJob
 {
     std::string sourcePath;
-    std::array<std::uint32_t, 101> sizeByLevel{}; ///< 0 = not estimated at that level yet
+    /// 0 = not estimated at that level yet, `failed` = cannot be estimated
+    std::array<std::uint32_t, 101> sizeByLevel{};
+    /// Marks a level whose estimate failed; estimates are kept below it.
+    static constexpr std::uint32_t failed = 0xFFFFFFFF;
 };
 
 /// Estimates the compressed size of every listed picture at the current level on one background

@@ -10,6 +10,8 @@ enum WindowMessage : int
     WM_TASK_DONE = WM_USER + 4,      ///< lParam: end code (TaskEnd)
     WM_RUN_PROGRESS = WM_USER + 5,   ///< wParam: index of the picture just finished or stopped at
     WM_SIZE_RESULT = WM_USER + 9,    ///< wParam: picture index, lParam: size in bytes
+    WM_SIZE_FAILED = WM_USER + 10,   ///< wParam: picture index whose size cannot be estimated
+    WM_PICTURE_FAILED = WM_USER + 11, ///< wParam: index of a picture the batch run could not make
 };
 
 /// End codes carried by WM_TASK_DONE.

@@ -236,6 +236,16 @@ void CMainDlg::showRunProgress(int index, int count)
     ShowLoading(index + 1, count);
 }
 
+QString CMainDlg::addStartFolder() const
+{
+    return m_addedFrom.isEmpty() ? OutputFolderChoice::defaultFolder() : m_addedFrom;
+}
+
+void CMainDlg::rememberAddedFrom(const QString& folder)
+{
+    m_addedFrom = folder;
+}
+
 const QString& CMainDlg::outputFolder() const
 {
     return m_outputChoice->outputFolder();
@@ -253,11 +263,13 @@ QString CMainDlg::levelText() const
 
 void CMainDlg::onAddFolderClicked()
 {
-    const QString folder = m_prompts->chooseFolder(this, QStringLiteral("请选择要添加的文件夹"));
+    const QString folder =
+        m_prompts->chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), addStartFolder());
     if (folder.isEmpty()) {
         return;
     }
     m_addedFolder = folder;
+    rememberAddedFrom(folder);
     addFolder(folder);
     m_ui->tab_main->setCurrentIndex(1);
 }

@@ -66,6 +66,11 @@ public:
     QString levelText() const;
     /// The last folder picked with `btn_addFolder`.
     const QString& addedFolder() const { return m_addedFolder; }
+    /// Where the choosers for adding pictures open: where the user last added from, at first
+    /// the Pictures folder (the home folder when there is none).
+    QString addStartFolder() const;
+    /// Pictures were just added from this folder.
+    void rememberAddedFrom(const QString& folder);
 
     UserPrompts& prompts() { return *m_prompts; }
     Ui::MainWnd& mainUi() { return *m_ui; }
@@ -119,6 +124,7 @@ private:
     bool m_initDone = false;
     bool m_endWithoutClosing = false;
     QString m_addedFolder;
+    QString m_addedFrom;
     OutputFolderChoice* m_outputChoice = nullptr;
     MainMenus* m_menus = nullptr;
     QWidget* m_overlay = nullptr;

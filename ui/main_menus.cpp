@@ -1,8 +1,10 @@
 #include "main_menus.h"
 
 #include "update_prompts.h"
+#include "user_guide.h"
 #include "user_prompts.h"
 
+#include "core/app_folders.h"
 #include "core/app_info.h"
 #include "core/settings.h"
 #include "online/update_check.h"
@@ -63,12 +65,12 @@ void MainMenus::onCommand(int id)
 {
     switch (id) {
     case CmdTutorial:
-        m_prompts.openUrl(QUrl(QString::fromStdString(uiString("courseUrl"))));
+        openTutorial();
         break;
     case CmdSupportChat:
     case CmdFeedback:
     case CmdServiceChat:
-        m_prompts.openUrl(supportChatUrl());
+        openSupportChat();
         break;
     case CmdCheckUpdate:
         showUpdatePrompt();
@@ -82,6 +84,37 @@ void MainMenus::onCommand(int id)
     default:
         break;
     }
+}
+
+void MainMenus::openTutorial()
+{
+    const QString course = QString::fromStdString(uiString("courseUrl"));
+    if (!course.isEmpty()) {
+        m_prompts.openUrl(QUrl(course));
+        return;
+    }
+    const QString guide =
+        writeUserGuide(QString::fromStdString(GetUserDataFolder()) + QStringLiteral("guide"));
+    if (guide.isEmpty()) {
+        TipTexts texts;
+        texts.message = QStringLiteral("无法写出使用教程！");
+        texts.note1 = QString::fromStdString(GetUserDataFolder());
+        m_prompts.tip(m_window, texts);
+        return;
+    }
+    m_prompts.openUrl(QUrl::fromLocalFile(guide));
+}
+
+void MainMenus::openSupportChat()
+{
+    // Without an account the link would open a chat with nobody.
+    if (AppInfo().supportAccount.empty()) {
+        TipTexts texts;
+        texts.message = QStringLiteral("暂未配置客服账号，无法打开客服会话！");
+        m_prompts.tip(m_window, texts);
+        return;
+    }
+    m_prompts.openUrl(supportChatUrl());
 }
 
 QUrl MainMenus::supportChatUrl()

@@ -22,7 +22,8 @@ public:
     void popupMainMenu();
     void popupServiceMenu();
 
-    /// Carries out command `id`: 1 tutorial page, 2, 3 and 5 support chat, 4 update prompt,
+    /// Carries out command `id`: 1 tutorial page (the built-in user guide when no page is set),
+    /// 2, 3 and 5 support chat (a prompt when there is no support account), 4 update prompt,
     /// 6 customer-service dialog, 11 settings; other identifiers do nothing.
     void onCommand(int id);
 
@@ -38,6 +39,8 @@ signals:
 
 private:
     QMenu* buildMenu(std::initializer_list<std::pair<int, QString>> items);
+    void openTutorial();
+    void openSupportChat();
     void showUpdatePrompt();
 
     UserPrompts& m_prompts;

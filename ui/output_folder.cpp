@@ -37,8 +37,12 @@ void OutputFolderChoice::onCustomClicked()
 void OutputFolderChoice::onSelectFolderClicked()
 {
     m_ui.custom_folder->setChecked(true);
-    resetToDefault();
-    const QString chosen = m_prompts.chooseFolder(m_window, QStringLiteral("请选择输出目录"));
+    if (m_outputFolder.isEmpty()) {
+        resetToDefault();
+    }
+    // A cancelled chooser keeps the folder chosen before.
+    const QString chosen =
+        m_prompts.chooseFolder(m_window, QStringLiteral("请选择输出目录"), m_outputFolder);
     if (chosen.isEmpty()) {
         return;
     }

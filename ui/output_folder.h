@@ -21,8 +21,8 @@ public:
     void onOriginalClicked();
     /// `custom_folder` clicked: custom output on, starting at the default folder.
     void onCustomClicked();
-    /// `btn_selectFolder` or `win_selectFolder` clicked: back to the default folder, then the
-    /// folder chooser; a pick replaces it.
+    /// `btn_selectFolder` or `win_selectFolder` clicked: the folder chooser, opened at the
+    /// current folder; a pick replaces it, a cancel keeps it.
     void onSelectFolderClicked();
 
     /// The folder for results while custom output is on ("/" separators, no trailing "/").

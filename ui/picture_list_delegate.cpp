@@ -1,30 +1,50 @@
 #include "ui/picture_list_delegate.h"
 
 #include "ui/picture_list_model.h"
+#include "ui/row_texts.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
 const QColor removeColour(0xF5, 0x3F, 0x3F);
 const QColor disabledColour(0x99, 0x99, 0x99);
-// The header gives the name 6 parts and each size 2, with a one-pixel line between titles.
-constexpr int parts[] = {6, 2, 2, 2};
-constexpr int partSum = 12;
-constexpr int separators = 4;
+// A one-pixel line separates each pair of neighbouring cells.
+constexpr int separator = 1;
 
 } // namespace
 
-QRect PictureListDelegate::cellRect(const QRect& row, int column)
+int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
+{
+    // The widest a size cell gets: five-digit sides, sizes up to just below 1024 MB (printed
+    // rounded up), the state texts, and the header's longest title drawn in the same font.
+    const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
+                              rowTexts::loading(),           rowTexts::estimating(),
+                              rowTexts::unreadable(),        rowTexts::compressFailed(),
+                              rowTexts::noEstimate(),        QStringLiteral("压缩后大小")};
+    int width = 0;
+    for (const QString& text : widest)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    return width + 2 * cellPadding;
+}
+
+QRect PictureListDelegate::cellRect(const QRect& row, int column, const QFontMetrics& metrics)
 {
     if (column == PictureListModel::RemoveColumn)
         return {row.right() - removeWidth + 1, row.top(), removeWidth, row.height()};
-    const int shared = std::max(0, row.width() - removeWidth - separators);
-    int left = row.left();
-    for (int c = 0; c < column; ++c)
-        left += shared * parts[c] / partSum + 1;
-    return {left, row.top(), shared * parts[column] / partSum, row.height()};
+    const int sizeWidth = sizeColumnWidth(metrics);
+    const int sizeColumns = PictureListModel::RemoveColumn - 1;
+    const int nameWidth =
+        std::max(0, row.width() - removeWidth - sizeColumns * sizeWidth - (sizeColumns + 1) * separator);
+    if (column == PictureListModel::NameColumn)
+        return {row.left(), row.top(), nameWidth, row.height()};
+    const int left = row.left() + nameWidth + separator + (column - 1) * (sizeWidth + separator);
+    return {left, row.top(), sizeWidth, row.height()};
 }
 
 QSize PictureListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -35,24 +55,33 @@ QSize PictureListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
 {
+    // Only the row's hover and selection background comes from the style; every text is drawn
+    // below, once, in its own cell.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
+    background.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, view);
 
     painter->save();
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(QPalette::Text));
+    const QFontMetrics metrics = painter->fontMetrics();
     for (int column = 0; column < PictureListModel::RemoveColumn; ++column) {
-        const QRect cell = cellRect(option.rect, column).adjusted(6, 0, -6, 0);
-        const QString text = painter->fontMetrics().elidedText(
+        const QRect cell =
+            cellRect(option.rect, column, metrics).adjusted(cellPadding, 0, -cellPadding, 0);
+        const QString text = metrics.elidedText(
             index.data(PictureListModel::CellTextRole + column).toString(), Qt::ElideMiddle,
             cell.width());
+        const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
+        painter->setPen(failed ? removeColour : option.palette.color(QPalette::Text));
         painter->drawText(cell, Qt::AlignCenter, text);
     }
     const bool enabled = index.data(PictureListModel::RemoveEnabledRole).toBool();
     painter->setPen(enabled ? removeColour : disabledColour);
-    painter->drawText(cellRect(option.rect, PictureListModel::RemoveColumn), Qt::AlignCenter,
+    painter->drawText(cellRect(option.rect, PictureListModel::RemoveColumn, metrics),
+                      Qt::AlignCenter,
                       index.data(PictureListModel::CellTextRole + int(PictureListModel::RemoveColumn))
                           .toString());
     painter->restore();
@@ -66,7 +95,7 @@ bool PictureListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         || type == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton
-            && cellRect(option.rect, PictureListModel::RemoveColumn)
+            && cellRect(option.rect, PictureListModel::RemoveColumn, option.fontMetrics)
                    .contains(mouse->position().toPoint())) {
             // The whole cell is the button; a disabled one swallows the click without selecting.
             if (type == QEvent::MouseButtonRelease

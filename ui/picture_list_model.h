@@ -8,7 +8,8 @@
 #include <vector>
 
 /// Rows of the list view: the four texts each picture shows, filled in as its details and sizes
-/// arrive, plus the remove cell. Window thread only.
+/// arrive, plus the remove cell. A row that failed says so in its cells and gives the reason in
+/// its tooltip. Window thread only.
 class PictureListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ public:
     static constexpr int CellTextRole = Qt::UserRole + 1;
     /// bool: the remove cell can be clicked (the last picture has its details).
     static constexpr int RemoveEnabledRole = CellTextRole + int(ColumnCount);
+    /// bool: the cell given by role - CellFailedRole tells of a failure.
+    static constexpr int CellFailedRole = RemoveEnabledRole + 1;
 
     /// canRemove answers the enable rule of the remove cells.
     explicit PictureListModel(std::function<bool()> canRemove, QObject* parent = nullptr);
@@ -39,7 +42,12 @@ public:
                    const QString& estimatedSize);
     void setRowDetails(int row, const QString& name, const QString& pixelSize,
                        const QString& originalSize);
+    /// The picture cannot be read: its size cells say so and `reason` joins the tooltip.
+    void setRowUnreadable(int row, const QString& name, const QString& reason);
     void setRowEstimate(int row, const QString& estimatedSize);
+    /// The batch run could not make the picture's output: its estimated size says so.
+    void setRowCompressFailed(int row, const QString& reason);
+    /// Every readable row's estimated size; unreadable rows keep theirs.
     void setAllEstimates(const QString& estimatedSize);
     void removeRowAt(int row);
     void clearRows();
@@ -49,6 +57,18 @@ public:
     QString text(int row, int column) const;
 
 private:
+    struct Row
+    {
+        std::array<QString, 4> texts;
+        std::array<bool, 4> failed{};
+        bool unreadable = false;
+        QString loadFailure;
+        QString compressFailure;
+    };
+
+    bool validRow(int row) const { return row >= 0 && row < rowCount(); }
+    void rowChanged(int row);
+
     std::function<bool()> m_canRemove;
-    std::vector<std::array<QString, 4>> m_rows;
+    std::vector<Row> m_rows;
 };

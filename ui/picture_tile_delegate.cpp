@@ -1,17 +1,20 @@
 #include "ui/picture_tile_delegate.h"
 
 #include "ui/picture_tile_model.h"
+#include "ui/row_texts.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
-constexpr int tileWidth = 110;
+constexpr int tileWidth = 120;
 constexpr int tileHeight = 120;
 constexpr int margin = 8;
 constexpr int closeSide = 16;
+const QColor failureColour(0xF5, 0x3F, 0x3F);
 
 QRect bitmapRect(const QRect& tile)
 {
@@ -34,17 +37,26 @@ QSize PictureTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInd
 void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const
 {
+    // Only the tile's hover and selection background comes from the style; the caption is drawn
+    // below, once.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
     background.text.clear();
     background.icon = {};
-    background.features &= ~QStyleOptionViewItem::HasDecoration;
-    QStyledItemDelegate::paint(painter, background, QModelIndex());
+    background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    const QWidget* view = option.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, view);
 
     painter->save();
+    painter->setFont(option.font);
     const QRect box = bitmapRect(option.rect);
     const QImage bitmap = index.data(PictureTileModel::ThumbnailRole).value<QImage>();
-    if (bitmap.isNull()) {
+    if (index.data(PictureTileModel::UnreadableRole).toBool()) {
+        painter->fillRect(box, QColor(0xEE, 0xEE, 0xEE));
+        painter->setPen(failureColour);
+        painter->drawText(box, Qt::AlignCenter, rowTexts::unreadable());
+    } else if (bitmap.isNull()) {
         painter->fillRect(box, QColor(0xEE, 0xEE, 0xEE));
     } else {
         QRect target(QPoint(), bitmap.size().scaled(box.size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));

@@ -2,6 +2,7 @@
 
 #include "collection/picture_list.h"
 #include "collection/qt_text.h"
+#include "ui/row_texts.h"
 
 #include <QImage>
 
@@ -25,8 +26,15 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const
         return item.isLoaded && !m_suppressed ? fromUtf8(item.fileName)
                                               : QStringLiteral("加载中...");
     }
-    case Qt::ToolTipRole:
-        return fromUtf8(m_pictures.itemAt(index.row()).fileName);
+    case Qt::ToolTipRole: {
+        const PictureEntry entry = m_pictures.at(index.row());
+        const QString name = fromUtf8(entry.item.fileName);
+        return entry.loadError.empty()
+                   ? name
+                   : name + QLatin1Char('\n') + rowTexts::failureReason(fromUtf8(entry.loadError));
+    }
+    case UnreadableRole:
+        return !m_suppressed && !m_pictures.at(index.row()).loadError.empty();
     case ThumbnailRole: {
         if (m_suppressed)
             return QImage();

@@ -16,6 +16,8 @@ public:
         ThumbnailRole = Qt::UserRole + 1,
         /// bool: the close button can be clicked (the last picture has its details).
         RemoveEnabledRole,
+        /// bool: the picture was loaded and cannot be read.
+        UnreadableRole,
     };
 
     explicit PictureTileModel(const PictureList& pictures, QObject* parent = nullptr);

@@ -5,14 +5,17 @@
 
 #include "collection/picture_list.h"
 #include "collection/qt_text.h"
+#include "ui/batch_failure_texts.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
 #include "ui/picture_tile_model.h"
+#include "ui/row_texts.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
 #include <QAbstractItemView>
+#include <QFileInfo>
 #include <QLayout>
 #include <QScrollBar>
 #include <QItemSelectionModel>
@@ -57,6 +60,7 @@ PictureViews::PictureViews(CMainDlg& window, const PictureList& pictures)
         refreshViews(index.row());
         showPreview(index.row());
     });
+    layoutListHeader();
 }
 
 PictureViews::~PictureViews()
@@ -91,7 +95,11 @@ QStringList PictureViews::chooseFiles()
     static const QString filters = QStringLiteral(
         "All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
         "gif files(*.gif);;bmp files(*.bmp)");
-    return m_window.prompts().chooseFiles(&m_window, filters);
+    const QStringList files =
+        m_window.prompts().chooseFiles(&m_window, filters, m_window.addStartFolder());
+    if (!files.isEmpty())
+        m_window.rememberAddedFrom(QFileInfo(files.front()).absolutePath());
+    return files;
 }
 
 void PictureViews::openFolder(const QString& folder)
@@ -136,9 +144,36 @@ void PictureViews::setRowDetails(int row, const QString& name, const QString& pi
     m_listModel->setRowDetails(row, name, pixelSize, originalSize);
 }
 
+void PictureViews::setRowUnreadable(int row, const QString& name, const QString& reason)
+{
+    m_listModel->setRowUnreadable(row, name, rowTexts::failureReason(reason));
+}
+
 void PictureViews::setRowEstimate(int row, const QString& estimatedSize)
 {
     m_listModel->setRowEstimate(row, estimatedSize);
+}
+
+void PictureViews::setRowNoEstimate(int row)
+{
+    m_listModel->setRowEstimate(row, rowTexts::noEstimate());
+}
+
+void PictureViews::setRowCompressFailed(int row, const QString& reason)
+{
+    m_listModel->setRowCompressFailed(row, rowTexts::failureReason(reason));
+}
+
+void PictureViews::reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount)
+{
+    // Queued: the report waits for nothing the run still does, and the run's end is not held up
+    // until the user has read it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, texts = batchFailureTexts(failures, pictureCount)] {
+            m_window.prompts().tip(&m_window, texts);
+        },
+        Qt::QueuedConnection);
 }
 
 void PictureViews::setAllEstimates(const QString& estimatedSize)
@@ -213,16 +248,26 @@ void PictureViews::layoutListHeader()
 {
     const QScrollBar* scrollBar = m_listView->verticalScrollBar();
     const int room = scrollBar->isVisible() ? scrollBar->width() : 0;
-    if (QLayout* header = m_window.pageUi().header_lv->layout()) {
+    Ui::PageFormat& page = m_window.pageUi();
+    if (QLayout* header = page.header_lv->layout()) {
         QMargins margins = header->contentsMargins();
         margins.setRight(room);
         header->setContentsMargins(margins);
     }
+    // The size titles stand over cells as wide as the rows draw them; the name title takes the
+    // rest, as the name cells do.
+    m_listView->ensurePolished();
+    const int sizeWidth = PictureListDelegate::sizeColumnWidth(m_listView->fontMetrics());
+    for (QWidget* title : {static_cast<QWidget*>(page.header_size), static_cast<QWidget*>(page.header_orig),
+                           static_cast<QWidget*>(page.header_zip)})
+        title->setFixedWidth(sizeWidth);
 }
 
 void PictureViews::selectListRow(int index)
 {
     selectIn(m_listView, index);
+    if (index >= 0 && index < m_listModel->rowCount())
+        m_listView->scrollTo(m_listModel->index(index));
 }
 
 void PictureViews::selectTile(int index)

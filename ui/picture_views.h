@@ -43,7 +43,11 @@ public:
                    const QString& estimatedSize) override;
     void setRowDetails(int row, const QString& name, const QString& pixelSize,
                        const QString& originalSize) override;
+    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
     void setRowEstimate(int row, const QString& estimatedSize) override;
+    void setRowNoEstimate(int row) override;
+    void setRowCompressFailed(int row, const QString& reason) override;
+    void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override;
     void setAllEstimates(const QString& estimatedSize) override;
     void removeRow(int row) override;
     void clearRows() override;

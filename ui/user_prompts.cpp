@@ -26,14 +26,16 @@ int DialogPrompts::tip(QWidget* parent, const TipTexts& texts)
     return runGuarded<TipDlg>(parent, texts);
 }
 
-QString DialogPrompts::chooseFolder(QWidget* parent, const QString& title)
+QString DialogPrompts::chooseFolder(QWidget* parent, const QString& title,
+                                   const QString& startFolder)
 {
-    return QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
 }
 
-QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters)
+QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters,
+                                       const QString& startFolder)
 {
-    return QFileDialog::getOpenFileNames(parent, QString(), QString(), filters);
+    return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filters);
 }
 
 int DialogPrompts::customerService(QWidget* parent)

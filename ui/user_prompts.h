@@ -43,12 +43,16 @@ public:
     /// Runs a prompt modally over `parent`; returns TipOk, TipCancel or TipClosed.
     virtual int tip(QWidget* parent, const TipTexts& texts) = 0;
 
-    /// Folder chooser titled `title`; the chosen folder ("/" separators), or empty when cancelled.
-    virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
+    /// Folder chooser titled `title`, opened at `startFolder`; the chosen folder ("/"
+    /// separators), or empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& title,
+                                 const QString& startFolder) = 0;
 
-    /// Open-file chooser with multiple selection over existing files; `filters` is a Qt filter
-    /// list ("All files (*.*);;png files(*.png)"), the first one selected. Empty when cancelled.
-    virtual QStringList chooseFiles(QWidget* parent, const QString& filters) = 0;
+    /// Open-file chooser with multiple selection over existing files, opened at `startFolder`;
+    /// `filters` is a Qt filter list ("All files (*.*);;png files(*.png)"), the first one
+    /// selected. Empty when cancelled.
+    virtual QStringList chooseFiles(QWidget* parent, const QString& filters,
+                                    const QString& startFolder) = 0;
 
     /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
     virtual int customerService(QWidget* parent) = 0;
@@ -62,8 +66,10 @@ class DialogPrompts final : public UserPrompts
 {
 public:
     int tip(QWidget* parent, const TipTexts& texts) override;
-    QString chooseFolder(QWidget* parent, const QString& title) override;
-    QStringList chooseFiles(QWidget* parent, const QString& filters) override;
+    QString chooseFolder(QWidget* parent, const QString& title,
+                         const QString& startFolder) override;
+    QStringList chooseFiles(QWidget* parent, const QString& filters,
+                            const QString& startFolder) override;
     int customerService(QWidget* parent) override;
     void openUrl(const QUrl& url) override;
 };

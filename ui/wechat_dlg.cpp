@@ -4,7 +4,16 @@
 #include "user_prompts.h"
 #include "window_drag.h"
 
+#include "ui/qr_code.h"
+
+#include "core/app_info.h"
+#include "core/settings.h"
+
 #include "ui_wechat.h"
+
+#include <QPixmap>
+
+#include <algorithm>
 
 WechatDlg::WechatDlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
@@ -15,6 +24,20 @@ WechatDlg::WechatDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("微信客服"));
     new WindowDrag(m_ui->img_customer_service);
     connect(m_ui->btn_close, &QPushButton::clicked, this, &WechatDlg::reject);
+    showContact(QByteArray::fromStdString(
+        ReadIniString("Links", "wechat", "", AppInfo().installConfigPath)));
+}
+
+void WechatDlg::showContact(const QByteArray& contact)
+{
+    QLabel* code = m_ui->img_wechat_code;
+    const QImage image = qrCodeImage(contact, std::min(code->width(), code->height()) - 8);
+    if (image.isNull()) {
+        code->setText(contact.isEmpty() ? QStringLiteral("暂未配置微信客服联系方式")
+                                        : QStringLiteral("微信客服联系方式过长，无法生成二维码"));
+        return;
+    }
+    code->setPixmap(QPixmap::fromImage(image));
 }
 
 WechatDlg::~WechatDlg() = default;

@@ -8,7 +8,8 @@ namespace Ui {
 class WechatForm;
 }
 
-/// The customer-service dialog: the messenger code picture and a close button; exec() returns 8.
+/// The customer-service dialog: the messenger code, drawn from the setting "wechat" of section
+/// "Links" in the installation config file, and a close button; exec() returns 8.
 class WechatDlg : public QDialog
 {
     Q_OBJECT
@@ -20,5 +21,8 @@ public:
     void reject() override;
 
 private:
+    /// Draws the contact as a code, or says plainly that there is none.
+    void showContact(const QByteArray& contact);
+
     std::unique_ptr<Ui::WechatForm> m_ui;
 };

@@ -1,5 +1,6 @@
 #include "app/cli/picture_walk.h"
 
+#include "core/folder_tree.h"
 #include "engine/formats.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ public:
 
 private:
     // A folder is listed with a stack rather than recursion, so any depth is fine. Links to
-    // folders are never followed, so a link loop ends the walk like any other entry.
+    // folders are followed; the tree rule enters each folder once, so a link loop ends.
     void addFolder(const fs::path& top)
     {
         std::vector<FoundEntry> found;
@@ -48,6 +49,9 @@ private:
         while (!folders.empty()) {
             const fs::path folder = std::move(folders.back());
             folders.pop_back();
+            if (!m_visit.enter(folder)) {
+                continue;
+            }
             std::error_code error;
             fs::directory_iterator it(folder, error);
             if (error) {
@@ -58,17 +62,18 @@ private:
                 continue;
             }
             for (; it != fs::directory_iterator(); it.increment(error)) {
+                if (FolderTreeVisit::isHidden(it->path())) {
+                    continue;
+                }
                 std::error_code entryError;
                 const fs::file_status own = it->symlink_status(entryError);
                 if (entryError) {
                     continue; // vanished since the folder was read
                 }
-                if (fs::is_directory(own)) {
-                    folders.push_back(it->path());
-                    continue;
-                }
                 const fs::file_status target = fs::is_symlink(own) ? fs::status(it->path(), entryError) : own;
-                if (!fs::is_directory(target)) {
+                if (fs::is_directory(target)) {
+                    folders.push_back(it->path());
+                } else {
                     found.push_back({it->path(), target, {}});
                 }
             }
@@ -105,6 +110,7 @@ private:
 
     PictureWalk& m_walk;
     std::set<std::string> m_seen;
+    FolderTreeVisit m_visit;
 };
 
 } // namespace

@@ -18,6 +18,7 @@ struct PictureWalk {
     std::vector<WalkFailure> failed;
 };
 
-/// Collects the files of the given paths; folders are walked to the end in name order, without
-/// following links to folders and without opening anything but folders.
+/// Collects the files of the given paths; folders are walked to the end in name order, leaving
+/// out hidden entries, following links to folders (each folder once) and opening nothing but
+/// folders.
 PictureWalk walkPictures(const std::vector<std::string>& paths);

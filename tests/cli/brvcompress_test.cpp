@@ -152,6 +152,33 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
     EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos) << result.out;
 }
 
+// A folder tree is walked as the window walks it: hidden entries left out, links to folders
+// followed, and a link back up the tree entered once.
+TEST_F(BrvcompressTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
+{
+    const std::string elsewhere = m_root.path() + "elsewhere/";
+    fs::create_directories(elsewhere);
+    fixtures::writeJpeg(elsewhere + "linked.jpg", 32, 24, 90);
+    fixtures::writeJpeg(m_pics + "sub/one.jpg", 32, 24, 90);
+    fixtures::writeJpeg(m_pics + ".hidden.jpg", 32, 24, 90);
+    fs::create_directories(m_pics + ".cache");
+    fixtures::writeJpeg(m_pics + ".cache/thumb.jpg", 32, 24, 90);
+    fixtures::writeBytes(m_pics + ".directory", "[Desktop Entry]\n");
+    fs::create_directory_symlink(elsewhere, m_pics + "shortcut");
+    fs::create_directory_symlink("..", m_pics + "sub/up");
+
+    const std::string out = m_root.path() + "out";
+    const RunResult result = run({"--out", out, m_pics});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(m_pics + "shortcut/linked.jpg -> "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(m_pics + "sub/one.jpg -> "), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("hidden"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(".cache"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("2 pictures compressed, 0 failed, 0 skipped: "), std::string::npos) << result.out;
+    EXPECT_EQ(fixtures::entryCount(out), 2u);
+}
+
 // Every line gives the size of the file on disk, and an estimate line gives what the run at the
 // same level writes, for pictures that save little, nothing, or are transparent.
 TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)

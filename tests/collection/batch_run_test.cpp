@@ -172,13 +172,58 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     m_collection->addPicture(q(broken));
     m_collection->addPicture(q(picture("fine.jpg")));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    EXPECT_EQ(m_window.rows[0][1], "0*0");
+    // The row says it cannot be read, with the library's reason, instead of a 0*0 picture.
+    EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: ")) << m_window.rows[0][1].toStdString();
+    EXPECT_GT(m_window.rows[0][1].size(), QStringLiteral("unreadable: ").size());
     const int hides = m_window.hides;
     m_collection->startBatch();
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
     EXPECT_TRUE(fs::exists(m_folder + "fine_brvyasuo.jpg"));
     EXPECT_FALSE(fs::exists(m_folder + "broken_brvyasuo.jpg"));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(2, 2));
+    // The failed row says so, the good one shows its size, and one report names the failure.
+    EXPECT_TRUE(m_window.rows[0][3].startsWith("failed: ")) << m_window.rows[0][3].toStdString();
+    EXPECT_EQ(m_window.rows[1][3], q(formatSize(fileSize(m_folder + "fine_brvyasuo.jpg"))));
+    ASSERT_EQ(m_window.failureReports.size(), 1u);
+    EXPECT_EQ(m_window.failureReports[0].second, 2);
+    ASSERT_EQ(m_window.failureReports[0].first.size(), 1u);
+    EXPECT_EQ(m_window.failureReports[0].first[0].name, "broken.jpg");
+    EXPECT_EQ("failed: " + m_window.failureReports[0].first[0].reason, m_window.rows[0][3]);
+}
+
+// An output folder that is gone by the time the run starts fails every picture; each row says
+// so, the run goes to its end and one report lists them in list order.
+TEST_F(BatchRunTest, OutputFolderThatVanishedFailsEveryPictureVisibly)
+{
+    const std::string out = freshFolder("out");
+    for (const char* name : {"c.jpg", "a.png", "b.jpg"})
+        m_collection->addPicture(q(picture(name)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+    m_window.customFolder = true;
+    m_window.customOutput = q(out).chopped(1);
+    fs::remove_all(out);
+    const int hides = m_window.hides;
+    m_collection->startBatch();
+    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(3, 3));
+    for (const TestWindow::Row& row : m_window.rows)
+        EXPECT_TRUE(row[3].startsWith("failed: ") && row[3].size() > 8) << row[3].toStdString();
+    ASSERT_EQ(m_window.failureReports.size(), 1u);
+    const auto& [failures, count] = m_window.failureReports[0];
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures[0].name, "c.jpg");
+    EXPECT_EQ(failures[1].name, "a.png");
+    EXPECT_EQ(failures[2].name, "b.jpg");
+    EXPECT_FALSE(fs::exists(out));
+
+    // A run that works afterwards reports nothing and its rows show sizes again.
+    fs::create_directories(out);
+    const int hidesAfterFailures = m_window.hides;
+    m_collection->startBatch();
+    ASSERT_TRUE(waitForRunEnd(m_window, hidesAfterFailures));
+    EXPECT_EQ(m_window.failureReports.size(), 1u);
+    EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(out + "c.jpg"))));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,27 @@ TEST_F(EstimationTest, FillsEveryRowAndAnswersASeenLevelFromItsCache)
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(m_window.rows[i][3], atFive[i]);
     EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
+}
+
+// A picture that cannot be estimated says so instead of estimating for ever, and the failure is
+// kept like a size, so the next pass answers from it without decoding the file again.
+TEST_F(EstimationTest, PictureThatCannotBeEstimatedSaysSo)
+{
+    const std::string broken = m_folder + "broken.png";
+    std::ofstream(broken) << "not a picture";
+    m_collection->addPicture(q(broken));
+    m_collection->addPicture(q(picture("fine.jpg", 160, 120)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated() && !m_collection->estimator().isWorking(); }));
+    EXPECT_EQ(m_window.rows[0][3], "no estimate");
+    EXPECT_EQ(m_collection->estimator().job(0).sizeByLevel[5], EstimateJob::failed);
+    EXPECT_EQ(m_window.rows[1][3], q(formatSize(m_collection->estimator().job(1).sizeByLevel[5])));
+
+    // Even a file that became readable meanwhile is answered from what the first pass found.
+    fs::copy_file(m_folder + "fine.jpg", broken, fs::copy_options::overwrite_existing);
+    m_collection->setLevel(40);
+    m_collection->setLevel(5);
+    ASSERT_TRUE(waitUntil([&] { return allEstimated() && !m_collection->estimator().isWorking(); }));
+    EXPECT_EQ(m_window.rows[0][3], "no estimate");
 }
 
 TEST_F(EstimationTest, EmptyListEndsAtOnce)

@@ -42,7 +42,7 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     m_collection->startBatch();
     ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(listed, listed));
-    // A picture whose estimate fails keeps its estimating text, so wait for the worker instead.
+    // The estimates of the pictures that fail are not all in yet, so wait for the worker.
     ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }, 300000));
 
     EXPECT_EQ(hostile::snapshot(m_folder), sourcesBefore);

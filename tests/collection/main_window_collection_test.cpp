@@ -70,7 +70,8 @@ private:
         QListView* list = page().lv_test1;
         const QRect rowRect = list->visualRect(list->model()->index(row, 0));
         const QPoint at =
-            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn).center();
+            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn, list->fontMetrics())
+                .center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -141,6 +142,25 @@ private slots:
         // The pictures page is hidden now; the pane is left in its empty state.
         QVERIFY(!page().text_pre_loading->isHidden());
         QVERIFY(page().img_preview->isHidden());
+    }
+
+    void addingAListedPictureScrollsToItsRow()
+    {
+        for (int i = 0; i < 30; ++i)
+            makePicture(path(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), 8, 8);
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+        QListView* list = page().lv_test1;
+        list->scrollToBottom();
+        const int first = 0;
+        const QModelIndex firstRow = list->model()->index(first, 0);
+        QVERIFY(!list->viewport()->rect().intersects(list->visualRect(firstRow)));
+
+        m_prompts->fileAnswers = {{collection().pictures().itemAt(first).sourcePath.c_str()}};
+        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QCOMPARE(list->model()->rowCount(), 30);
+        QCOMPARE(list->currentIndex().row(), first);
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(firstRow)));
     }
 
     void batchNextToTheSourcesOpensTheFolder()

@@ -90,6 +90,42 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
+// Sidecar files and hidden folders are no pictures the user added; links to folders lead to
+// pictures that are, and a link back up the tree is entered once only.
+TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
+{
+    picture("one.jpg");
+    std::ofstream(m_folder + ".directory") << "[Desktop Entry]\n";
+    std::ofstream(m_folder + "one.jpg.xmp") << "<x:xmpmeta/>";
+    fs::create_directories(m_folder + ".thumbnails");
+    makePicture(m_folder + ".thumbnails/hidden.png", 8, 8);
+    makePicture(m_folder + ".dotted.jpg", 8, 8);
+    const std::string elsewhere = m_folder + "../" + fs::path(m_folder).parent_path().filename().string() + "-elsewhere/";
+    fs::create_directories(elsewhere);
+    makePicture(elsewhere + "linked.png", 8, 8);
+    fs::create_directory_symlink(elsewhere, m_folder + "shortcut");
+    fs::create_directories(m_folder + "sub");
+    makePicture(m_folder + "sub/two.jpg", 8, 8);
+    fs::create_directory_symlink("..", m_folder + "sub/up");
+    fs::create_directory_symlink(m_folder + "sub", m_folder + "sub-again");
+
+    EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
+    QStringList names;
+    for (int i = 0; i < m_collection->pictures().count(); ++i)
+        names << q(m_collection->pictures().itemAt(i).sourcePath).mid(q(m_folder).size());
+    names.sort();
+    // sub/two.jpg is reached once, by whichever name the listing gives first.
+    ASSERT_EQ(names.size(), 3) << names.join(", ").toStdString();
+    EXPECT_EQ(names[0], "one.jpg");
+    EXPECT_EQ(names[1], "shortcut/linked.png");
+    EXPECT_TRUE(names[2] == "sub/two.jpg" || names[2] == "sub-again/two.jpg") << names[2].toStdString();
+    // The sidecar counts as the one unsupported file; the hidden entries count for nothing.
+    ASSERT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下有1张图片格式不支持，无法载入！"));
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+    fs::remove_all(elsewhere);
+}
+
 // Refreshing both views costs time in proportion to the list, so refreshing them for each picture
 // of a big folder would make adding it quadratic.
 TEST_F(CollectionTest, FolderRefreshesTheViewsBeforeEachPromptAndAtTheEndOnly)

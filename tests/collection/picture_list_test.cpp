@@ -16,7 +16,7 @@ namespace {
 
 PictureEntry entryWithPreview(const std::string& folder, const std::string& name)
 {
-    PictureEntry entry{buildPictureItem(folder + name), QImage(4, 4, QImage::Format_RGB32)};
+    PictureEntry entry{buildPictureItem(folder + name), QImage(4, 4, QImage::Format_RGB32), {}};
     std::ofstream(entry.item.previewPath) << "preview";
     return entry;
 }
@@ -115,7 +115,7 @@ TEST(PictureListNames, PreviewNamesStayDistinctWhileOtherThreadsDrawNames)
         });
     }
     for (int i = 0; i < 2000; ++i)
-        list.append({buildPictureItem(folder + "p" + std::to_string(i) + ".jpg"), {}});
+        list.append({buildPictureItem(folder + "p" + std::to_string(i) + ".jpg"), {}, {}});
     stop = true;
     for (std::thread& drawer : drawers)
         drawer.join();

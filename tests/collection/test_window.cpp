@@ -36,6 +36,25 @@ void TestWindow::setRowDetails(int row, const QString& name, const QString& pixe
     events << QStringLiteral("loaded %1").arg(row);
 }
 
+void TestWindow::setRowUnreadable(int row, const QString& name, const QString& reason)
+{
+    rows[row][0] = name;
+    rows[row][1] = QStringLiteral("unreadable: ") + reason;
+    events << QStringLiteral("loaded %1").arg(row);
+}
+
+void TestWindow::setRowNoEstimate(int row)
+{
+    rows[row][3] = QStringLiteral("no estimate");
+    events << QStringLiteral("no size %1").arg(row);
+}
+
+void TestWindow::setRowCompressFailed(int row, const QString& reason)
+{
+    rows[row][3] = QStringLiteral("failed: ") + reason;
+    events << QStringLiteral("failed %1").arg(row);
+}
+
 void TestWindow::setRowEstimate(int row, const QString& estimatedSize)
 {
     rows[row][3] = estimatedSize;

@@ -32,7 +32,17 @@ public:
                    const QString& estimatedSize) override;
     void setRowDetails(int row, const QString& name, const QString& pixelSize,
                        const QString& originalSize) override;
+    /// Recorded as the pixel-size text "unreadable: " + reason, and as a load event.
+    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
     void setRowEstimate(int row, const QString& estimatedSize) override;
+    /// Recorded as the estimated-size text "no estimate".
+    void setRowNoEstimate(int row) override;
+    /// Recorded as the estimated-size text "failed: " + reason.
+    void setRowCompressFailed(int row, const QString& reason) override;
+    void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override
+    {
+        failureReports.push_back({failures, pictureCount});
+    }
     void setAllEstimates(const QString& estimatedSize) override;
     void removeRow(int row) override { rows.erase(rows.begin() + row); }
     void clearRows() override { rows.clear(); }
@@ -47,6 +57,8 @@ public:
     /// "loaded i", "size i", "progress i", in arrival order.
     QStringList events;
     std::vector<std::pair<QString, QString>> prompts;
+    /// Each batch failure report with its picture count.
+    std::vector<std::pair<std::vector<BatchFailure>, int>> failureReports;
     std::deque<int> answers; ///< prompt results to give, then 1
     std::vector<std::pair<int, int>> loadingStates;
     std::function<void(int, int)> onShowLoading;

@@ -118,7 +118,8 @@ TEST(StringTableTest, HoldsTheNamedStrings)
     EXPECT_EQ(uiString("version"), "5.6.6");
     EXPECT_EQ(uiString("prover"), "566");
     EXPECT_EQ(uiString("configName"), "config.ini");
-    EXPECT_EQ(uiString("courseUrl").rfind("https://", 0), 0u);
+    // No tutorial page out of the box: the built-in user guide stands in.
+    EXPECT_EQ(uiString("courseUrl"), "");
     EXPECT_EQ(uiString("webUrl").rfind("https://", 0), 0u);
     EXPECT_EQ(uiString("nosuchname"), "");
     EXPECT_EQ(uiString("Title"), "");

@@ -103,17 +103,24 @@ TEST_F(BatchRunnerTest, AnyNumberOfJobsWritesTheBytesOfOneJob)
 
     const std::vector<BatchPictureResult> one = run(items, m_outputs.path() + "one/", 1, budget);
     const std::vector<BatchPictureResult> four = run(items, m_outputs.path() + "four/", 4, budget);
+    // Every picture is larger than this whole budget: each runs alone, none waits for ever.
+    MemoryBudget tiny(1);
+    const std::vector<BatchPictureResult> alone = run(items, m_outputs.path() + "alone/", 4, tiny);
     ASSERT_EQ(one.size(), items.size());
     ASSERT_EQ(four.size(), items.size());
+    ASSERT_EQ(alone.size(), items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(items[i].fileName);
         ASSERT_TRUE(one[i].result.ok()) << one[i].result.error;
-        ASSERT_TRUE(four[i].result.ok()) << four[i].result.error;
-        EXPECT_EQ(fileNameOf(one[i].result.outputPath), fileNameOf(four[i].result.outputPath));
-        EXPECT_TRUE(fixtures::sameBytes(one[i].result.outputPath, four[i].result.outputPath));
-        EXPECT_EQ(four[i].result.finalSize, fs::file_size(four[i].result.outputPath));
+        for (const BatchPictureResult& other : {four[i], alone[i]}) {
+            ASSERT_TRUE(other.result.ok()) << other.result.error;
+            EXPECT_EQ(fileNameOf(one[i].result.outputPath), fileNameOf(other.result.outputPath));
+            EXPECT_TRUE(fixtures::sameBytes(one[i].result.outputPath, other.result.outputPath));
+            EXPECT_EQ(other.result.finalSize, fs::file_size(other.result.outputPath));
+        }
     }
     EXPECT_EQ(budget.inUse(), 0u);
+    EXPECT_EQ(tiny.inUse(), 0u);
 }
 
 TEST_F(BatchRunnerTest, StoppedRunStartsNoFurtherPicture)

@@ -1,5 +1,9 @@
 #pragma once
 
+// Before Magick++: the library declares assert() inside its own namespace when <assert.h> comes
+// first through it, which breaks GoogleTest's use of assert() in debug builds.
+#include <cassert>
+
 #include <Magick++.h>
 
 #include <cstdint>

@@ -10,7 +10,12 @@
 
 #include "ui_loading.h"
 
+#include "core/app_info.h"
+
+#include <QFile>
+#include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -215,6 +220,66 @@ private slots:
         });
         QCOMPARE(dialog.exec(), 8);
         QVERIFY(!child(&window, "bkgnd_hm")->isVisible());
+    }
+
+    void customerServiceDrawsTheConfiguredContact_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<bool>("drawsCode");
+        QTest::newRow("contact") << QByteArray("[Links]\nwechat=https://u.wechat.example/g/Ab3dE\n") << true;
+        QTest::newRow("empty") << QByteArray("[Links]\nwechat=\n") << false;
+        QTest::newRow("no file") << QByteArray() << false;
+    }
+
+    void customerServiceDrawsTheConfiguredContact()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(bool, drawsCode);
+        QTemporaryDir folder;
+        const QString path = folder.filePath("config.ini");
+        if (!config.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(config);
+        }
+        const std::string before = AppInfo().installConfigPath;
+        AppInfo().installConfigPath = path.toStdString();
+        WechatDlg dialog;
+        AppInfo().installConfigPath = before;
+        dialog.show();
+
+        auto* code = dialog.findChild<QLabel*>("img_wechat_code");
+        QVERIFY(code->isVisible());
+        if (!drawsCode) {
+            QVERIFY(code->pixmap().isNull());
+            QCOMPARE(code->text(), QStringLiteral("暂未配置微信客服联系方式"));
+            return;
+        }
+        const QImage image = code->pixmap().toImage();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), image.height());
+        QVERIFY(image.width() <= code->width());
+        // A QR code: after a light quiet zone of four modules, a dark seven-module finder square
+        // ringed by light in three corners; the symbol is 21 + 4k modules wide.
+        int firstDark = 0;
+        while (firstDark < image.width() && qGray(image.pixel(firstDark, firstDark)) > 128)
+            ++firstDark;
+        QVERIFY(firstDark > 0 && firstDark % 4 == 0);
+        const int side = firstDark / 4;
+        QCOMPARE(image.width() % side, 0);
+        const int modules = image.width() / side - 8;
+        QVERIFY(modules >= 21 && (modules - 21) % 4 == 0);
+        const auto dark = [&](int x, int y) {
+            return qGray(image.pixel((4 + x) * side + side / 2, (4 + y) * side + side / 2)) < 64;
+        };
+        for (const QPoint corner : {QPoint(0, 0), QPoint(modules - 7, 0), QPoint(0, modules - 7)}) {
+            for (int i = 0; i < 7; ++i) {
+                QVERIFY(dark(corner.x() + i, corner.y()) && dark(corner.x() + i, corner.y() + 6));
+                QVERIFY(dark(corner.x(), corner.y() + i) && dark(corner.x() + 6, corner.y() + i));
+            }
+            QVERIFY(!dark(corner.x() + 1, corner.y() + 1));
+            QVERIFY(dark(corner.x() + 3, corner.y() + 3));
+        }
     }
 };
 

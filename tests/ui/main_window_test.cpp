@@ -10,6 +10,7 @@
 #include "main_menus.h"
 
 #include "collection/picture_collection.h"
+#include "core/app_folders.h"
 #include "core/app_info.h"
 #include "core/settings.h"
 #include "resources/string_table.h"
@@ -20,8 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -182,7 +186,7 @@ private slots:
         QCOMPARE(ui().edit_outpath->text(), home);
     }
 
-    void chooserCancelLeavesTheDefaultFolder()
+    void chooserCancelKeepsTheFolderChosenBefore()
     {
         click(ui().custom_folder);
         m_prompts->folderAnswers = {QStringLiteral("/srv/first")};
@@ -192,8 +196,11 @@ private slots:
         m_prompts->folderAnswers = {QString()};
         click(ui().win_selectFolder);
         QCOMPARE(m_prompts->folderTitles.size(), 2);
-        QCOMPARE(m_window->outputFolder(), QDir::homePath());
-        QCOMPARE(ui().edit_outpath->text(), QDir::homePath());
+        // The chooser opens where the output goes now, and a cancel keeps it there.
+        QCOMPARE(m_prompts->startFolders,
+                 (QStringList{QDir::homePath(), QStringLiteral("/srv/first")}));
+        QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/first"));
+        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/srv/first"));
         QVERIFY(ui().custom_folder->isChecked());
     }
 
@@ -206,13 +213,14 @@ private slots:
         QCOMPARE(m_window->outputFolder(), pictures);
     }
 
-    void typedOutputPathIsNotUsed()
+    void outputPathCannotBeTyped()
     {
         click(ui().custom_folder);
+        QVERIFY(ui().edit_outpath->isReadOnly());
         ui().edit_outpath->setFocus();
         ui().edit_outpath->selectAll();
         QTest::keyClicks(ui().edit_outpath, QStringLiteral("/typed/elsewhere"));
-        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/typed/elsewhere"));
+        QCOMPARE(ui().edit_outpath->text(), QDir::homePath());
         QCOMPARE(m_window->outputFolder(), QDir::homePath());
     }
 
@@ -294,10 +302,26 @@ private slots:
         QCOMPARE(ui().tab_main->currentIndex(), 0);
         QVERIFY(m_window->addedFolder().isEmpty());
 
-        m_prompts->folderAnswers = {QDir::homePath()};
+        const QString picked = QDir::homePath() + "/picked";
+        QVERIFY(QDir().mkpath(picked));
+        m_prompts->folderAnswers = {picked};
         click(ui().btn_addFolder);
-        QCOMPARE(m_window->addedFolder(), QDir::homePath());
+        QCOMPARE(m_window->addedFolder(), picked);
         QCOMPARE(ui().tab_main->currentIndex(), 1);
+        QDir(picked).removeRecursively();
+    }
+
+    void addChoosersOpenInPicturesThenWhereTheUserLastAddedFrom()
+    {
+        const QString pictures = QDir::homePath() + "/Pictures";
+        const QString elsewhere = QDir::homePath() + "/elsewhere";
+        QVERIFY(QDir().mkpath(pictures));
+        QVERIFY(QDir().mkpath(elsewhere));
+        m_prompts->fileAnswers = {{elsewhere + "/a.jpg", elsewhere + "/b.jpg"}};
+        click(ui().btn_addFile);
+        click(ui().btn_addFolder);
+        QCOMPARE(m_prompts->startFolders, (QStringList{pictures, elsewhere}));
+        QDir(elsewhere).removeRecursively();
     }
 
     void closingWithNothingPendingEndsTheWindow()
@@ -370,18 +394,53 @@ private slots:
         QVERIFY(!m_window->collection().estimator().outputOptions().stripMetadata);
     }
 
+    void withoutASupportAccountTheChatMenusSaySo()
+    {
+        for (const QString& item : {QStringLiteral("意见反馈"), QStringLiteral("QQ客服")}) {
+            QMenu* menu = item == QStringLiteral("QQ客服") ? m_window->menus()->serviceMenu()
+                                                           : m_window->menus()->mainMenu();
+            triggerMenuItem(menu, item);
+        }
+        QVERIFY(m_prompts->urls.isEmpty());
+        QCOMPARE(m_prompts->tips.size(), size_t(2));
+        for (const TipTexts& shown : m_prompts->tips) {
+            QCOMPARE(shown.title, QStringLiteral("提示"));
+            QCOMPARE(shown.message, QStringLiteral("暂未配置客服账号，无法打开客服会话！"));
+        }
+    }
+
+    void tutorialOpensTheBuiltInGuide()
+    {
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("使用教程"));
+        QCOMPARE(m_prompts->urls.size(), qsizetype(1));
+        const QString page = m_prompts->urls.front().toLocalFile();
+        QCOMPARE(QFileInfo(page).absolutePath(),
+                 QString::fromStdString(GetUserDataFolder()) + "guide");
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        QVERIFY(html.contains(QStringLiteral("使用教程")));
+        // Every picture the page shows was written beside it.
+        const QRegularExpression source(QStringLiteral("<img src=\"([^\"]+)\""));
+        int pictures = 0;
+        for (const QRegularExpressionMatch& match : source.globalMatch(html)) {
+            QVERIFY2(QImage(QFileInfo(page).dir().filePath(match.captured(1))).width() > 0,
+                     qPrintable(match.captured(1)));
+            ++pictures;
+        }
+        QVERIFY(pictures >= 3);
+        QVERIFY(m_prompts->tips.empty());
+    }
+
     void menuLinks()
     {
         AppInfo().supportAccount = "800123456";
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("意见反馈"));
         triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("QQ客服"));
-        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("使用教程"));
         m_window->menus()->onCommand(2);
         m_window->menus()->onCommand(7);
         const QUrl chat(QStringLiteral("tencent://message/?uin=800123456"));
-        QCOMPARE(
-            m_prompts->urls,
-            (QList<QUrl>{chat, chat, QUrl(QString::fromStdString(uiString("courseUrl"))), chat}));
+        QCOMPARE(m_prompts->urls, (QList<QUrl>{chat, chat, chat}));
 
         triggerMenuItem(m_window->menus()->serviceMenu(), QStringLiteral("微信客服"));
         QCOMPARE(m_prompts->customerServiceRuns, 1);

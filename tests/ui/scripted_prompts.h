@@ -38,6 +38,8 @@ public:
     /// Every prompt as the dialog showed it, in order.
     std::vector<TipTexts> tips;
     QStringList folderTitles;
+    /// The folder each chooser opened at, folder and file choosers alike, in order.
+    QStringList startFolders;
     QStringList fileFilters;
     QList<QUrl> urls;
     int customerServiceRuns = 0;
@@ -55,15 +57,17 @@ public:
         return dialog.result();
     }
 
-    QString chooseFolder(QWidget*, const QString& title) override
+    QString chooseFolder(QWidget*, const QString& title, const QString& startFolder) override
     {
         folderTitles << title;
+        startFolders << startFolder;
         return folderAnswers.isEmpty() ? QString() : folderAnswers.takeFirst();
     }
 
-    QStringList chooseFiles(QWidget*, const QString& filters) override
+    QStringList chooseFiles(QWidget*, const QString& filters, const QString& startFolder) override
     {
         fileFilters << filters;
+        startFolders << startFolder;
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
     }
 

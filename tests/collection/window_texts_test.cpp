@@ -1,0 +1,341 @@
+// What the list and tile views show, checked on what they paint in the real window at its
+// default size: every text of a row once, inside its cell and not cut short (names are cut in
+// the middle), and pictures that cannot be read saying so.
+
+#include "painted_texts.h"
+#include "scripted_prompts.h"
+#include "ui_test_main.h"
+
+#include "collection/picture_collection.h"
+#include "core/app_folders.h"
+#include "engine/image_ops.h"
+#include "main_dlg.h"
+#include "ui/picture_list_delegate.h"
+#include "ui/picture_list_model.h"
+#include "ui/picture_tile_delegate.h"
+
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QTemporaryDir>
+
+#include <Magick++.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int loadTimeout = 180000;
+
+void makePicture(const QString& path, int width, int height, const char* pattern)
+{
+    Magick::Image image;
+    image.size(Magick::Geometry(width, height));
+    image.read(pattern);
+    image.write(path.toStdString());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+/// The texts painted inside a rectangle, by where their middle lands.
+QList<PaintedText> textsIn(const QList<PaintedText>& texts, const QRect& area)
+{
+    QList<PaintedText> inside;
+    for (const PaintedText& text : texts) {
+        if (area.contains(text.rect.center().toPoint()))
+            inside << text;
+    }
+    return inside;
+}
+
+/// True when `shown` is `full`, or `full` cut in the middle with an ellipsis.
+bool showsOrElidesInTheMiddle(const QString& shown, const QString& full)
+{
+    if (shown == full)
+        return true;
+    const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+    if (ellipsis <= 0 || ellipsis == shown.size() - 1)
+        return false;
+    return full.startsWith(shown.left(ellipsis)) && full.endsWith(shown.mid(ellipsis + 1));
+}
+
+} // namespace
+
+class WindowTextsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<CMainDlg> m_window;
+    ScriptedPrompts* m_prompts = nullptr;
+
+    const QString longChineseName =
+        QStringLiteral("2023年夏天 家庭聚会 海边日落全景照片 DSC_004517 最终修改版本（第三稿）.png");
+    const QString longLatinName = QStringLiteral(
+        "IMG_20240612_181455_HDR_panorama_of_the_old_harbour_from_the_lighthouse_edit.jpg");
+
+    Ui::PageFormat& page() { return m_window->pageUi(); }
+    QListView* list() { return page().lv_test1; }
+    PictureListModel* listModel() { return qobject_cast<PictureListModel*>(list()->model()); }
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+
+    QString cell(int row, int column)
+    {
+        return list()->model()->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
+    }
+
+    int rowNamed(const QString& name)
+    {
+        for (int row = 0; row < list()->model()->rowCount(); ++row) {
+            if (cell(row, PictureListModel::NameColumn) == name)
+                return row;
+        }
+        return -1;
+    }
+
+    bool settled()
+    {
+        const int rows = list()->model()->rowCount();
+        for (int row = 0; row < rows; ++row) {
+            for (int column : {int(PictureListModel::PixelSizeColumn), int(PictureListModel::EstimatedSizeColumn)}) {
+                const QString text = cell(row, column);
+                if (text == QStringLiteral("加载中...") || text == QStringLiteral("计算中..."))
+                    return false;
+            }
+        }
+        return rows > 0 && m_window->collection().sequencer().isEmpty()
+               && !m_window->collection().estimator().isWorking();
+    }
+
+    // Checks each row painted in the list: its five texts, each once, each in its own cell;
+    // sizes whole, the name whole or cut in the middle. Returns how many names were cut.
+    int checkPaintedRows()
+    {
+        const QList<PaintedText> painted = paintedTexts(list()->viewport());
+        const QFontMetrics metrics = list()->fontMetrics();
+        int elidedNames = 0;
+        for (int row = 0; row < list()->model()->rowCount(); ++row) {
+            const QRect rowRect = list()->visualRect(list()->model()->index(row, 0));
+            const QList<PaintedText> inRow = textsIn(painted, rowRect);
+            QStringList shown;
+            for (const PaintedText& text : inRow)
+                shown << text.text;
+            const QString where = QStringLiteral("row %1: %2").arg(row).arg(shown.join(" | "));
+            if (inRow.size() != 5) {
+                qWarning("%s", qPrintable(where));
+                return -1;
+            }
+            for (int column = 0; column < PictureListModel::ColumnCount; ++column) {
+                const QRect box = PictureListDelegate::cellRect(rowRect, column, metrics);
+                const QList<PaintedText> inCell = textsIn(inRow, box);
+                const QString full = column == PictureListModel::RemoveColumn
+                                         ? QStringLiteral("删除")
+                                         : cell(row, column);
+                const QString context = QStringLiteral("%1, column %2").arg(where).arg(column);
+                if (inCell.size() != 1) {
+                    qWarning("%s", qPrintable(context));
+                    return -1;
+                }
+                const PaintedText& text = inCell.front();
+                // Inside the cell, rounding of the text box aside.
+                if (!QRectF(box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.rect)) {
+                    qWarning("%s: text box %g..%g outside the cell %d..%d", qPrintable(context),
+                             text.rect.left(), text.rect.right(), box.left(), box.right());
+                    return -1;
+                }
+                if (column == PictureListModel::NameColumn) {
+                    if (!showsOrElidesInTheMiddle(text.text, full)) {
+                        qWarning("%s: name shown as %s", qPrintable(context), qPrintable(text.text));
+                        return -1;
+                    }
+                    elidedNames += text.text != full;
+                } else if (text.text != full) {
+                    qWarning("%s: shown as %s", qPrintable(context), qPrintable(text.text));
+                    return -1;
+                }
+            }
+        }
+        return elidedNames;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initImageLibrary();
+        EnsureAppFolders();
+        m_folder = std::make_unique<QTemporaryDir>();
+        // Real sizes from a few bytes to megabytes, a 5,000-pixel picture and long names, plus
+        // two files that only look like pictures.
+        makePicture(path(longChineseName), 1400, 1000, "plasma:fractal");
+        makePicture(path(longLatinName), 5640, 3172, "gradient:orange-navy");
+        makePicture(path("a.png"), 3, 2, "xc:white");
+        writeFile(path("empty.jpg"), {});
+        writeFile(path("letter.jpg"), "This is a letter, not a picture.\n");
+
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_window = std::make_unique<CMainDlg>(std::move(prompts));
+        m_window->OnInit();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QCOMPARE(m_window->size(), QSize(1020, 670));
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        QCOMPARE(list()->model()->rowCount(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), loadTimeout);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_folder.reset();
+    }
+
+    void picturesThatCannotBeReadSaySo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty file") << QStringLiteral("empty.jpg");
+        QTest::newRow("text named .jpg") << QStringLiteral("letter.jpg");
+    }
+
+    void picturesThatCannotBeReadSaySo()
+    {
+        QFETCH(QString, name);
+        const int row = rowNamed(name);
+        QVERIFY(row >= 0);
+        QCOMPARE(cell(row, PictureListModel::PixelSizeColumn), QStringLiteral("无法读取"));
+        QCOMPARE(cell(row, PictureListModel::OriginalSizeColumn), QStringLiteral("—"));
+        QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("—"));
+        const QStringList tip =
+            list()->model()->index(row, 0).data(Qt::ToolTipRole).toString().split('\n');
+        QCOMPARE(tip.size(), qsizetype(2));
+        QCOMPARE(tip.front(), name);
+        QVERIFY(!tip.back().isEmpty());
+        QVERIFY(list()->model()->index(row, 0)
+                    .data(PictureListModel::CellFailedRole + int(PictureListModel::PixelSizeColumn))
+                    .toBool());
+    }
+
+    void readablePicturesShowTheirSizes()
+    {
+        const int row = rowNamed(longLatinName);
+        QVERIFY(row >= 0);
+        QCOMPARE(cell(row, PictureListModel::PixelSizeColumn), QStringLiteral("5640*3172"));
+        QVERIFY(cell(rowNamed(longChineseName), PictureListModel::OriginalSizeColumn).endsWith(" MB"));
+        QVERIFY(cell(rowNamed("a.png"), PictureListModel::OriginalSizeColumn).endsWith(" B"));
+    }
+
+    void eachRowTextIsPaintedOnceInsideItsCell()
+    {
+        QCOMPARE(checkPaintedRows(), 2);
+    }
+
+    void theWidestSizeTextsStillFit()
+    {
+        // The widest texts a size cell can hold, in the row of the shortest name.
+        const int row = rowNamed("a.png");
+        listModel()->setRowDetails(row, "a.png", QStringLiteral("99999*99999"),
+                                   QStringLiteral("1023.99 MB"));
+        listModel()->setRowEstimate(row, QStringLiteral("1023.99 MB"));
+        QVERIFY(checkPaintedRows() >= 0);
+        listModel()->setRowEstimate(row, QStringLiteral("计算中..."));
+        QVERIFY(checkPaintedRows() >= 0);
+        listModel()->setRowCompressFailed(row, QStringLiteral("the output folder cannot be written"));
+        QVERIFY(checkPaintedRows() >= 0);
+    }
+
+    void headerTitlesStandOverTheirCells()
+    {
+        const QRect rowRect = list()->visualRect(list()->model()->index(0, 0));
+        const QFontMetrics metrics = list()->fontMetrics();
+        const QList<std::pair<QWidget*, int>> titles = {
+            {page().header_name, PictureListModel::NameColumn},
+            {page().header_size, PictureListModel::PixelSizeColumn},
+            {page().header_orig, PictureListModel::OriginalSizeColumn},
+            {page().header_zip, PictureListModel::EstimatedSizeColumn},
+            {page().header_op, PictureListModel::RemoveColumn}};
+        for (const auto& [title, column] : titles) {
+            const QRect box = PictureListDelegate::cellRect(rowRect, column, metrics);
+            const QPoint cellLeft = list()->viewport()->mapToGlobal(box.topLeft());
+            const QPoint titleLeft = title->mapToGlobal(QPoint(0, 0));
+            QCOMPARE(titleLeft.x(), cellLeft.x());
+            QCOMPARE(title->width(), box.width());
+        }
+    }
+
+    void eachTileCaptionIsPaintedOnce()
+    {
+        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
+        QCOMPARE(page().tab_image->currentIndex(), 0);
+        QAbstractItemView* tiles = page().tv_thumb;
+        const QList<PaintedText> painted = paintedTexts(tiles->viewport());
+        int unreadableTiles = 0;
+        for (int row = 0; row < tiles->model()->rowCount(); ++row) {
+            const QModelIndex index = tiles->model()->index(row, 0);
+            const QRect tile = tiles->visualRect(index);
+            const QString name = index.data(Qt::DisplayRole).toString();
+            QStringList shown;
+            for (const PaintedText& text : textsIn(painted, tile))
+                shown << text.text;
+            shown.removeOne(QStringLiteral("无法读取")) && ++unreadableTiles;
+            QCOMPARE(shown.size(), qsizetype(1));
+            QVERIFY2(showsOrElidesInTheMiddle(shown.front(), name), qPrintable(shown.front()));
+            QVERIFY(tile.contains(textsIn(painted, tile).back().rect.toRect()));
+        }
+        QCOMPARE(unreadableTiles, 2);
+        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
+    }
+
+    // Last: the run replaces every estimate.
+    void failedRowsSaySoAndOnePromptTellsWhy()
+    {
+        QTemporaryDir scratch;
+        const QString vanished = scratch.filePath("out");
+        QVERIFY(QDir().mkpath(vanished));
+        m_prompts->folderAnswers = {vanished};
+        QTest::mouseClick(m_window->mainUi().custom_folder, Qt::LeftButton);
+        QTest::mouseClick(m_window->mainUi().btn_selectFolder, Qt::LeftButton);
+        QCOMPARE(m_window->outputFolder(), vanished);
+        QVERIFY(QDir(vanished).removeRecursively());
+
+        QTest::mouseClick(m_window->mainUi().btn_start, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(m_prompts->tips.size(), size_t(1), loadTimeout);
+        QVERIFY(!m_window->isRunning());
+        const TipTexts& shown = m_prompts->tips.front();
+        QCOMPARE(shown.title, QStringLiteral("提示"));
+        QCOMPARE(shown.message, QStringLiteral("5张图片中有5张压缩失败："));
+        // Two failures with their reasons, then how many more there are.
+        for (const QString& note : {shown.note1, shown.note2}) {
+            const QStringList parts = note.split(QStringLiteral("："));
+            QCOMPARE(parts.size(), qsizetype(2));
+            QVERIFY(!parts[0].isEmpty() && !parts[1].isEmpty());
+            // The cause, not the path of a file the user never named.
+            QVERIFY2(!parts[1].contains('/'), qPrintable(parts[1]));
+        }
+        QVERIFY(shown.note1.startsWith(cell(0, PictureListModel::NameColumn).left(7)));
+        QCOMPARE(shown.note3, QStringLiteral("另有3张，原因见列表中“压缩失败”的提示"));
+        // The output folder is gone, so there is no folder to open.
+        QVERIFY(m_prompts->urls.isEmpty());
+
+        for (int row = 0; row < list()->model()->rowCount(); ++row) {
+            const QModelIndex index = list()->model()->index(row, 0);
+            QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("压缩失败"));
+            QVERIFY(index.data(PictureListModel::CellFailedRole + int(PictureListModel::EstimatedSizeColumn))
+                        .toBool());
+            const QStringList tip = index.data(Qt::ToolTipRole).toString().split('\n');
+            QVERIFY2(tip.size() >= 2 && !tip.back().isEmpty(), qPrintable(tip.join('|')));
+        }
+        QVERIFY(checkPaintedRows() >= 0);
+    }
+};
+
+BRV_UI_TEST_MAIN(WindowTextsTest)
+#include "window_texts_test.moc"

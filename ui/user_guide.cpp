@@ -1,0 +1,30 @@
+#include "ui/user_guide.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString guideResources = QStringLiteral(":/guide");
+const QString guidePage = QStringLiteral("guide.html");
+
+} // namespace
+
+QString writeUserGuide(const QString& folder)
+{
+    const QDir target(folder);
+    if (!target.mkpath(QStringLiteral(".")))
+        return {};
+    const QDir source(guideResources);
+    for (const QString& name : source.entryList(QDir::Files)) {
+        QFile from(source.filePath(name));
+        // Saved whole or not at all, so a browser never shows half a page.
+        QSaveFile to(target.filePath(name));
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)
+            || to.write(from.readAll()) != from.size() || !to.commit())
+            return {};
+    }
+    const QString page = target.filePath(guidePage);
+    return QFile::exists(page) ? page : QString();
+}
