@@ -19,6 +19,7 @@ void PictureCollection::startBatch(const BatchRequest& request)
     // Copied here, so the worker reads no window state; the progress dialog keeps the user from
     // changing the choice while the run goes on.
     m_batchOptions.settings = CompressionSettings::forBatch(request.level);
+    m_batchOptions.settings.output = m_estimator.outputOptions();
     m_batchOptions.customFolder = toUtf8(request.outputFolder);
     m_batchOptions.jobs = defaultJobs();
     m_batchCount = count;

@@ -168,3 +168,12 @@ void PictureCollection::setLevel(int level)
     m_window.setAllEstimating();
     m_estimator.setLevel(level);
 }
+
+void PictureCollection::setOutputOptions(const OutputOptions& options)
+{
+    const OutputOptions current = m_estimator.outputOptions();
+    if (options.stripMetadata == current.stripMetadata && options.keepFileDate == current.keepFileDate)
+        return;
+    m_window.setAllEstimating();
+    m_estimator.setOutputOptions(options);
+}

@@ -58,6 +58,8 @@ public:
     void startBatch(const BatchRequest& request);
     /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
     void setLevel(int level);
+    /// Settings changed: the estimates start over with the new options, which the next run uses.
+    void setOutputOptions(const OutputOptions& options);
     /// Close requested while tasks are pending: clears and asks the window to close again once
     /// the running task has ended.
     void queueCloseProgram();

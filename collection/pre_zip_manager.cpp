@@ -87,6 +87,44 @@ void CPreZipManager::setLevel(int level)
     m_workers.start([this, level] { estimateWorker(level); });
 }
 
+void CPreZipManager::setOutputOptions(const OutputOptions& options)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (options.stripMetadata == m_options.stripMetadata && options.keepFileDate == m_options.keepFileDate)
+            return;
+        m_options = options;
+        ++m_optionsGeneration;
+        for (EstimateJob& job : m_jobs)
+            job.sizeByLevel.fill(0);
+        // As a level change: the running pass starts over, or a new one starts.
+        if (m_isWorking) {
+            m_levelChanged = true;
+            return;
+        }
+        if (m_stopping)
+            return;
+        m_isWorking = true;
+    }
+    const int level = m_level;
+    m_workers.start([this, level] { estimateWorker(level); });
+}
+
+OutputOptions CPreZipManager::outputOptions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options;
+}
+
+CompressionSettings CPreZipManager::settingsFor(int level, std::uint64_t& generation) const
+{
+    CompressionSettings settings = CompressionSettings::forEstimate(level);
+    std::lock_guard lock(m_mutex);
+    settings.output = m_options;
+    generation = m_optionsGeneration;
+    return settings;
+}
+
 void CPreZipManager::shutdown()
 {
     std::lock_guard lock(m_mutex);
@@ -134,13 +172,12 @@ bool CPreZipManager::checkForChanges(int& level, int& count, int& index)
 
 void CPreZipManager::runPass(int level)
 {
-    CompressionSettings settings = CompressionSettings::forEstimate(level);
+    std::uint64_t generation = 0;
+    CompressionSettings settings = settingsFor(level, generation);
     int count = jobCount();
     for (int i = 0; i < count && !mustStop(); ++i) {
-        const int startLevel = level;
         if (checkForChanges(level, count, i)) {
-            if (level != startLevel)
-                settings = CompressionSettings::forEstimate(level);
+            settings = settingsFor(level, generation);
             continue;
         }
         EstimateJob current;
@@ -172,7 +209,8 @@ void CPreZipManager::runPass(int level)
         int last = -1;
         {
             std::lock_guard lock(m_mutex);
-            for (int j = 0; j < static_cast<int>(m_jobs.size()); ++j) {
+            // Made with options changed meanwhile: the change's flag starts the pass over.
+            for (int j = 0; generation == m_optionsGeneration && j < static_cast<int>(m_jobs.size()); ++j) {
                 if (m_jobs[j].sourcePath == current.sourcePath) {
                     m_jobs[j].sizeByLevel[level] = size;
                     last = j;
@@ -181,10 +219,8 @@ void CPreZipManager::runPass(int level)
         }
         if (mustStop())
             break;
-        const int levelBefore = level;
         if (checkForChanges(level, count, i)) {
-            if (level != levelBefore)
-                settings = CompressionSettings::forEstimate(level);
+            settings = settingsFor(level, generation);
             continue;
         }
         const bool sent = estimate.ok() ? m_notifier.send(WM_SIZE_RESULT, last, size)

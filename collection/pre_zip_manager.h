@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression_settings.h"
+
 class MemoryBudget;
 class PictureList;
 class WorkerThreads;
@@ -44,6 +46,9 @@ public:
     /// Estimates at this level from now on; starts a worker when none is active.
     void setLevel(int level);
     int level() const { return m_level; }
+    /// Estimates with these options from now on; the sizes cached with other options go.
+    void setOutputOptions(const OutputOptions& options);
+    OutputOptions outputOptions() const;
     bool isWorking() const { return m_isWorking; }
     /// Copy of job i (an empty job when out of range), for inspection.
     EstimateJob job(int index) const;
@@ -59,6 +64,8 @@ private:
     void runPass(int level);
     bool mustStop() const;
     bool checkForChanges(int& level, int& count, int& index);
+    /// The settings of an estimate at level with the current options, and their generation.
+    CompressionSettings settingsFor(int level, std::uint64_t& generation) const;
 
     PictureList& m_pictures;
     WindowNotifier& m_notifier;
@@ -70,6 +77,9 @@ private:
     mutable std::mutex m_mutex;
     // A deque, so adding thousands of pictures never moves the jobs already there.
     std::deque<EstimateJob> m_jobs;
+    OutputOptions m_options;
+    // Counts option changes, so a size made with options since replaced is never cached.
+    std::uint64_t m_optionsGeneration = 0;
 
     // Set under m_mutex; atomic because the worker reads them without it between pictures.
     std::atomic<bool> m_isWorking = false;

@@ -1,8 +1,11 @@
 #include "ui/collection_host.h"
 
 #include "main_dlg.h"
+#include "ui/output_settings.h"
+#include "ui/user_prompts.h"
 #include "ui/start_page_drops.h"
 
+#include <QDialog>
 #include <QStackedWidget>
 
 CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
@@ -17,6 +20,16 @@ CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widge
         });
     QObject::connect(&m_views, &PictureViews::removeRequested, &m_views,
                      [this](int index) { m_collection.requestRemove(index); });
+    m_collection.setOutputOptions(loadOutputOptions());
+}
+
+void CollectionHost::editSettings(QWidget* parent, UserPrompts& prompts)
+{
+    OutputOptions options = m_collection.estimator().outputOptions();
+    if (prompts.settings(parent, options) != QDialog::Accepted)
+        return;
+    saveOutputOptions(options);
+    m_collection.setOutputOptions(options);
 }
 
 CollectionHost::~CollectionHost()

@@ -7,6 +7,7 @@
 
 class CMainDlg;
 class StartPageDrops;
+class UserPrompts;
 
 /// The picture collection of the main window together with its views and the start page's drop
 /// area. Destroyed before the window's widgets; its workers are stopped before its views go.
@@ -23,6 +24,10 @@ public:
 
     PictureCollection& collection() { return m_collection; }
     PictureViews& views() { return m_views; }
+
+    /// Runs the settings dialog; accepted output options are stored and the estimates start over
+    /// when they changed (the dialog stores the language itself).
+    void editSettings(QWidget* parent, UserPrompts& prompts);
 
 private:
     // The collection only stores its window at construction, so it can come before the views,

@@ -54,6 +54,7 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_outputChoice = new OutputFolderChoice(*m_ui, *m_prompts, this);
     m_menus = new MainMenus(*m_prompts, this);
     connect(m_menus, &MainMenus::updateAccepted, this, &CMainDlg::onUpdateAccepted);
+    connect(m_menus, &MainMenus::settingsRequested, this, [this] { m_collection->editSettings(this, *m_prompts); });
     connect(m_page->sb_quarlity, &QSlider::valueChanged, this, &CMainDlg::onSliderMoved);
 
     // Only the layouts' own buttons take part in the event table; the progress display, built

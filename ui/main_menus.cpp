@@ -80,7 +80,7 @@ void MainMenus::onCommand(int id)
         m_prompts.customerService(m_window);
         break;
     case CmdSettings:
-        m_prompts.settings(m_window);
+        emit settingsRequested();
         break;
     default:
         break;

@@ -1,16 +1,29 @@
 #include "ui/settings_dlg.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SettingsDlg::SettingsDlg(QWidget* parent) : QDialog(parent), m_languages(new QButtonGroup(this))
+SettingsDlg::SettingsDlg(const OutputOptions& options, QWidget* parent)
+    : QDialog(parent), m_languages(new QButtonGroup(this)),
+      m_strip(new QCheckBox(tr("去除照片信息"), this)), m_keepDate(new QCheckBox(tr("保留文件日期"), this))
 {
-    setObjectName(QStringLiteral("settingsDlg"));
+    setObjectName(QStringLiteral("settings_dlg"));
     setWindowTitle(tr("设置"));
+
+    auto* outputBox = new QGroupBox(tr("输出文件"), this);
+    auto* outputRows = new QVBoxLayout(outputBox);
+    m_strip->setObjectName(QStringLiteral("chk_strip"));
+    m_keepDate->setObjectName(QStringLiteral("chk_keep_date"));
+    outputRows->addWidget(m_strip);
+    outputRows->addWidget(m_keepDate);
+    setOptions(options);
+
     auto* languageBox = new QGroupBox(tr("语言"), this);
     auto* languageRows = new QVBoxLayout(languageBox);
     const std::pair<LanguageChoice, QString> choices[] = {
@@ -26,15 +39,17 @@ SettingsDlg::SettingsDlg(QWidget* parent) : QDialog(parent), m_languages(new QBu
     note->setObjectName(QStringLiteral("text_language_note"));
     note->setWordWrap(true);
     languageRows->addWidget(note);
+    setLanguageChoice(savedLanguageChoice());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btn_ok"));
     connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDlg::reject);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(outputBox);
     layout->addWidget(languageBox);
     layout->addWidget(buttons);
-    setLanguageChoice(savedLanguageChoice());
 }
 
 LanguageChoice SettingsDlg::languageChoice() const
@@ -45,6 +60,20 @@ LanguageChoice SettingsDlg::languageChoice() const
 void SettingsDlg::setLanguageChoice(LanguageChoice choice)
 {
     m_languages->button(static_cast<int>(choice))->setChecked(true);
+}
+
+OutputOptions SettingsDlg::options() const
+{
+    OutputOptions options;
+    options.stripMetadata = m_strip->isChecked();
+    options.keepFileDate = m_keepDate->isChecked();
+    return options;
+}
+
+void SettingsDlg::setOptions(const OutputOptions& options)
+{
+    m_strip->setChecked(options.stripMetadata);
+    m_keepDate->setChecked(options.keepFileDate);
 }
 
 void SettingsDlg::accept()

@@ -44,9 +44,15 @@ int DialogPrompts::customerService(QWidget* parent)
     return runGuarded<WechatDlg>(parent);
 }
 
-int DialogPrompts::settings(QWidget* parent)
+int DialogPrompts::settings(QWidget* parent, OutputOptions& options)
 {
-    return runGuarded<SettingsDlg>(parent);
+    // Held by a guard: the window may go away while the dialog runs its own event loop.
+    QPointer<SettingsDlg> dialog = new SettingsDlg(options, parent);
+    const int result = dialog->exec();
+    if (dialog && result == QDialog::Accepted)
+        options = dialog->options();
+    delete dialog.data();
+    return result;
 }
 
 void DialogPrompts::openUrl(const QUrl& url)

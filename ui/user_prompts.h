@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/output_options.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -58,8 +60,9 @@ public:
     /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
     virtual int customerService(QWidget* parent) = 0;
 
-    /// Runs the settings dialog SettingsDlg modally; returns its result.
-    virtual int settings(QWidget* parent) = 0;
+    /// Runs the settings dialog SettingsDlg modally on `options`, which holds the choice made
+    /// when it returns QDialog::Accepted; returns its result.
+    virtual int settings(QWidget* parent, OutputOptions& options) = 0;
 
     /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
     virtual void openUrl(const QUrl& url) = 0;
@@ -75,6 +78,6 @@ public:
     QStringList chooseFiles(QWidget* parent, const QString& filters,
                             const QString& startFolder) override;
     int customerService(QWidget* parent) override;
-    int settings(QWidget* parent) override;
+    int settings(QWidget* parent, OutputOptions& options) override;
     void openUrl(const QUrl& url) override;
 };

@@ -311,6 +311,18 @@
         <source>语言的更改将在下次启动时生效。</source>
         <translation>The language changes the next time the program starts.</translation>
     </message>
+    <message>
+        <source>去除照片信息</source>
+        <translation>Remove photo information (keep the colour profile)</translation>
+    </message>
+    <message>
+        <source>保留文件日期</source>
+        <translation>Keep the original file dates</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output files</translation>
+    </message>
 </context>
 <context>
     <name>TipDlg</name>

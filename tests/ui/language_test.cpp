@@ -153,7 +153,7 @@ private slots:
         menu->actions().back()->trigger();
         QCOMPARE(savedLanguageChoice(), LanguageChoice::English);
 
-        SettingsDlg dialog;
+        SettingsDlg dialog(OutputOptions{});
         QCOMPARE(dialog.languageChoice(), LanguageChoice::English);
         QCOMPARE(dialog.findChild<QLabel*>("text_language_note")->text(),
                  QStringLiteral("The language changes the next time the program starts."));

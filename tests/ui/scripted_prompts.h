@@ -47,6 +47,7 @@ public:
     int customerServiceRuns = 0;
     /// The language the settings dialog is given before OK is clicked; none: cancel.
     std::optional<LanguageChoice> settingsAnswer;
+    std::optional<OutputOptions> optionsAnswer;    ///< the output options chosen with it
     int settingsRuns = 0;
 
     int tip(QWidget* parent, const TipTexts& texts) override
@@ -76,14 +77,17 @@ public:
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
     }
 
-    int settings(QWidget* parent) override
+    int settings(QWidget* parent, OutputOptions& options) override
     {
         ++settingsRuns;
-        SettingsDlg dialog(parent);
+        SettingsDlg dialog(options, parent);
         dialog.show();
         if (settingsAnswer) {
             dialog.setLanguageChoice(*settingsAnswer);
+            if (optionsAnswer)
+                dialog.setOptions(*optionsAnswer);
             dialog.accept();
+            options = dialog.options();
         } else {
             dialog.reject();
         }
