@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
+#include "ui/display_language.h"
 #include "ui/user_prompts.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("BrvPicCompressor"));
     installUiStyle(app);
+    const UiTranslations translations(speaksChinese(savedLanguageChoice(), QLocale::system()));
 
     SingleInstance instance(QStringLiteral("BrvPicCompressor.exe"));
     if (!instance.claim()) {

@@ -91,6 +91,7 @@ public:
     }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
     QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
+    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
     int customerService(QWidget*) override { return TipClosed; }
     void openUrl(const QUrl&) override {}
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-void PictureCollection::startBatch()
+void PictureCollection::startBatch(const BatchRequest& request)
 {
     const int count = m_pictures.count();
     if (count == 0)
@@ -17,10 +17,11 @@ void PictureCollection::startBatch()
     m_isRunning = true;
     m_estimator.batchStarted();
     m_window.showLoading(0, count);
-    // The worker must not read controls, so the level and the output choice are taken here; the
-    // progress dialog keeps the user from changing them while the run goes on.
-    m_batchOptions.settings = CompressionSettings::forBatch(m_window.levelText().toInt());
-    m_batchOptions.customFolder = m_window.customFolderChecked() ? toUtf8(m_window.outputFolder()) : std::string();
+    // Copied here, so the worker reads no window state; the progress dialog keeps the user from
+    // changing the choice while the run goes on.
+    m_batchOptions.settings = CompressionSettings::forBatch(request.level);
+    m_batchOptions.settings.output = m_estimator.outputOptions();
+    m_batchOptions.customFolder = toUtf8(request.outputFolder);
     m_batchOptions.jobs = defaultJobs();
     m_batchCount = count;
     {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 /// A picture whose output a batch run could not make, and why.
@@ -10,6 +12,47 @@ struct BatchFailure
 {
     QString name;
     QString reason; ///< the engine's words
+};
+
+/// What is known of a loaded picture; the window decides how to show it.
+struct PictureFacts
+{
+    QString name;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t fileSize = 0;
+};
+
+/// A question or notice the collection puts to the user; the window words it.
+struct CollectionQuestion
+{
+    enum Kind
+    {
+        UnsupportedFile,        ///< the one chosen file is no supported picture
+        AllChosenUnsupported,   ///< none of the chosen files is a supported picture
+        SomeChosenUnsupported,  ///< `count` of the chosen files are not supported pictures
+        FolderSomeUnsupported,  ///< `count` files in `folder` are not supported pictures
+        FolderNoneSupported,    ///< `folder` holds no supported picture
+        DropHoldsNoPicture,     ///< nothing dropped is a picture or a folder
+        ConfirmRemove,          ///< remove one picture from the list?
+        ConfirmClear            ///< clear the whole list?
+    };
+    CollectionQuestion(Kind kind, int count = 0, QString folder = {})
+        : kind(kind), count(count), folder(std::move(folder))
+    {
+    }
+
+    Kind kind;
+    int count;
+    QString folder;
+};
+
+/// What the window hands a batch run when it starts.
+struct BatchRequest
+{
+    int level = 5;
+    /// Where the outputs go; empty: next to their sources.
+    QString outputFolder;
 };
 
 /// What the picture collection needs from the main window. Called on the window thread only.
@@ -21,8 +64,8 @@ public:
     /// Progress dialog in the state (current, total) selects; see LoadingDlg.
     virtual void showLoading(int current, int total) = 0;
     virtual void hideLoading() = 0;
-    /// Modal prompt titled "提示" with "确定" and "取消"; returns 1 for OK.
-    virtual int prompt(const QString& message, const QString& note1 = {}) = 0;
+    /// Modal prompt with OK and cancel; returns 1 for OK.
+    virtual int ask(const CollectionQuestion& question) = 0;
     /// The open-file dialog with multiple selection; empty when cancelled.
     virtual QStringList chooseFiles() = 0;
     /// Shows a folder in the file manager.
@@ -30,21 +73,14 @@ public:
     /// Asks the window to close again once control is back in its event loop.
     virtual void requestClose() = 0;
 
-    /// Output next to the sources (false) or into outputFolder() (true).
-    virtual bool customFolderChecked() const = 0;
-    virtual QString outputFolder() const = 0;
-    /// The compression level shown next to the slider.
-    virtual QString levelText() const = 0;
-
     /// List rows: name, pixel size, original size, estimated size.
     virtual int rowCount() const = 0;
-    virtual void appendRow(const QString& name, const QString& pixelSize,
-                           const QString& originalSize, const QString& estimatedSize) = 0;
-    virtual void setRowDetails(int row, const QString& name, const QString& pixelSize,
-                               const QString& originalSize) = 0;
+    /// A new row whose details are still being read and whose estimate is being worked out.
+    virtual void appendRow() = 0;
+    virtual void setRowDetails(int row, const PictureFacts& details) = 0;
     /// Picture `row` cannot be read, for `reason` (the image library's words).
     virtual void setRowUnreadable(int row, const QString& name, const QString& reason) = 0;
-    virtual void setRowEstimate(int row, const QString& estimatedSize) = 0;
+    virtual void setRowEstimate(int row, std::uint64_t estimatedBytes) = 0;
     /// No compressed size can be worked out for picture `row`.
     virtual void setRowNoEstimate(int row) = 0;
     /// The batch run could not make the output of picture `row`, for `reason`.
@@ -52,7 +88,8 @@ public:
     /// A batch run over `pictureCount` pictures has ended with these failures, in list order
     /// (never empty). Called once the progress display is gone.
     virtual void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) = 0;
-    virtual void setAllEstimates(const QString& estimatedSize) = 0;
+    /// Every readable row's estimate is being worked out again.
+    virtual void setAllEstimating() = 0;
     virtual void removeRow(int row) = 0;
     virtual void clearRows() = 0;
     /// Tells the tile view the pictures changed; with suppress set it draws no bitmaps meanwhile.

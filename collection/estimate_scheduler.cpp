@@ -32,6 +32,15 @@ void EstimateScheduler::newPass(int level)
     m_cursor = 0;
 }
 
+void EstimateScheduler::forgetSizes()
+{
+    ++m_generation;
+    for (Entry& entry : m_jobs) {
+        entry.job.sizeByLevel.fill(0);
+        entry.running.reset();
+    }
+}
+
 void EstimateScheduler::setPriority(const std::vector<int>& indices)
 {
     m_priority.clear();
@@ -49,7 +58,8 @@ bool EstimateScheduler::isFree(const Entry& entry) const
 EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
 {
     entry.takenInPass = m_pass;
-    Pick pick{entry.job.id, entry.job.sourcePath, m_level, m_pass, entry.job.sizeByLevel[static_cast<std::size_t>(m_level)]};
+    Pick pick{entry.job.id, entry.job.sourcePath, m_level, m_pass,
+              entry.job.sizeByLevel[static_cast<std::size_t>(m_level)], m_generation};
     if (pick.cached == 0)
         entry.running.set(static_cast<std::size_t>(m_level));
     return pick;
@@ -71,14 +81,19 @@ std::optional<EstimateScheduler::Pick> EstimateScheduler::next(bool wantedOnly)
     return std::nullopt;
 }
 
-void EstimateScheduler::finished(std::uint64_t id, int level, std::uint32_t size)
+bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
 {
-    const int index = indexOf(id);
+    // Forgetting cleared this estimate's running mark; one set since belongs to a newer estimate.
+    if (pick.generation != m_generation)
+        return false;
+    const int index = indexOf(pick.id);
     if (index < 0)
-        return;
+        return true;
     Entry& entry = m_jobs[static_cast<std::size_t>(index)];
-    entry.running.reset(static_cast<std::size_t>(level));
-    entry.job.sizeByLevel[static_cast<std::size_t>(level)] = size;
+    const auto level = static_cast<std::size_t>(pick.level);
+    entry.running.reset(level);
+    entry.job.sizeByLevel[level] = size;
+    return true;
 }
 
 int EstimateScheduler::indexOf(std::uint64_t id) const

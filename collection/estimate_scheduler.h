@@ -36,6 +36,8 @@ public:
         int level = 0;
         std::uint32_t pass = 0;
         std::uint32_t cached = 0;
+        /// The sizes' generation when taken; a size estimated under an older one is kept nowhere.
+        std::uint64_t generation = 0;
     };
 
     explicit EstimateScheduler(int level) : m_level(level) {}
@@ -45,16 +47,20 @@ public:
     void clear();
     /// Starts a pass at this level.
     void newPass(int level);
+    /// The sizes known so far no longer hold (what they were estimated with changed): every
+    /// level's cache empties, and the estimates running now are neither kept nor waited for.
+    void forgetSizes();
     /// Pictures (list indices) to take before the others, most wanted first.
     void setPriority(const std::vector<int>& indices);
     /// The next picture; only the wanted ones when wantedOnly is set.
     std::optional<Pick> next(bool wantedOnly = false);
-    /// Keeps the size (or EstimateJob::failed) of a picture estimated at a level; the picture may
-    /// have been removed meanwhile.
-    void finished(std::uint64_t id, int level, std::uint32_t size);
+    /// Keeps the size (or EstimateJob::failed) of a picture taken as pick; the picture may have
+    /// been removed meanwhile. Returns false, keeping nothing, when the sizes were forgotten since.
+    bool finished(const Pick& pick, std::uint32_t size);
 
     int level() const { return m_level; }
     std::uint32_t pass() const { return m_pass; }
+    std::uint64_t generation() const { return m_generation; }
     int count() const { return static_cast<int>(m_jobs.size()); }
     /// List index of a job, or -1 when it is gone.
     int indexOf(std::uint64_t id) const;
@@ -80,6 +86,7 @@ private:
     std::vector<std::uint64_t> m_priority;
     int m_level;
     std::uint32_t m_pass = 1;
+    std::uint64_t m_generation = 0;
     // Every picture before it is taken in this pass or already being estimated at its level.
     std::size_t m_cursor = 0;
 };

@@ -10,13 +10,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-namespace {
-
-const QString loadingText = QStringLiteral("加载中...");
-const QString estimatingText = QStringLiteral("计算中...");
-
-} // namespace
-
 bool PictureCollection::addPicture(const QString& path)
 {
     return addPicture(path, fileKind(toUtf8(path)));
@@ -38,7 +31,7 @@ bool PictureCollection::addPicture(const QString& path, FileKind kind)
     m_pictures.append(std::move(entry));
     const int index = m_pictures.count() - 1;
     m_window.selectMainPage(1);
-    m_window.appendRow(loadingText, loadingText, loadingText, estimatingText);
+    m_window.appendRow();
     if (m_folderDepth > 0) {
         m_deferredIndex = index;
     } else {
@@ -58,7 +51,7 @@ void PictureCollection::addFiles()
     const QStringList files = m_window.chooseFiles();
     if (files.size() == 1) {
         if (!addPicture(files.front()))
-            m_window.prompt(QStringLiteral("不支持此图片格式！"));
+            m_window.ask(CollectionQuestion(CollectionQuestion::UnsupportedFile));
     } else if (files.size() > 1) {
         int unsupported = 0;
         for (const QString& file : files) {
@@ -66,9 +59,9 @@ void PictureCollection::addFiles()
                 ++unsupported;
         }
         if (unsupported == files.size())
-            m_window.prompt(QStringLiteral("选中的文件均为不支持的文件格式！"));
+            m_window.ask(CollectionQuestion(CollectionQuestion::AllChosenUnsupported));
         else if (unsupported > 0)
-            m_window.prompt(QStringLiteral("有%1个不支持的文件格式无法载入！").arg(unsupported));
+            m_window.ask(CollectionQuestion(CollectionQuestion::SomeChosenUnsupported, unsupported));
     }
     startIfIdle();
 }
@@ -106,15 +99,14 @@ bool PictureCollection::addFolder(const QString& folder)
             ++unsupported;
         }
     }
-    const QString quoted = QLatin1Char('"') + folder + QLatin1Char('"');
     const bool prompts = !added || unsupported > 0;
     // The prompt is shown over views that show every picture added so far.
     if (prompts || m_folderDepth == 1)
         refreshDeferredViews();
     if (added && unsupported > 0)
-        m_window.prompt(quoted, QStringLiteral("此目录下有%1张图片格式不支持，无法载入！").arg(unsupported));
+        m_window.ask(CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, unsupported, folder));
     else if (!added)
-        m_window.prompt(quoted, QStringLiteral("此目录下没可支持的图片格式！"));
+        m_window.ask(CollectionQuestion(CollectionQuestion::FolderNoneSupported, 0, folder));
     --m_folderDepth;
     startIfIdle();
     return added;
@@ -149,12 +141,12 @@ void PictureCollection::addDropped(const QStringList& paths)
         }
     }
     if (!folderHandled && filesAdded == 0)
-        m_window.prompt(QStringLiteral("请添加图片格式文件! "));
+        m_window.ask(CollectionQuestion(CollectionQuestion::DropHoldsNoPicture));
 }
 
 void PictureCollection::requestRemove(int index)
 {
-    if (m_window.prompt(QStringLiteral("是否确定删除这张图片?")) != 1)
+    if (m_window.ask(CollectionQuestion(CollectionQuestion::ConfirmRemove)) != 1)
         return;
     m_sequencer.pushBack(TaskKind::RemovePicture, index);
     startIfIdle();
@@ -164,7 +156,7 @@ void PictureCollection::requestClear()
 {
     if (m_pictures.count() == 0)
         return;
-    if (m_window.prompt(QStringLiteral("是否清空所有图片?")) != 1)
+    if (m_window.ask(CollectionQuestion(CollectionQuestion::ConfirmClear)) != 1)
         return;
     m_sequencer.pushFront(TaskKind::ClearPictures, -1);
     if (m_sequencer.isBusy())
@@ -174,6 +166,15 @@ void PictureCollection::requestClear()
 
 void PictureCollection::setLevel(int level)
 {
-    m_window.setAllEstimates(estimatingText);
+    m_window.setAllEstimating();
     m_estimator.setLevel(level);
+}
+
+void PictureCollection::setOutputOptions(const OutputOptions& options)
+{
+    const OutputOptions current = m_estimator.outputOptions();
+    if (options.stripMetadata == current.stripMetadata && options.keepFileDate == current.keepFileDate)
+        return;
+    m_window.setAllEstimating();
+    m_estimator.setOutputOptions(options);
 }

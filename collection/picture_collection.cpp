@@ -3,7 +3,6 @@
 #include "collection/collection_window.h"
 #include "collection/picture_loader.h"
 #include "collection/qt_text.h"
-#include "core/text_utils.h"
 
 #include <QFileInfo>
 
@@ -68,9 +67,7 @@ void PictureCollection::onPictureLoaded(int index)
     const PictureEntry entry = m_pictures.at(index);
     const PictureItem& item = entry.item;
     if (entry.loadError.empty())
-        m_window.setRowDetails(index, fromUtf8(item.fileName),
-                               QStringLiteral("%1*%2").arg(item.width).arg(item.height),
-                               fromUtf8(item.sizeText));
+        m_window.setRowDetails(index, {fromUtf8(item.fileName), item.width, item.height, item.originalSize});
     else
         m_window.setRowUnreadable(index, fromUtf8(item.fileName), fromUtf8(entry.loadError));
     m_window.refreshViews(index);
@@ -81,7 +78,7 @@ void PictureCollection::onSizeResult(int index, std::uint32_t size)
 {
     if (index < 0 || index >= m_window.rowCount())
         return;
-    m_window.setRowEstimate(index, fromUtf8(formatSize(size)));
+    m_window.setRowEstimate(index, size);
     m_window.refreshViews(index);
 }
 

@@ -55,13 +55,15 @@ public:
     void requestRemove(int index);
     /// Clear button: asks, then clears before anything else queued.
     void requestClear();
-    /// Start button: compresses every picture at the level shown next to the slider.
-    void startBatch();
+    /// Start button: compresses every picture at the requested level into the requested folder.
+    void startBatch(const BatchRequest& request);
     /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
     void setLevel(int level);
     /// The rows a person looks at, by list index: the selected one first, then those on show.
     /// Their details and estimates come before the others'.
     void setRowsOnShow(const std::vector<int>& rows);
+    /// Settings changed: the estimates start over with the new options, which the next run uses.
+    void setOutputOptions(const OutputOptions& options);
     /// Close requested while tasks are pending: clears and asks the window to close again once
     /// the running task has ended.
     void queueCloseProgram();

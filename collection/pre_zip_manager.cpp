@@ -117,6 +117,24 @@ int CPreZipManager::rowOfResult(std::uint64_t id, std::uint32_t pass) const
     return m_scheduler.indexOf(id);
 }
 
+void CPreZipManager::setOutputOptions(const OutputOptions& options)
+{
+    std::lock_guard lock(m_mutex);
+    if (options.stripMetadata == m_options.stripMetadata && options.keepFileDate == m_options.keepFileDate)
+        return;
+    m_options = options;
+    m_scheduler.forgetSizes();
+    m_scheduler.newPass(m_scheduler.level());
+    m_passWorkers = 0;
+    startWorkers();
+}
+
+OutputOptions CPreZipManager::outputOptions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options;
+}
+
 void CPreZipManager::shutdown()
 {
     m_stopping = true;
@@ -143,6 +161,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
 {
     for (;;) {
         EstimateScheduler::Pick pick;
+        CompressionSettings settings;
         {
             std::lock_guard lock(m_mutex);
             const bool current = pass == m_scheduler.pass();
@@ -161,6 +180,9 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                 ++m_passWorkers;
             }
             pick = std::move(*next);
+            // Taken with the pick, so the options always match the generation of its size.
+            settings = CompressionSettings::forEstimate(pick.level);
+            settings.output = m_options;
         }
 
         std::uint32_t size = pick.cached;
@@ -170,16 +192,17 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             if (picture.sourcePath != pick.sourcePath) {
                 // Removed since it was taken: its job went first, so nothing waits for it.
                 std::lock_guard lock(m_mutex);
-                m_scheduler.finished(pick.id, pick.level, 0);
+                m_scheduler.finished(pick, 0);
                 continue;
             }
-            const EstimateResult estimate =
-                estimatePicture(picture, CompressionSettings::forEstimate(pick.level), m_budget);
+            const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
             // A failure is kept like a size, so a broken picture is not decoded again on every pass.
             size = estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
                                  : EstimateJob::failed;
             std::lock_guard lock(m_mutex);
-            m_scheduler.finished(pick.id, pick.level, size);
+            // Made with options replaced since: the new pass estimates the picture again.
+            if (!m_scheduler.finished(pick, size))
+                continue;
             // A pass at the same level started meanwhile left this picture to this worker.
             if (pick.level == m_scheduler.level() && pick.pass >= m_batchPass)
                 sendPass = m_scheduler.pass();

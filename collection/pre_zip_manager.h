@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression_settings.h"
+
 class MemoryBudget;
 class PictureList;
 class WorkerThreads;
@@ -49,6 +51,12 @@ public:
     /// Window thread: the row of the estimate WM_ESTIMATE_READY brought, or -1 when the picture
     /// is gone or the estimate no longer belongs on show.
     int rowOfResult(std::uint64_t id, std::uint32_t pass) const;
+
+    /// Window thread: estimates with these options from now on. Every level's cached sizes go,
+    /// and a new pass starts as for a level change; estimates running with the old options are
+    /// neither cached nor shown.
+    void setOutputOptions(const OutputOptions& options);
+    OutputOptions outputOptions() const;
 
     int level() const;
     bool isWorking() const;
@@ -92,5 +100,6 @@ private:
     // The pass a batch run started; estimates begun before it are never shown.
     std::uint32_t m_batchPass = 0;
     bool m_loadsPending = false;
+    OutputOptions m_options;
     std::atomic<bool> m_stopping = false;
 };

@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "engine/in_memory_working_copy.h"
+#include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
 #include "engine/safe_files.h"
 
@@ -86,30 +87,35 @@ std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
 std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,
                          const CompressionSettings& settings)
 {
+    const bool strip = settings.output.stripMetadata;
+    const PhotoMetadata metadata = readPhotoMetadata(readRegularFile(item.sourcePath), strip);
     compressItem(item, workingCopy, path, settings);
-    std::uint64_t size = fs::file_size(path);
-    if (size < item.originalSize) {
-        return size;
-    }
-    // Nothing made is smaller than the source: the smallest version at hand is published, so the
-    // size reported is the size written and never more than need be.
-    const std::uint64_t copySize = workingCopy.byteSize();
-    if (copySize < size) {
+    std::string best = applyMetadataRule(readRegularFile(path), metadata);
+    if (best.size() >= item.originalSize) {
+        // Nothing made is smaller than the source: the smallest version at hand is published, so
+        // the size reported is the size written and never more than need be.
         workingCopy.copyTo(path);
-        size = copySize;
+        std::string copy = applyMetadataRule(readRegularFile(path), metadata);
+        if (copy.size() < best.size()) {
+            best = std::move(copy);
+        }
+        // Stripped of its orientation tag, a source stored turned would show sideways.
+        std::string source = readRegularFile(item.sourcePath);
+        if (holdsOutputFormat(source, item.isPng != 0) && !(strip && metadata.turned)) {
+            std::string own = applyMetadataRule(source, metadata);
+            if (own.size() <= best.size()) {
+                best = std::move(own);
+            }
+        }
     }
-    std::string source = readRegularFile(item.sourcePath);
-    if (source.size() <= size && holdsOutputFormat(source, item.isPng != 0)) {
-        writeFileBytes(path, source);
-        size = source.size();
-    }
-    return size;
+    writeFileBytes(path, best);
+    return best.size();
 }
 
 std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
                            const std::string& scratchOutputPath, const CompressionSettings& settings)
 {
     item.sourcePath = sourcePath;
-    InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0);
+    InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0, settings.output.stripMetadata);
     return makeOutput(item, workingCopy, scratchOutputPath, settings);
 }

@@ -23,8 +23,9 @@ std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
 
 /// Makes at path the file a batch run publishes for the picture: compressItem()'s output, or, when
 /// that is not smaller than the source, the smallest of it, the working copy and (when the source
-/// already is in the output's format, judged by its content) the source's own bytes. Returns the
-/// size of the file made.
+/// already is in the output's format, judged by its content) the source's own bytes. Whichever it
+/// is carries the photo's information of the source as settings.output allows (photo_metadata.h),
+/// and the choice is made on those final bytes. Returns the size of the file made.
 std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,
                          const CompressionSettings& settings);
 

@@ -3,9 +3,13 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/magick_policy.h"
+#include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
 
 #include <Magick++.h>
+
+#include <algorithm>
+#include <cctype>
 
 
 namespace {
@@ -27,14 +31,24 @@ std::string outputFormat(const std::string& outputPath, const std::string& forma
     return format;
 }
 
+// The format keeps the letter case it was set with ("jpg" from an output name).
 bool isJpeg(const Magick::Image& image)
 {
-    return image.magick() == "JPEG";
+    std::string format = image.magick();
+    std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return std::toupper(c); });
+    return format == "JPEG" || format == "JPG" || format == "JPE";
 }
+
+// Below this JPEG quality colour is stored at half resolution each way (4:2:0), as plain encoders
+// do: the eye misses it there, and at this quality the bytes are better spent on brightness. At
+// and above it, the picture keeps the sampling it came with.
+constexpr std::size_t fullChromaQuality = 90;
 
 // JPEG has no transparency: transparent areas become white, as on a page, instead of whatever
 // colour values hide under them (black, mostly). The library also turns optimised Huffman tables
 // off when its memory looks short; set here, the bytes never depend on what else is running.
+// Without an explicit sampling the library would keep that of the picture read, which for a
+// working copy written at its default quality is full-resolution colour.
 void prepareJpegEncode(Magick::Image& image)
 {
     if (image.matte()) {
@@ -42,6 +56,10 @@ void prepareJpegEncode(Magick::Image& image)
         image.alphaChannel(MagickCore::RemoveAlphaChannel);
     }
     image.defineValue("jpeg", "optimize-coding", "true");
+    const std::size_t quality = image.quality();
+    if (quality > 0 && quality < fullChromaQuality && image.colorSpace() != Magick::CMYKColorspace) {
+        image.attribute("jpeg:sampling-factor", "2x2,1x1,1x1");
+    }
 }
 
 void encode(const std::string& inputPath, const std::string& outputPath, const std::string& format,
@@ -65,6 +83,9 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath, co
     // would come back at the write.
     image.quiet(picture.quiet());
     image.quality(static_cast<std::size_t>(quality));
+    // Every published file gets the photo's information from its source afterwards; carrying
+    // the library's copy through each pass would only cost time (some editors leave megabytes).
+    image.strip();
     if (isJpeg(image)) {
         prepareJpegEncode(image);
     }
@@ -90,6 +111,7 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
     Magick::Image image(source);
     image.magick(asPng ? "png" : "jpg");
     image.quiet(source.quiet());
+    image.strip();
     if (!asPng) {
         prepareJpegEncode(image);
     }
@@ -98,6 +120,7 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
 
 void initImageLibrary()
 {
+    initPhotoMetadata();
     selectImagePolicy();
     Magick::InitializeMagick(nullptr);
     applyImageResourceLimits();

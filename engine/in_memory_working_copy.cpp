@@ -41,13 +41,14 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 
 } // namespace
 
-InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asPng)
-    : InMemoryWorkingCopy(readRegularFile(sourcePath), sourcePath, asPng)
+InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asPng, bool upright)
+    : InMemoryWorkingCopy(readRegularFile(sourcePath), sourcePath, asPng, upright)
 {
 }
 
-InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng)
-    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng)
+InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng,
+                                         bool upright)
+    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng), m_upright(upright)
 {
     source();
     if (!m_asPng) {
@@ -65,6 +66,9 @@ const Magick::Image& InMemoryWorkingCopy::source()
     if (!m_source) {
         auto image = std::make_unique<Magick::Image>();
         decodePicture(*image, m_sourceBytes, m_sourcePath);
+        if (m_upright) {
+            image->autoOrient();
+        }
         m_source = std::move(image);
     }
     return *m_source;

@@ -19,10 +19,11 @@ struct RgbaPixels;
 /// working copy would give, so that PNG is encoded only when its bytes are wanted.
 class InMemoryWorkingCopy final : public WorkingCopy {
 public:
-    /// Reads the source; throws what makeWorkingCopy() throws for an unreadable one.
-    InMemoryWorkingCopy(const std::string& sourcePath, bool asPng);
+    /// Reads the source; throws what makeWorkingCopy() throws for an unreadable one. upright turns
+    /// the pixels as the source's orientation tag says, for outputs that will not carry the tag.
+    InMemoryWorkingCopy(const std::string& sourcePath, bool asPng, bool upright = false);
     /// From the source's bytes, already read from sourcePath.
-    InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng);
+    InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng, bool upright = false);
     ~InMemoryWorkingCopy() override;
     InMemoryWorkingCopy(const InMemoryWorkingCopy&) = delete;
     InMemoryWorkingCopy& operator=(const InMemoryWorkingCopy&) = delete;
@@ -43,6 +44,7 @@ private:
     std::string m_sourcePath;
     std::string m_sourceBytes;  // kept so the source can be decoded again without reading it again
     bool m_asPng;
+    bool m_upright;
     std::unique_ptr<Magick::Image> m_source;
     std::optional<std::string> m_bytes;
     std::unique_ptr<Magick::Image> m_decoded;

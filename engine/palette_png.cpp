@@ -1,6 +1,7 @@
 #include "engine/palette_png.h"
 
 #include "engine/palette_png_internal.h"
+#include "engine/png_deflate.h"
 
 #include <libimagequant.h>
 #include <lodepng.h>
@@ -83,6 +84,7 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
 
     EncoderState state;
     LodePNGState* s = state.get();
+    useBestDeflate(s->encoder.zlibsettings);
     s->info_raw.colortype = LCT_PALETTE;
     s->info_raw.bitdepth = 8;
     s->info_png.color.colortype = LCT_PALETTE;

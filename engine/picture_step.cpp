@@ -40,7 +40,8 @@ std::uint64_t makeWithinBudget(const PictureItem& item, const CompressionSetting
 {
     std::string bytes = readRegularFile(item.sourcePath);
     const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
-    InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0);
+    InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
+                                    settings.output.stripMetadata);
     return makeOutput(item, workingCopy, path, settings);
 }
 
@@ -81,6 +82,9 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         makeWithinBudget(item, settings, budget, scratch.path());
         const std::string made = readRegularFile(scratch.path());
         prepared.output = std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made);
+        if (settings.output.keepFileDate) {
+            prepared.output->copyModificationTime(item.sourcePath);
+        }
         prepared.result.finalSize = clampedSize(made.size());
     } catch (const std::exception& error) {
         prepared.output.reset();

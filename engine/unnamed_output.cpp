@@ -5,6 +5,7 @@
 #include "engine/safe_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,18 @@ UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& exten
         }
     }
     writeAll(m_fd.get(), bytes, folder);
+}
+
+void UnnamedOutput::copyModificationTime(const std::string& sourcePath)
+{
+    struct stat status {};
+    if (::stat(sourcePath.c_str(), &status) != 0) {
+        throw fileError(errno, "cannot read the date of", sourcePath);
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (::futimens(m_fd.get(), times) != 0) {
+        throw fileError(errno, "cannot set the date of a file in", m_folder);
+    }
 }
 
 std::string UnnamedOutput::publish(const std::string& name)

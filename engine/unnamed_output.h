@@ -15,6 +15,9 @@ public:
     UnnamedOutput(const UnnamedOutput&) = delete;
     UnnamedOutput& operator=(const UnnamedOutput&) = delete;
 
+    /// Gives the file the modification time of the file at sourcePath. Throws std::system_error.
+    void copyModificationTime(const std::string& sourcePath);
+
     /// Gives the file the first free candidate of uniqueName(folder, name), never replacing an
     /// existing entry, and returns its path. Throws NoFreeNameError or std::system_error.
     std::string publish(const std::string& name);

@@ -1,5 +1,7 @@
 #include "loading_dlg.h"
 
+#include <QCoreApplication>
+
 #include "ui_loading.h"
 
 LoadingDlg::LoadingDlg(std::atomic<bool>& isRunning, QWidget* parent)
@@ -47,6 +49,6 @@ void LoadingDlg::setCounterText(const QString& text)
 void LoadingDlg::onStop()
 {
     m_isRunning.store(false);
-    m_ui->text_describe->setText(QStringLiteral("正在结束当前操作..."));
+    m_ui->text_describe->setText(QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
     m_ui->btn_close->hide();
 }

@@ -10,14 +10,16 @@
 #include "ui/collection_host.h"
 
 #include "core/app_folders.h"
-#include "resources/string_table.h"
+#include "ui/display_language.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QSizeGrip>
+#include <QStyle>
 
 namespace {
 
@@ -35,10 +37,14 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_page->setupUi(page);
     m_ui->picturesLayout->addWidget(page);
 
-    const QString title = QString::fromStdString(uiString("title"));
+    const QString title = localizedUiString("title");
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo.svg")));
     m_ui->title_text->setText(title);
+    // The add picture carries its caption, so the style sheet picks it by language.
+    m_ui->btn_addFile1->setProperty("lang", UiTranslations::current());
+    m_ui->btn_addFile1->style()->unpolish(m_ui->btn_addFile1);
+    m_ui->btn_addFile1->style()->polish(m_ui->btn_addFile1);
     resize(1020, 670);
 
     auto* drag = new WindowDrag(m_ui->caption);
@@ -48,6 +54,7 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_outputChoice = new OutputFolderChoice(*m_ui, *m_prompts, this);
     m_menus = new MainMenus(*m_prompts, this);
     connect(m_menus, &MainMenus::updateAccepted, this, &CMainDlg::onUpdateAccepted);
+    connect(m_menus, &MainMenus::settingsRequested, this, [this] { m_collection->editSettings(this, *m_prompts); });
     connect(m_page->sb_quarlity, &QSlider::valueChanged, this, &CMainDlg::onSliderMoved);
 
     // Only the layouts' own buttons take part in the event table; the progress display, built
@@ -185,16 +192,16 @@ void CMainDlg::ShowLoading(int current, int total)
     m_overlay->raise();
 
     if (current == -1) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在关闭程序..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在关闭程序..."), false,
                                       true, false);
     } else if (current == -2) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("正在清空列表数据..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在清空列表数据..."), false,
                                       true, false);
     } else if (current < 0) {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("未知操作,请稍等..."), false,
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "未知操作,请稍等..."), false,
                                       true, true);
     } else {
-        m_loading->showLoadingCtronls(current, total, QStringLiteral("请稍候，正在努力处理中..."),
+        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "请稍候，正在努力处理中..."),
                                       true, false, true);
         m_loading->setCounterText(QStringLiteral("%1/%2").arg(current).arg(total));
     }
@@ -263,7 +270,7 @@ QString CMainDlg::levelText() const
 void CMainDlg::onAddFolderClicked()
 {
     const QString folder =
-        m_prompts->chooseFolder(this, QStringLiteral("请选择要添加的文件夹"), addStartFolder());
+        m_prompts->chooseFolder(this, QCoreApplication::translate("CMainDlg", "请选择要添加的文件夹"), addStartFolder());
     if (folder.isEmpty()) {
         return;
     }

@@ -2,10 +2,24 @@
 #include "main_dlg.h"
 
 #include "ui/collection_host.h"
+#include "ui_mainwnd.h"
+#include "ui_page_format.h"
 
 void CMainDlg::initCollection()
 {
-    m_collection = std::make_unique<CollectionHost>(*this);
+    const PictureViewWidgets widgets{m_page->lv_test1,
+                                     m_page->tv_thumb,
+                                     m_page->text_imgNum,
+                                     m_page->bg1_preview,
+                                     m_page->img_preview,
+                                     m_page->text_pre_loading,
+                                     m_page->header_lv,
+                                     {m_page->header_size, m_page->header_orig, m_page->header_zip},
+                                     m_ui->tab_main};
+    m_collection = std::make_unique<CollectionHost>(
+        *this, widgets,
+        QList<QWidget*>{m_ui->imgcanvas_target1, m_ui->imgcanvas_target2, m_ui->imgcanvas_target3,
+                        m_ui->imgcanvas_target4, m_ui->btn_addFile1});
 }
 
 void CMainDlg::addFiles()
@@ -25,7 +39,11 @@ void CMainDlg::clearRequest()
 
 void CMainDlg::startBatch()
 {
-    m_collection->collection().startBatch();
+    BatchRequest request;
+    request.level = levelText().toInt();
+    if (isCustomFolder())
+        request.outputFolder = outputFolder();
+    m_collection->collection().startBatch(request);
 }
 
 void CMainDlg::onLevelChanged(int level)

@@ -10,6 +10,7 @@
 #include "online/update_check.h"
 #include "resources/string_table.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -23,6 +24,7 @@ enum MenuCommand : int
     CmdCheckUpdate = 4,
     CmdServiceChat = 5,
     CmdServiceWechat = 6,
+    CmdSettings = 7,
 };
 
 const char* const kSupportChatDefault = "tencent://message/?uin=";
@@ -32,11 +34,12 @@ const char* const kSupportChatDefault = "tencent://message/?uin=";
 MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
     : QObject(window), m_prompts(prompts), m_window(window)
 {
-    m_mainMenu = buildMenu({{CmdFeedback, QStringLiteral("意见反馈")},
-                            {CmdCheckUpdate, QStringLiteral("检查更新")},
-                            {CmdTutorial, QStringLiteral("使用教程")}});
-    m_serviceMenu = buildMenu({{CmdServiceChat, QStringLiteral("QQ客服")},
-                               {CmdServiceWechat, QStringLiteral("微信客服")}});
+    m_mainMenu = buildMenu({{CmdFeedback, QCoreApplication::translate("MainMenus", "意见反馈")},
+                            {CmdCheckUpdate, QCoreApplication::translate("MainMenus", "检查更新")},
+                            {CmdTutorial, QCoreApplication::translate("MainMenus", "使用教程")},
+                            {CmdSettings, QCoreApplication::translate("MainMenus", "设置")}});
+    m_serviceMenu = buildMenu({{CmdServiceChat, QCoreApplication::translate("MainMenus", "QQ客服")},
+                               {CmdServiceWechat, QCoreApplication::translate("MainMenus", "微信客服")}});
 }
 
 QMenu* MainMenus::buildMenu(std::initializer_list<std::pair<int, QString>> items)
@@ -76,6 +79,9 @@ void MainMenus::onCommand(int id)
     case CmdServiceWechat:
         m_prompts.customerService(m_window);
         break;
+    case CmdSettings:
+        emit settingsRequested();
+        break;
     default:
         break;
     }
@@ -92,7 +98,7 @@ void MainMenus::openTutorial()
         writeUserGuide(QString::fromStdString(GetUserDataFolder()) + QStringLiteral("guide"));
     if (guide.isEmpty()) {
         TipTexts texts;
-        texts.message = QStringLiteral("无法写出使用教程！");
+        texts.message = QCoreApplication::translate("MainMenus", "无法写出使用教程！");
         texts.note1 = QString::fromStdString(GetUserDataFolder());
         m_prompts.tip(m_window, texts);
         return;
@@ -105,7 +111,7 @@ void MainMenus::openSupportChat()
     // Without an account the link would open a chat with nobody.
     if (AppInfo().supportAccount.empty()) {
         TipTexts texts;
-        texts.message = QStringLiteral("暂未配置客服账号，无法打开客服会话！");
+        texts.message = QCoreApplication::translate("MainMenus", "暂未配置客服账号，无法打开客服会话！");
         m_prompts.tip(m_window, texts);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "ui_mainwnd.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -42,7 +43,7 @@ void OutputFolderChoice::onSelectFolderClicked()
     }
     // A cancelled chooser keeps the folder chosen before.
     const QString chosen =
-        m_prompts.chooseFolder(m_window, QStringLiteral("请选择输出目录"), m_outputFolder);
+        m_prompts.chooseFolder(m_window, QCoreApplication::translate("OutputFolderChoice", "请选择输出目录"), m_outputFolder);
     if (chosen.isEmpty()) {
         return;
     }

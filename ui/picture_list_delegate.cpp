@@ -3,6 +3,7 @@
 #include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
     const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
                               rowTexts::loading(),           rowTexts::estimating(),
                               rowTexts::unreadable(),        rowTexts::compressFailed(),
-                              rowTexts::noEstimate(),        QStringLiteral("压缩后大小")};
+                              rowTexts::noEstimate(),        QCoreApplication::translate("PageFormat", "压缩后大小")};
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));

@@ -1,5 +1,7 @@
 #include "ui/picture_list_model.h"
 
+#include <QCoreApplication>
+
 #include "ui/row_texts.h"
 
 PictureListModel::PictureListModel(std::function<bool()> canRemove, QObject* parent)
@@ -18,9 +20,9 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole)
-        return row.texts[NameColumn];
+        return cellText(row, NameColumn);
     if (role == Qt::ToolTipRole) {
-        QStringList lines{row.texts[NameColumn]};
+        QStringList lines{cellText(row, NameColumn)};
         for (const QString& reason : {row.loadFailure, row.compressFailure}) {
             if (!reason.isEmpty())
                 lines << reason;
@@ -30,12 +32,44 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
     if (role == RemoveEnabledRole)
         return m_canRemove();
     if (role == CellTextRole + int(RemoveColumn))
-        return QStringLiteral("删除");
+        return QCoreApplication::translate("PictureListModel", "删除");
     if (role >= CellTextRole && role < CellTextRole + int(RemoveColumn))
-        return row.texts[static_cast<std::size_t>(role - CellTextRole)];
+        return cellText(row, role - CellTextRole);
     if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
-        return row.failed[static_cast<std::size_t>(role - CellFailedRole)];
+        return cellFailed(row, role - CellFailedRole);
     return {};
+}
+
+QString PictureListModel::cellText(const Row& row, int column)
+{
+    if (column == EstimatedSizeColumn) {
+        switch (row.estimate) {
+        case Estimate::Estimating:
+            return rowTexts::estimating();
+        case Estimate::Known:
+            return rowTexts::fileSize(row.estimatedBytes);
+        case Estimate::None:
+            return rowTexts::noEstimate();
+        case Estimate::CompressFailed:
+            return rowTexts::compressFailed();
+        }
+        return {};
+    }
+    if (row.details == Details::Loading)
+        return rowTexts::loading();
+    if (column == NameColumn)
+        return row.picture.name;
+    if (row.details == Details::Unreadable)
+        return column == PixelSizeColumn ? rowTexts::unreadable() : rowTexts::noEstimate();
+    return column == PixelSizeColumn ? rowTexts::pixelSize(row.picture.width, row.picture.height)
+                                     : rowTexts::fileSize(row.picture.fileSize);
+}
+
+bool PictureListModel::cellFailed(const Row& row, int column)
+{
+    if (column == PixelSizeColumn)
+        return row.details == Details::Unreadable;
+    return column == EstimatedSizeColumn && row.estimate == Estimate::CompressFailed;
 }
 
 void PictureListModel::rowChanged(int row)
@@ -43,28 +77,21 @@ void PictureListModel::rowChanged(int row)
     emit dataChanged(index(row), index(row));
 }
 
-void PictureListModel::appendRow(const QString& name, const QString& pixelSize,
-                                 const QString& originalSize, const QString& estimatedSize)
+void PictureListModel::appendRow()
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    Row added;
-    added.texts = {name, pixelSize, originalSize, estimatedSize};
-    m_rows.push_back(std::move(added));
+    m_rows.emplace_back();
     endInsertRows();
 }
 
-void PictureListModel::setRowDetails(int row, const QString& name, const QString& pixelSize,
-                                     const QString& originalSize)
+void PictureListModel::setRowDetails(int row, const PictureFacts& details)
 {
     if (!validRow(row))
         return;
     Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.texts[NameColumn] = name;
-    changed.texts[PixelSizeColumn] = pixelSize;
-    changed.texts[OriginalSizeColumn] = originalSize;
-    changed.failed[PixelSizeColumn] = false;
-    changed.unreadable = false;
+    changed.details = Details::Loaded;
+    changed.picture = details;
     changed.loadFailure.clear();
     rowChanged(row);
 }
@@ -74,23 +101,30 @@ void PictureListModel::setRowUnreadable(int row, const QString& name, const QStr
     if (!validRow(row))
         return;
     Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.texts[NameColumn] = name;
-    changed.texts[PixelSizeColumn] = rowTexts::unreadable();
-    changed.texts[OriginalSizeColumn] = rowTexts::noEstimate();
-    changed.texts[EstimatedSizeColumn] = rowTexts::noEstimate();
-    changed.failed[PixelSizeColumn] = true;
-    changed.unreadable = true;
+    changed.details = Details::Unreadable;
+    changed.picture = PictureFacts{name};
+    changed.estimate = Estimate::None;
     changed.loadFailure = reason;
     rowChanged(row);
 }
 
-void PictureListModel::setRowEstimate(int row, const QString& estimatedSize)
+void PictureListModel::setRowEstimate(int row, std::uint64_t estimatedBytes)
 {
     if (!validRow(row))
         return;
     Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.texts[EstimatedSizeColumn] = estimatedSize;
-    changed.failed[EstimatedSizeColumn] = false;
+    changed.estimate = Estimate::Known;
+    changed.estimatedBytes = estimatedBytes;
+    changed.compressFailure.clear();
+    rowChanged(row);
+}
+
+void PictureListModel::setRowNoEstimate(int row)
+{
+    if (!validRow(row))
+        return;
+    Row& changed = m_rows[static_cast<std::size_t>(row)];
+    changed.estimate = Estimate::None;
     changed.compressFailure.clear();
     rowChanged(row);
 }
@@ -100,19 +134,17 @@ void PictureListModel::setRowCompressFailed(int row, const QString& reason)
     if (!validRow(row))
         return;
     Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.texts[EstimatedSizeColumn] = rowTexts::compressFailed();
-    changed.failed[EstimatedSizeColumn] = true;
+    changed.estimate = Estimate::CompressFailed;
     changed.compressFailure = reason;
     rowChanged(row);
 }
 
-void PictureListModel::setAllEstimates(const QString& estimatedSize)
+void PictureListModel::setAllEstimating()
 {
     for (Row& row : m_rows) {
-        if (row.unreadable)
+        if (row.details == Details::Unreadable)
             continue;
-        row.texts[EstimatedSizeColumn] = estimatedSize;
-        row.failed[EstimatedSizeColumn] = false;
+        row.estimate = Estimate::Estimating;
         row.compressFailure.clear();
     }
     if (!m_rows.empty())
@@ -145,5 +177,5 @@ QString PictureListModel::text(int row, int column) const
 {
     if (!validRow(row) || column < 0 || column >= RemoveColumn)
         return {};
-    return m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
+    return cellText(m_rows[static_cast<std::size_t>(row)], column);
 }

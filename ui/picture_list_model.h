@@ -1,14 +1,16 @@
 #pragma once
 
+#include "collection/collection_window.h"
+
 #include <QAbstractListModel>
 #include <QString>
 
-#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
-/// Rows of the list view: the four texts each picture shows, filled in as its details and sizes
-/// arrive, plus the remove cell. A row that failed says so in its cells and gives the reason in
+/// Rows of the list view: what is known of each picture, filled in as its details and sizes
+/// arrive and worded only when a cell is drawn, plus the remove cell. A row that failed says so in its cells and gives the reason in
 /// its tooltip. Window thread only.
 class PictureListModel : public QAbstractListModel
 {
@@ -38,17 +40,18 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    void appendRow(const QString& name, const QString& pixelSize, const QString& originalSize,
-                   const QString& estimatedSize);
-    void setRowDetails(int row, const QString& name, const QString& pixelSize,
-                       const QString& originalSize);
+    /// A row still loading, its estimate being worked out.
+    void appendRow();
+    void setRowDetails(int row, const PictureFacts& details);
     /// The picture cannot be read: its size cells say so and `reason` joins the tooltip.
     void setRowUnreadable(int row, const QString& name, const QString& reason);
-    void setRowEstimate(int row, const QString& estimatedSize);
+    void setRowEstimate(int row, std::uint64_t estimatedBytes);
+    /// No compressed size can be given for the picture.
+    void setRowNoEstimate(int row);
     /// The batch run could not make the picture's output: its estimated size says so.
     void setRowCompressFailed(int row, const QString& reason);
-    /// Every readable row's estimated size; unreadable rows keep theirs.
-    void setAllEstimates(const QString& estimatedSize);
+    /// Every readable row's estimate is being worked out again; unreadable rows keep theirs.
+    void setAllEstimating();
     void removeRowAt(int row);
     void clearRows();
     /// Every visible cell is drawn again (texts and enable states).
@@ -57,14 +60,31 @@ public:
     QString text(int row, int column) const;
 
 private:
+    enum class Details
+    {
+        Loading,
+        Loaded,
+        Unreadable
+    };
+    enum class Estimate
+    {
+        Estimating,
+        Known,
+        None,
+        CompressFailed
+    };
     struct Row
     {
-        std::array<QString, 4> texts;
-        std::array<bool, 4> failed{};
-        bool unreadable = false;
+        Details details = Details::Loading;
+        PictureFacts picture;
+        Estimate estimate = Estimate::Estimating;
+        std::uint64_t estimatedBytes = 0;
         QString loadFailure;
         QString compressFailure;
     };
+
+    static QString cellText(const Row& row, int column);
+    static bool cellFailed(const Row& row, int column);
 
     bool validRow(int row) const { return row >= 0 && row < rowCount(); }
     void rowChanged(int row);

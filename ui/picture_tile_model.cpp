@@ -24,7 +24,7 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const PictureItem item = m_pictures.itemAt(index.row());
         return item.isLoaded && !m_suppressed ? fromUtf8(item.fileName)
-                                              : QStringLiteral("加载中...");
+                                              : rowTexts::loading();
     }
     case Qt::ToolTipRole: {
         const PictureEntry entry = m_pictures.at(index.row());

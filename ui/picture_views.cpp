@@ -10,10 +10,10 @@
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
 #include "ui/picture_tile_model.h"
+#include "ui/question_texts.h"
 #include "ui/row_texts.h"
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
 
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QLayout>
@@ -30,10 +30,12 @@
 
 #include <algorithm>
 
-PictureViews::PictureViews(CMainDlg& window, const PictureList& pictures)
-    : m_window(window), m_pictures(pictures), m_tileModel(new PictureTileModel(pictures, this)),
+PictureViews::PictureViews(CMainDlg& window, const PictureViewWidgets& widgets,
+                           const PictureList& pictures)
+    : m_window(window), m_widgets(widgets), m_pictures(pictures),
+      m_tileModel(new PictureTileModel(pictures, this)),
       m_listModel(new PictureListModel([this] { return m_tileModel->canRemove(); }, this)),
-      m_listView(window.pageUi().lv_test1), m_tileView(window.pageUi().tv_thumb)
+      m_listView(widgets.list), m_tileView(widgets.tiles)
 {
     auto* listDelegate = new PictureListDelegate(m_listView);
     m_listView->setModel(m_listModel);
@@ -82,12 +84,9 @@ void PictureViews::hideLoading()
     m_window.HideLoading();
 }
 
-int PictureViews::prompt(const QString& message, const QString& note1)
+int PictureViews::ask(const CollectionQuestion& question)
 {
-    TipTexts texts;
-    texts.message = message;
-    texts.note1 = note1;
-    return m_window.prompts().tip(&m_window, texts);
+    return m_window.prompts().tip(&m_window, questionTexts(question));
 }
 
 QStringList PictureViews::chooseFiles()
@@ -112,36 +111,19 @@ void PictureViews::requestClose()
     QMetaObject::invokeMethod(&m_window, &QWidget::close, Qt::QueuedConnection);
 }
 
-bool PictureViews::customFolderChecked() const
-{
-    return m_window.isCustomFolder();
-}
-
-QString PictureViews::outputFolder() const
-{
-    return m_window.outputFolder();
-}
-
-QString PictureViews::levelText() const
-{
-    return m_window.levelText();
-}
-
 int PictureViews::rowCount() const
 {
     return m_listModel->rowCount();
 }
 
-void PictureViews::appendRow(const QString& name, const QString& pixelSize,
-                             const QString& originalSize, const QString& estimatedSize)
+void PictureViews::appendRow()
 {
-    m_listModel->appendRow(name, pixelSize, originalSize, estimatedSize);
+    m_listModel->appendRow();
 }
 
-void PictureViews::setRowDetails(int row, const QString& name, const QString& pixelSize,
-                                 const QString& originalSize)
+void PictureViews::setRowDetails(int row, const PictureFacts& details)
 {
-    m_listModel->setRowDetails(row, name, pixelSize, originalSize);
+    m_listModel->setRowDetails(row, details);
 }
 
 void PictureViews::setRowUnreadable(int row, const QString& name, const QString& reason)
@@ -149,14 +131,14 @@ void PictureViews::setRowUnreadable(int row, const QString& name, const QString&
     m_listModel->setRowUnreadable(row, name, rowTexts::failureReason(reason));
 }
 
-void PictureViews::setRowEstimate(int row, const QString& estimatedSize)
+void PictureViews::setRowEstimate(int row, std::uint64_t estimatedBytes)
 {
-    m_listModel->setRowEstimate(row, estimatedSize);
+    m_listModel->setRowEstimate(row, estimatedBytes);
 }
 
 void PictureViews::setRowNoEstimate(int row)
 {
-    m_listModel->setRowEstimate(row, rowTexts::noEstimate());
+    m_listModel->setRowNoEstimate(row);
 }
 
 void PictureViews::setRowCompressFailed(int row, const QString& reason)
@@ -176,9 +158,9 @@ void PictureViews::reportBatchFailures(const std::vector<BatchFailure>& failures
         Qt::QueuedConnection);
 }
 
-void PictureViews::setAllEstimates(const QString& estimatedSize)
+void PictureViews::setAllEstimating()
 {
-    m_listModel->setAllEstimates(estimatedSize);
+    m_listModel->setAllEstimating();
 }
 
 void PictureViews::removeRow(int row)
@@ -199,7 +181,7 @@ void PictureViews::tilesChanged(bool suppressBitmaps)
 void PictureViews::refreshViews(int index)
 {
     const int count = m_pictures.count();
-    m_window.pageUi().text_imgNum->setText(QStringLiteral("(%1个)").arg(count));
+    m_widgets.count->setText(QCoreApplication::translate("PictureViews", "(%1个)").arg(count));
     if (count == 0)
         return;
     m_listModel->refresh();
@@ -230,17 +212,16 @@ void PictureViews::onItemClicked(int row)
 
 void PictureViews::showPreview(int index)
 {
-    Ui::PageFormat& page = m_window.pageUi();
     QPixmap preview;
     const int count = m_pictures.count();
     if (count > 0) {
         const PictureItem item = m_pictures.itemAt(std::clamp(index, 0, count - 1));
         preview.load(fromUtf8(item.previewPath));
     }
-    page.img_preview->setPixmap(preview);
-    page.img_preview->setVisible(!preview.isNull());
-    page.text_pre_loading->setVisible(preview.isNull());
-    setSkin(page.bg1_preview, preview.isNull() ? QStringLiteral("_skin.empty_background.bg")
+    m_widgets.preview->setPixmap(preview);
+    m_widgets.preview->setVisible(!preview.isNull());
+    m_widgets.previewLoading->setVisible(preview.isNull());
+    setSkin(m_widgets.previewPane, preview.isNull() ? QStringLiteral("_skin.empty_background.bg")
                                                : QStringLiteral("_skin.black_bg"));
 }
 
@@ -248,8 +229,7 @@ void PictureViews::layoutListHeader()
 {
     const QScrollBar* scrollBar = m_listView->verticalScrollBar();
     const int room = scrollBar->isVisible() ? scrollBar->width() : 0;
-    Ui::PageFormat& page = m_window.pageUi();
-    if (QLayout* header = page.header_lv->layout()) {
+    if (QLayout* header = m_widgets.listHeader->layout()) {
         QMargins margins = header->contentsMargins();
         margins.setRight(room);
         header->setContentsMargins(margins);
@@ -258,8 +238,7 @@ void PictureViews::layoutListHeader()
     // rest, as the name cells do.
     m_listView->ensurePolished();
     const int sizeWidth = PictureListDelegate::sizeColumnWidth(m_listView->fontMetrics());
-    for (QWidget* title : {static_cast<QWidget*>(page.header_size), static_cast<QWidget*>(page.header_orig),
-                           static_cast<QWidget*>(page.header_zip)})
+    for (QWidget* title : m_widgets.sizeTitles)
         title->setFixedWidth(sizeWidth);
 }
 
@@ -277,5 +256,5 @@ void PictureViews::selectTile(int index)
 
 void PictureViews::selectMainPage(int page)
 {
-    m_window.mainUi().tab_main->setCurrentIndex(page);
+    m_widgets.mainPages->setCurrentIndex(page);
 }

@@ -2,6 +2,7 @@
 
 #include "collection/collection_window.h"
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -11,16 +12,34 @@ class PictureList;
 class PictureListModel;
 class PictureTileModel;
 class QAbstractItemView;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+
+/// The controls of the main window that show the pictures.
+struct PictureViewWidgets
+{
+    QAbstractItemView* list;  ///< `lv_test1`
+    QAbstractItemView* tiles; ///< `tv_thumb`
+    QLabel* count;            ///< `text_imgNum`
+    QFrame* previewPane;      ///< `bg1_preview`
+    QLabel* preview;          ///< `img_preview`
+    QLabel* previewLoading;   ///< `text_pre_loading`
+    QWidget* listHeader;      ///< `header_lv`
+    /// The titles over the pixel-size, original-size and compressed-size cells.
+    QList<QWidget*> sizeTitles;
+    QStackedWidget* mainPages; ///< `tab_main`
+};
 
 /// The main window's side of the picture collection: the list and tile views with their models
-/// and delegates, the count label, the preview pane and the main page, reached by their layout
-/// names; prompts, choosers and links go through the window's prompt seam.
+/// and delegates, the count label, the preview pane and the main page; every text the pictures
+/// show is worded here. Prompts, choosers and links go through the window's prompt seam.
 class PictureViews : public QObject, public CollectionWindow
 {
     Q_OBJECT
 
 public:
-    PictureViews(CMainDlg& window, const PictureList& pictures);
+    PictureViews(CMainDlg& window, const PictureViewWidgets& widgets, const PictureList& pictures);
     ~PictureViews() override;
 
     PictureListModel& listModel() { return *m_listModel; }
@@ -30,25 +49,20 @@ public:
 
     void showLoading(int current, int total) override;
     void hideLoading() override;
-    int prompt(const QString& message, const QString& note1) override;
+    int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override;
     void openFolder(const QString& folder) override;
     void requestClose() override;
-    bool customFolderChecked() const override;
-    QString outputFolder() const override;
-    QString levelText() const override;
 
     int rowCount() const override;
-    void appendRow(const QString& name, const QString& pixelSize, const QString& originalSize,
-                   const QString& estimatedSize) override;
-    void setRowDetails(int row, const QString& name, const QString& pixelSize,
-                       const QString& originalSize) override;
+    void appendRow() override;
+    void setRowDetails(int row, const PictureFacts& details) override;
     void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    void setRowEstimate(int row, const QString& estimatedSize) override;
+    void setRowEstimate(int row, std::uint64_t estimatedBytes) override;
     void setRowNoEstimate(int row) override;
     void setRowCompressFailed(int row, const QString& reason) override;
     void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override;
-    void setAllEstimates(const QString& estimatedSize) override;
+    void setAllEstimating() override;
     void removeRow(int row) override;
     void clearRows() override;
     void tilesChanged(bool suppressBitmaps) override;
@@ -67,6 +81,7 @@ private:
     void onItemClicked(int row);
 
     CMainDlg& m_window;
+    PictureViewWidgets m_widgets;
     const PictureList& m_pictures;
     PictureTileModel* m_tileModel;
     PictureListModel* m_listModel;

@@ -1,13 +1,15 @@
 #include "update_prompts.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 TipTexts updateOffer()
 {
     TipTexts texts;
-    texts.title = QStringLiteral("更新");
-    texts.message = QStringLiteral("发现新版本，是否立即升级到最新版本?");
-    texts.okText = QStringLiteral("下载更新");
+    texts.title = QCoreApplication::translate("UpdatePrompts", "更新");
+    texts.message = QCoreApplication::translate("UpdatePrompts", "发现新版本，是否立即升级到最新版本?");
+    texts.okText = QCoreApplication::translate("UpdatePrompts", "下载更新");
     return texts;
 }
 
@@ -23,22 +25,22 @@ TipTexts startupUpdateTexts(const QString& notes)
 TipTexts menuUpdateTexts()
 {
     TipTexts texts = updateOffer();
-    texts.note1 = QStringLiteral("1、修复预览偶尔导致程序崩溃的问题；");
-    texts.note2 = QStringLiteral("2、优化程序,提升程序的运行效率；");
-    texts.note3 = QStringLiteral("3、修复其他累积的bug。");
+    texts.note1 = QCoreApplication::translate("UpdatePrompts", "1、修复预览偶尔导致程序崩溃的问题；");
+    texts.note2 = QCoreApplication::translate("UpdatePrompts", "2、优化程序,提升程序的运行效率；");
+    texts.note3 = QCoreApplication::translate("UpdatePrompts", "3、修复其他累积的bug。");
     return texts;
 }
 
 TipTexts upToDateTexts()
 {
     TipTexts texts;
-    texts.message = QStringLiteral("当前已是最新版!");
+    texts.message = QCoreApplication::translate("UpdatePrompts", "当前已是最新版!");
     return texts;
 }
 
 TipTexts updaterFailedTexts()
 {
     TipTexts texts;
-    texts.message = QStringLiteral("无法启动升级程序，请稍后重试。");
+    texts.message = QCoreApplication::translate("UpdatePrompts", "无法启动升级程序，请稍后重试。");
     return texts;
 }

@@ -1,5 +1,6 @@
 #include "user_prompts.h"
 
+#include "settings_dlg.h"
 #include "tip_dlg.h"
 #include "wechat_dlg.h"
 
@@ -41,6 +42,17 @@ QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters,
 int DialogPrompts::customerService(QWidget* parent)
 {
     return runGuarded<WechatDlg>(parent);
+}
+
+int DialogPrompts::settings(QWidget* parent, OutputOptions& options)
+{
+    // Held by a guard: the window may go away while the dialog runs its own event loop.
+    QPointer<SettingsDlg> dialog = new SettingsDlg(options, parent);
+    const int result = dialog->exec();
+    if (dialog && result == QDialog::Accepted)
+        options = dialog->options();
+    delete dialog.data();
+    return result;
 }
 
 void DialogPrompts::openUrl(const QUrl& url)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/output_options.h"
+
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -14,9 +17,9 @@ struct TipTexts
     QString note1;
     QString note2;
     QString note3;
-    QString okText = QStringLiteral("确定");
-    QString cancelText = QStringLiteral("取消");
-    QString title = QStringLiteral("提示");
+    QString okText = QCoreApplication::translate("TipDlg", "确定");
+    QString cancelText = QCoreApplication::translate("TipDlg", "取消");
+    QString title = QCoreApplication::translate("TipDlg", "提示");
 };
 
 /// Results of a prompt, as TipDlg::exec() returns them.
@@ -57,11 +60,15 @@ public:
     /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
     virtual int customerService(QWidget* parent) = 0;
 
+    /// Runs the settings dialog SettingsDlg modally on `options`, which holds the choice made
+    /// when it returns QDialog::Accepted; returns its result.
+    virtual int settings(QWidget* parent, OutputOptions& options) = 0;
+
     /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
     virtual void openUrl(const QUrl& url) = 0;
 };
 
-/// The real prompts: TipDlg, QFileDialog, WechatDlg and QDesktopServices.
+/// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices.
 class DialogPrompts final : public UserPrompts
 {
 public:
@@ -71,5 +78,6 @@ public:
     QStringList chooseFiles(QWidget* parent, const QString& filters,
                             const QString& startFolder) override;
     int customerService(QWidget* parent) override;
+    int settings(QWidget* parent, OutputOptions& options) override;
     void openUrl(const QUrl& url) override;
 };

@@ -11,6 +11,7 @@
 
 #include "ui_wechat.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 #include <algorithm>
@@ -21,7 +22,7 @@ WechatDlg::WechatDlg(QWidget* parent)
 {
     m_ui->setupUi(this);
     setFixedSize(350, 465);
-    setWindowTitle(QStringLiteral("微信客服"));
+    setWindowTitle(QCoreApplication::translate("WechatDlg", "微信客服"));
     new WindowDrag(m_ui->img_customer_service);
     connect(m_ui->btn_close, &QPushButton::clicked, this, &WechatDlg::reject);
     showContact(QByteArray::fromStdString(
@@ -33,8 +34,8 @@ void WechatDlg::showContact(const QByteArray& contact)
     QLabel* code = m_ui->img_wechat_code;
     const QImage image = qrCodeImage(contact, std::min(code->width(), code->height()) - 8);
     if (image.isNull()) {
-        code->setText(contact.isEmpty() ? QStringLiteral("暂未配置微信客服联系方式")
-                                        : QStringLiteral("微信客服联系方式过长，无法生成二维码"));
+        code->setText(contact.isEmpty() ? QCoreApplication::translate("WechatDlg", "暂未配置微信客服联系方式")
+                                        : QCoreApplication::translate("WechatDlg", "微信客服联系方式过长，无法生成二维码"));
         return;
     }
     code->setPixmap(QPixmap::fromImage(image));

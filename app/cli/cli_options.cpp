@@ -39,6 +39,14 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.estimate = true;
             continue;
         }
+        if (arg == "--strip") {
+            options.output.stripMetadata = true;
+            continue;
+        }
+        if (arg == "--keep-date") {
+            options.output.keepFileDate = true;
+            continue;
+        }
         std::string name = arg;
         std::string value;
         bool hasValue = false;
@@ -85,7 +93,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 
 std::string cliUsage()
 {
-    return "Usage: brvcompress [--level N] [--out DIR] [--jobs N] [--estimate] PATH...\n"
+    return "Usage: brvcompress [--level N] [--out DIR] [--jobs N] [--strip] [--keep-date]\n"
+           "                   [--estimate] PATH...\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
            "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
@@ -95,6 +104,9 @@ std::string cliUsage()
            "              its source\n"
            "  --jobs N    compress N pictures at once (default: one per processor core); output\n"
            "              names and printed lines follow the order of the pictures all the same\n"
+           "  --strip     keep none of the photo's own information (date, camera, location,\n"
+           "              orientation) but its colour profile; pictures are turned upright first\n"
+           "  --keep-date give each output the modification time of its source\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "  --help      show this text\n"
            "\n"

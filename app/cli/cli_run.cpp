@@ -144,13 +144,16 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
         return true;
     };
     if (options.estimate) {
-        runEstimates(items.size(), CompressionSettings::forEstimate(options.level), jobs, budget, source,
+        CompressionSettings settings = CompressionSettings::forEstimate(options.level);
+        settings.output = options.output;
+        runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {
                          return report(i, [&] { reportEstimated(items[i], estimate, totals); });
                      });
         return;
     }
-    const BatchOptions batch{.settings = CompressionSettings::forBatch(options.level), .customFolder = outFolder, .jobs = jobs};
+    BatchOptions batch{.settings = CompressionSettings::forBatch(options.level), .customFolder = outFolder, .jobs = jobs};
+    batch.settings.output = options.output;
     runBatch(items.size(), batch, budget, source, [&](std::size_t i, const BatchPictureResult& picture) {
         return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
     });

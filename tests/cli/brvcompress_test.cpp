@@ -2,9 +2,15 @@
 #include "core/text_utils.h"
 #include "tests/support/fixtures.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -207,6 +213,60 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
             EXPECT_EQ((*it)[2].str(), written[(*it)[1]]) << (*it)[1];
         }
         EXPECT_EQ(matched, 5u) << estimate.out;
+    }
+}
+
+// A photo stored sideways (orientation 6) with the date it was taken, dated 2001 on disk.
+void writeTurnedPhoto(const std::string& path)
+{
+    fixtures::writeJpeg(path, 160, 90, 95);
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
+    exif["Exif.Photo.DateTimeOriginal"] = "2001:01:01 10:00:00";
+    image->setExifData(exif);
+    image->writeMetadata();
+    const struct timespec times[2] = {{978307200, 0}, {978307200, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::time_t modificationTime(const std::string& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mtime;
+}
+
+// --strip keeps no EXIF and turns the picture upright; --keep-date dates the output as its
+// source; the estimate with the same options is the size written. Without them the EXIF stays.
+TEST_F(BrvcompressTest, StripAndKeepDateOptions)
+{
+    writeTurnedPhoto(m_pics + "turned.jpg");
+    for (const bool options : {false, true}) {
+        SCOPED_TRACE(options ? "with options" : "without");
+        const std::string out = m_root.path() + (options ? "stripped/" : "kept/");
+        std::vector<std::string> args{"--out", out, m_pics + "turned.jpg"};
+        if (options) {
+            args.insert(args.begin(), {"--strip", "--keep-date"});
+        }
+        const RunResult batch = run(args);
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        const std::string output = out + "turned.jpg";
+        Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(output);
+        written->readMetadata();
+        EXPECT_EQ(written->exifData().empty(), options);
+        const Magick::Image picture = fixtures::readImage(output);
+        EXPECT_EQ(picture.columns(), options ? 90u : 160u);
+        EXPECT_EQ(modificationTime(output) == 978307200, options);
+
+        args.erase(std::find(args.begin(), args.end(), "--out"), std::find(args.begin(), args.end(), "--out") + 2);
+        args.insert(args.begin(), "--estimate");
+        const RunResult estimate = run(args);
+        ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+        EXPECT_NE(estimate.out.find("-> about " + formatSize(static_cast<std::uint32_t>(fs::file_size(output)))),
+                  std::string::npos)
+            << estimate.out;
     }
 }
 

@@ -35,7 +35,7 @@ TEST_F(BatchRunTest, OutputsNextToTheSourcesNeverReplaceAFile)
 
     for (const char* second : {"", "(0)"}) {
         const int hides = m_window.hides;
-        m_collection->startBatch();
+        m_collection->startBatch(m_window.batch);
         EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(0, 3));
         ASSERT_TRUE(waitForRunEnd(m_window, hides));
         EXPECT_TRUE(fs::exists(m_folder + "photo_brvyasuo" + second + ".jpg")) << second;
@@ -57,10 +57,9 @@ TEST_F(BatchRunTest, CustomFolderCollectsEveryOutput)
     m_collection->addPicture(q(picture("x.jpg")));
     m_collection->addPicture(q(picture("y.png")));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_window.customFolder = true;
-    m_window.customOutput = q(out).chopped(1);
+    m_window.batch.outputFolder = q(out).chopped(1);
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
     EXPECT_TRUE(fs::exists(out + "x.jpg"));
     EXPECT_TRUE(fs::exists(out + "y.png"));
@@ -81,7 +80,7 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
             m_isRunning = false;
     };
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
 
     // The outputs are those of the pictures started before the stop: a leading part of the list,
@@ -118,7 +117,7 @@ TEST_F(BatchRunTest, PicturesFinishingOutOfOrderAreNamedAndReportedInListOrder)
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
     const qsizetype eventsBefore = m_window.events.size();
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
 
     const std::vector<std::string> outputs = {"p_brvyasuo.jpg", "p_brvyasuo(0).jpg",
@@ -148,7 +147,7 @@ TEST_F(BatchRunTest, BatchStartedWhileLoadsAreQueuedRunsFirst)
     for (const std::string& path : paths)
         m_collection->addPicture(q(path));
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
     ASSERT_TRUE(waitUntil([&] { return idle(); }));
 
@@ -183,7 +182,7 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: ")) << m_window.rows[0][1].toStdString();
     EXPECT_GT(m_window.rows[0][1].size(), QStringLiteral("unreadable: ").size());
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
     EXPECT_TRUE(fs::exists(m_folder + "fine_brvyasuo.jpg"));
     EXPECT_FALSE(fs::exists(m_folder + "broken_brvyasuo.jpg"));
@@ -206,11 +205,10 @@ TEST_F(BatchRunTest, OutputFolderThatVanishedFailsEveryPictureVisibly)
     for (const char* name : {"c.jpg", "a.png", "b.jpg"})
         m_collection->addPicture(q(picture(name)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_window.customFolder = true;
-    m_window.customOutput = q(out).chopped(1);
+    m_window.batch.outputFolder = q(out).chopped(1);
     fs::remove_all(out);
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hides));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(3, 3));
     for (const TestWindow::Row& row : m_window.rows)
@@ -227,7 +225,7 @@ TEST_F(BatchRunTest, OutputFolderThatVanishedFailsEveryPictureVisibly)
     // A run that works afterwards reports nothing and its rows show sizes again.
     fs::create_directories(out);
     const int hidesAfterFailures = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitForRunEnd(m_window, hidesAfterFailures));
     EXPECT_EQ(m_window.failureReports.size(), 1u);
     EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(out + "c.jpg"))));

@@ -1,7 +1,7 @@
 #include "collection_fixture.h"
 
-const QString CollectionFixture::loading = QStringLiteral("加载中...");
-const QString CollectionFixture::estimating = QStringLiteral("计算中...");
+const QString CollectionFixture::loading = TestWindow::loading();
+const QString CollectionFixture::estimating = TestWindow::estimating();
 
 void CollectionFixture::SetUp()
 {

@@ -82,7 +82,7 @@ TEST_F(EstimationTest, StopsForABatchRunWhoseSizesStayInTheRows)
     ASSERT_TRUE(m_collection->estimator().isWorking());
     const int hides = m_window.hides;
     const qsizetype eventsBefore = m_window.events.size();
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && idle(); }));
     ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }));
 

@@ -29,17 +29,17 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     // Every picture file but the named pipe, plus the dangling link, which fails when loaded.
     const int listed = static_cast<int>(cases.size()) - 1 + 1 + (lockedReadable ? 1 : 0);
     EXPECT_EQ(m_collection->pictures().count(), listed);
-    const auto top = std::find_if(m_window.prompts.begin(), m_window.prompts.end(),
-                                  [&](const auto& prompt) { return prompt.first == "\"" + q(m_folder).chopped(1) + "\""; });
-    ASSERT_NE(top, m_window.prompts.end());
-    EXPECT_EQ(top->second, QStringLiteral("此目录下有1张图片格式不支持，无法载入！"));
+    const auto top = std::find_if(m_window.questions.begin(), m_window.questions.end(),
+                                  [&](const auto& question) { return question.folder == q(m_folder).chopped(1); });
+    ASSERT_NE(top, m_window.questions.end());
+    EXPECT_EQ(top->kind, CollectionQuestion::FolderSomeUnsupported);
+    EXPECT_EQ(top->count, 1);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }, 300000));
 
     const std::string out = freshFolder("out");
-    m_window.customFolder = true;
-    m_window.customOutput = q(out).chopped(1);
+    m_window.batch.outputFolder = q(out).chopped(1);
     const int hides = m_window.hides;
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(listed, listed));
     // The estimates of the pictures that fail are not all in yet, so wait for the worker.

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -73,9 +74,9 @@ TEST_F(CollectionTest, FolderTreeWithAnEmptySubfolderPromptsOnceForIt)
     fs::create_directories(m_folder + "empty");
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
     EXPECT_EQ(m_collection->pictures().count(), 1);
-    ASSERT_EQ(m_window.prompts.size(), 1u);
-    EXPECT_EQ(m_window.prompts[0].first, "\"" + q(m_folder) + "empty\"");
-    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下没可支持的图片格式！"));
+    ASSERT_EQ(m_window.questions.size(), 1u);
+    EXPECT_EQ(m_window.questions[0].folder, q(m_folder) + "empty");
+    EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderNoneSupported);
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
@@ -88,8 +89,9 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     std::ofstream(m_folder + "README") << "x";
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
     EXPECT_EQ(m_collection->pictures().count(), 2);
-    ASSERT_EQ(m_window.prompts.size(), 1u);
-    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下有2张图片格式不支持，无法载入！"));
+    ASSERT_EQ(m_window.questions.size(), 1u);
+    EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderSomeUnsupported);
+    EXPECT_EQ(m_window.questions[0].count, 2);
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
@@ -123,8 +125,9 @@ TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     EXPECT_EQ(names[1], "shortcut/linked.png");
     EXPECT_TRUE(names[2] == "sub/two.jpg" || names[2] == "sub-again/two.jpg") << names[2].toStdString();
     // The sidecar counts as the one unsupported file; the hidden entries count for nothing.
-    ASSERT_EQ(m_window.prompts.size(), 1u);
-    EXPECT_EQ(m_window.prompts[0].second, QStringLiteral("此目录下有1张图片格式不支持，无法载入！"));
+    ASSERT_EQ(m_window.questions.size(), 1u);
+    EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderSomeUnsupported);
+    EXPECT_EQ(m_window.questions[0].count, 1);
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
     fs::remove_all(elsewhere);
 }
@@ -145,7 +148,7 @@ TEST_F(CollectionTest, FolderRefreshesTheViewsBeforeEachPromptAndAtTheEndOnly)
     EXPECT_LE(m_window.refreshes - refreshesBefore, 2);
     EXPECT_EQ(m_window.selectedRow, pictureCount - 1);
     // The prompt for the folder without pictures shows over views holding every picture so far.
-    ASSERT_EQ(m_window.prompts.size(), 1u);
+    ASSERT_EQ(m_window.questions.size(), 1u);
     const auto [selected, rows] = m_window.viewsAtPrompt[0];
     EXPECT_EQ(selected, rows - 1);
 
@@ -161,7 +164,8 @@ TEST_F(CollectionTest, FolderRefreshesTheViewsBeforeEachPromptAndAtTheEndOnly)
 struct SelectionCase
 {
     std::vector<std::string> names;
-    QString prompt; ///< empty: no prompt
+    std::optional<CollectionQuestion::Kind> question; ///< none: no prompt
+    int unsupported; ///< the count the question gives
     int added;
 };
 
@@ -182,11 +186,12 @@ TEST_P(MultipleSelection, PromptsForUnsupportedFiles)
     }
     m_collection->addFiles();
     EXPECT_EQ(m_collection->pictures().count(), selection.added);
-    if (selection.prompt.isEmpty()) {
-        EXPECT_TRUE(m_window.prompts.empty());
+    if (!selection.question) {
+        EXPECT_TRUE(m_window.questions.empty());
     } else {
-        ASSERT_EQ(m_window.prompts.size(), 1u);
-        EXPECT_EQ(m_window.prompts[0].first, selection.prompt);
+        ASSERT_EQ(m_window.questions.size(), 1u);
+        EXPECT_EQ(m_window.questions[0].kind, *selection.question);
+        EXPECT_EQ(m_window.questions[0].count, selection.unsupported);
     }
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
@@ -194,19 +199,19 @@ TEST_P(MultipleSelection, PromptsForUnsupportedFiles)
 INSTANTIATE_TEST_SUITE_P(
     Selections, MultipleSelection,
     testing::Values(
-        SelectionCase{{"a.txt", "b.doc", "c"}, QStringLiteral("选中的文件均为不支持的文件格式！"), 0},
-        SelectionCase{{"a.jpg", "b.txt", "c.png"}, QStringLiteral("有1个不支持的文件格式无法载入！"), 2},
-        SelectionCase{{"a.jpg", "c.png"}, {}, 2},
-        SelectionCase{{"only.txt"}, QStringLiteral("不支持此图片格式！"), 0},
-        SelectionCase{{"only.jpg"}, {}, 1}));
+        SelectionCase{{"a.txt", "b.doc", "c"}, CollectionQuestion::AllChosenUnsupported, 0, 0},
+        SelectionCase{{"a.jpg", "b.txt", "c.png"}, CollectionQuestion::SomeChosenUnsupported, 1, 2},
+        SelectionCase{{"a.jpg", "c.png"}, {}, 0, 2},
+        SelectionCase{{"only.txt"}, CollectionQuestion::UnsupportedFile, 0, 0},
+        SelectionCase{{"only.jpg"}, {}, 0, 1}));
 
 TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
 {
     const std::string text = m_folder + "notes.txt";
     std::ofstream(text) << "x";
     m_collection->addDropped({q(text)});
-    ASSERT_EQ(m_window.prompts.size(), 1u);
-    EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("请添加图片格式文件! "));
+    ASSERT_EQ(m_window.questions.size(), 1u);
+    EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::DropHoldsNoPicture);
 
     const std::string sub = m_folder + "dropped";
 
@@ -214,7 +219,7 @@ TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
     makePicture(sub + "/in.jpg", 16, 16);
     const std::string single = picture("single.png", 16, 16);
     m_collection->addDropped({q(sub), q(single)});
-    EXPECT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_collection->pictures().count(), 2);
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
@@ -231,8 +236,8 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
     for (int i = 0; i < 5; ++i)
         previews.push_back(m_collection->pictures().at(i).item.previewPath);
     m_collection->requestClear();
-    ASSERT_EQ(m_window.prompts.size(), 1u);
-    EXPECT_EQ(m_window.prompts[0].first, QStringLiteral("是否清空所有图片?"));
+    ASSERT_EQ(m_window.questions.size(), 1u);
+    EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::ConfirmClear);
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(-2, -2));
 
     ASSERT_TRUE(waitUntil([&] { return idle() && m_collection->pictures().count() == 0; }));
@@ -247,7 +252,7 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
 
     // An empty list asks nothing.
     m_collection->requestClear();
-    EXPECT_EQ(m_window.prompts.size(), 1u);
+    EXPECT_EQ(m_window.questions.size(), 1u);
 }
 
 TEST_F(CollectionTest, RemovingPicturesKeepsRowsAndJobsInStep)
@@ -263,7 +268,7 @@ TEST_F(CollectionTest, RemovingPicturesKeepsRowsAndJobsInStep)
     const std::string preview = m_collection->pictures().at(1).item.previewPath;
     m_collection->requestRemove(1);
     ASSERT_TRUE(waitUntil([&] { return idle(); }));
-    EXPECT_EQ(m_window.prompts.back().first, QStringLiteral("是否确定删除这张图片?"));
+    EXPECT_EQ(m_window.questions.back().kind, CollectionQuestion::ConfirmRemove);
     EXPECT_FALSE(fs::exists(preview));
     ASSERT_EQ(m_window.rows.size(), 2u);
     EXPECT_EQ(m_window.rows[1][0], "c.jpg");

@@ -38,7 +38,7 @@ TEST_P(ShutdownTest, DestroyedInTheMiddleOfABatch)
 {
     addPictures(6);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     // Destroyed once the run is under way, at a different picture each round.
     const int progressWanted = GetParam();
     ASSERT_TRUE(waitUntil([&] {
@@ -62,7 +62,7 @@ TEST_P(ShutdownTest, CloseRequestDuringABatchWaitsForItsEnd)
 {
     addPictures(3);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_collection->startBatch();
+    m_collection->startBatch(m_window.batch);
     ASSERT_TRUE(waitUntil([&] { return m_window.loadingStates.back().first >= GetParam() % 2; }));
     m_collection->queueCloseProgram();
     ASSERT_TRUE(waitUntil([&] { return m_window.closeRequests == 1; }));

@@ -1,5 +1,7 @@
 #include "test_window.h"
 
+#include "core/text_utils.h"
+
 void TestWindow::showLoading(int current, int total)
 {
     loadingShown = true;
@@ -10,9 +12,9 @@ void TestWindow::showLoading(int current, int total)
         onShowLoading(current, total);
 }
 
-int TestWindow::prompt(const QString& message, const QString& note1)
+int TestWindow::ask(const CollectionQuestion& question)
 {
-    prompts.emplace_back(message, note1);
+    questions.push_back(question);
     viewsAtPrompt.emplace_back(selectedRow, rowCount());
     if (answers.empty())
         return 1;
@@ -21,18 +23,16 @@ int TestWindow::prompt(const QString& message, const QString& note1)
     return answer;
 }
 
-void TestWindow::appendRow(const QString& name, const QString& pixelSize,
-                           const QString& originalSize, const QString& estimatedSize)
+void TestWindow::appendRow()
 {
-    rows.push_back({name, pixelSize, originalSize, estimatedSize});
+    rows.push_back({loading(), loading(), loading(), estimating()});
 }
 
-void TestWindow::setRowDetails(int row, const QString& name, const QString& pixelSize,
-                               const QString& originalSize)
+void TestWindow::setRowDetails(int row, const PictureFacts& details)
 {
-    rows[row][0] = name;
-    rows[row][1] = pixelSize;
-    rows[row][2] = originalSize;
+    rows[row][0] = details.name;
+    rows[row][1] = QStringLiteral("%1*%2").arg(details.width).arg(details.height);
+    rows[row][2] = QString::fromStdString(formatSize(static_cast<std::uint32_t>(details.fileSize)));
     events << QStringLiteral("loaded %1").arg(row);
 }
 
@@ -55,16 +55,16 @@ void TestWindow::setRowCompressFailed(int row, const QString& reason)
     events << QStringLiteral("failed %1").arg(row);
 }
 
-void TestWindow::setRowEstimate(int row, const QString& estimatedSize)
+void TestWindow::setRowEstimate(int row, std::uint64_t estimatedBytes)
 {
-    rows[row][3] = estimatedSize;
+    rows[row][3] = QString::fromStdString(formatSize(static_cast<std::uint32_t>(estimatedBytes)));
     events << QStringLiteral("size %1").arg(row);
     if (onEstimate)
         onEstimate(row);
 }
 
-void TestWindow::setAllEstimates(const QString& estimatedSize)
+void TestWindow::setAllEstimating()
 {
     for (Row& row : rows)
-        row[3] = estimatedSize;
+        row[3] = estimating();
 }

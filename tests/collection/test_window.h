@@ -15,26 +15,27 @@
 class TestWindow : public CollectionWindow
 {
 public:
+    static QString loading() { return QStringLiteral("loading"); }
+    static QString estimating() { return QStringLiteral("estimating"); }
+
     using Row = std::array<QString, 4>;
 
     void showLoading(int current, int total) override;
     void hideLoading() override { loadingShown = false; ++hides; }
-    int prompt(const QString& message, const QString& note1) override;
+    int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override { return chosenFiles; }
     void openFolder(const QString& folder) override { openedFolders << folder; }
     void requestClose() override { ++closeRequests; }
-    bool customFolderChecked() const override { return customFolder; }
-    QString outputFolder() const override { return customOutput; }
-    QString levelText() const override { return level; }
 
     int rowCount() const override { return static_cast<int>(rows.size()); }
-    void appendRow(const QString& name, const QString& pixelSize, const QString& originalSize,
-                   const QString& estimatedSize) override;
-    void setRowDetails(int row, const QString& name, const QString& pixelSize,
-                       const QString& originalSize) override;
+    /// Recorded as loading, loading, loading, estimating.
+    void appendRow() override;
+    /// Recorded as name, "width*height" and the size as formatSize gives it.
+    void setRowDetails(int row, const PictureFacts& details) override;
     /// Recorded as the pixel-size text "unreadable: " + reason, and as a load event.
     void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    void setRowEstimate(int row, const QString& estimatedSize) override;
+    /// Recorded as the size as formatSize gives it.
+    void setRowEstimate(int row, std::uint64_t estimatedBytes) override;
     /// Recorded as the estimated-size text "no estimate".
     void setRowNoEstimate(int row) override;
     /// Recorded as the estimated-size text "failed: " + reason.
@@ -43,7 +44,7 @@ public:
     {
         failureReports.push_back({failures, pictureCount});
     }
-    void setAllEstimates(const QString& estimatedSize) override;
+    void setAllEstimating() override;
     void removeRow(int row) override { rows.erase(rows.begin() + row); }
     void clearRows() override { rows.clear(); }
     void tilesChanged(bool) override {}
@@ -56,7 +57,7 @@ public:
     std::vector<Row> rows;
     /// "loaded i", "size i", "progress i", in arrival order.
     QStringList events;
-    std::vector<std::pair<QString, QString>> prompts;
+    std::vector<CollectionQuestion> questions;
     /// Each batch failure report with its picture count.
     std::vector<std::pair<std::vector<BatchFailure>, int>> failureReports;
     std::deque<int> answers; ///< prompt results to give, then 1
@@ -69,12 +70,11 @@ public:
     bool loadingShown = false;
     int hides = 0;
     int closeRequests = 0;
-    bool customFolder = false;
-    QString customOutput;
-    QString level = QStringLiteral("5");
+    /// What the tests' batch runs are started with.
+    BatchRequest batch;
     int selectedRow = -1;
     int refreshes = 0;
-    /// selectedRow and the row count when each prompt was shown.
+    /// selectedRow and the row count when each question was asked.
     std::vector<std::pair<int, int>> viewsAtPrompt;
     int previewed = -2;
     int mainPage = 0;

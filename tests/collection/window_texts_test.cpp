@@ -242,11 +242,12 @@ private slots:
     {
         // The widest texts a size cell can hold, in the row of the shortest name.
         const int row = rowNamed("a.png");
-        listModel()->setRowDetails(row, "a.png", QStringLiteral("99999*99999"),
-                                   QStringLiteral("1023.99 MB"));
-        listModel()->setRowEstimate(row, QStringLiteral("1023.99 MB"));
+        // 1073731461 bytes are "1023.99 MB".
+        listModel()->setRowDetails(row, {"a.png", 99999, 99999, 1073731461});
+        listModel()->setRowEstimate(row, 1073731461);
+        QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("1023.99 MB"));
         QVERIFY(checkPaintedRows() >= 0);
-        listModel()->setRowEstimate(row, QStringLiteral("计算中..."));
+        listModel()->setAllEstimating();
         QVERIFY(checkPaintedRows() >= 0);
         listModel()->setRowCompressFailed(row, QStringLiteral("the output folder cannot be written"));
         QVERIFY(checkPaintedRows() >= 0);

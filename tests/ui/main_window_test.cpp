@@ -9,17 +9,25 @@
 #include "main_dlg.h"
 #include "main_menus.h"
 
+#include "collection/picture_collection.h"
 #include "core/app_folders.h"
 #include "core/app_info.h"
+#include "core/settings.h"
+#include "ui/display_language.h"
 #include "resources/string_table.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QUrlQuery>
@@ -334,7 +342,7 @@ private slots:
             return list;
         };
         QCOMPARE(texts(m_window->menus()->mainMenu()),
-                 (QStringList{"意见反馈", "检查更新", "使用教程"}));
+                 (QStringList{"意见反馈", "检查更新", "使用教程", "设置"}));
         QCOMPARE(texts(m_window->menus()->serviceMenu()), (QStringList{"QQ客服", "微信客服"}));
 
         click(ui().btn_menu);
@@ -343,6 +351,44 @@ private slots:
         click(ui().btn_conslution);
         QTRY_VERIFY(m_window->menus()->serviceMenu()->isVisible());
         m_window->menus()->serviceMenu()->hide();
+    }
+
+    /// Answers the next settings dialog: the language stays, the strip box as given, then OK or
+    /// Cancel.
+    void answerSettings(bool strip, bool accept)
+    {
+        m_prompts->settingsAnswer.reset();
+        if (accept) {
+            m_prompts->settingsAnswer = savedLanguageChoice();
+            m_prompts->optionsAnswer = OutputOptions{.stripMetadata = strip, .keepFileDate = false};
+        }
+    }
+
+    void settingsAreStoredAndGoToTheEstimates()
+    {
+        // The program makes its per-user config file at start; here in the test's own profile.
+        InitSettings();
+        const std::string config = AppInfo().userConfigPath;
+        answerSettings(true, true);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
+        QCOMPARE(ReadIniInt("Output", "keepFileDate", -1, config), 0);
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+
+        // Cancelled, the choice stays as it was.
+        answerSettings(false, false);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+
+        // A new window starts with the stored choice.
+        m_window.reset();
+        init();
+        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+        answerSettings(false, true);
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 0);
+        QVERIFY(!m_window->collection().estimator().outputOptions().stripMetadata);
     }
 
     void withoutASupportAccountTheChatMenusSaySo()

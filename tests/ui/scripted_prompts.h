@@ -11,6 +11,7 @@
 //   asked.tipAnswers = {TipCancel};
 //   asked.folderAnswers = {"/tmp/out"};
 
+#include "settings_dlg.h"
 #include "tip_dlg.h"
 #include "user_prompts.h"
 #include "wechat_dlg.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 class ScriptedPrompts : public UserPrompts
@@ -43,6 +45,10 @@ public:
     QStringList fileFilters;
     QList<QUrl> urls;
     int customerServiceRuns = 0;
+    /// The language the settings dialog is given before OK is clicked; none: cancel.
+    std::optional<LanguageChoice> settingsAnswer;
+    std::optional<OutputOptions> optionsAnswer;    ///< the output options chosen with it
+    int settingsRuns = 0;
 
     int tip(QWidget* parent, const TipTexts& texts) override
     {
@@ -69,6 +75,23 @@ public:
         fileFilters << filters;
         startFolders << startFolder;
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.takeFirst();
+    }
+
+    int settings(QWidget* parent, OutputOptions& options) override
+    {
+        ++settingsRuns;
+        SettingsDlg dialog(options, parent);
+        dialog.show();
+        if (settingsAnswer) {
+            dialog.setLanguageChoice(*settingsAnswer);
+            if (optionsAnswer)
+                dialog.setOptions(*optionsAnswer);
+            dialog.accept();
+            options = dialog.options();
+        } else {
+            dialog.reject();
+        }
+        return dialog.result();
     }
 
     int customerService(QWidget* parent) override

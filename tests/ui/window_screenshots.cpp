@@ -5,6 +5,7 @@
 //
 //   window_screenshots PICTURE_FOLDER OUT_FOLDER
 
+#include "display_language.h"
 #include "main_dlg.h"
 #include "skin_style.h"
 #include "tip_dlg.h"
@@ -87,6 +88,7 @@ public:
     }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
     QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
+    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
     int customerService(QWidget*) override { return TipClosed; }
     void openUrl(const QUrl&) override {}
 
@@ -115,6 +117,10 @@ bool settled(CMainDlg& window)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // BRV_LANGUAGE=en or zh shoots the window in that language; otherwise the system's.
+    const QByteArray language = qgetenv("BRV_LANGUAGE");
+    const UiTranslations translations(
+        language == "zh" || (language != "en" && speaksChinese(LanguageChoice::System, QLocale::system())));
     if (argc != 3) {
         std::fputs("usage: window_screenshots PICTURE_FOLDER OUT_FOLDER\n", stderr);
         return 2;

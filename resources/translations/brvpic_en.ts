@@ -1,0 +1,392 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>BatchFailures</name>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+    <message>
+        <source>%1张图片中有%2张压缩失败：</source>
+        <translation>%2 of %1 pictures could not be compressed:</translation>
+    </message>
+    <message>
+        <source>另有%1张，原因见列表中“压缩失败”的提示</source>
+        <translation>%1 more: see “Failed” in the list</translation>
+    </message>
+</context>
+<context>
+    <name>CMainDlg</name>
+    <message>
+        <source>正在关闭程序...</source>
+        <translation>Closing the program...</translation>
+    </message>
+    <message>
+        <source>正在清空列表数据...</source>
+        <translation>Clearing the list...</translation>
+    </message>
+    <message>
+        <source>未知操作,请稍等...</source>
+        <translation>Working, please wait...</translation>
+    </message>
+    <message>
+        <source>请稍候，正在努力处理中...</source>
+        <translation>Compressing, please wait...</translation>
+    </message>
+    <message>
+        <source>请选择要添加的文件夹</source>
+        <translation>Choose a folder to add</translation>
+    </message>
+</context>
+<context>
+    <name>CollectionQuestions</name>
+    <message>
+        <source>不支持此图片格式！</source>
+        <translation>This picture format is not supported.</translation>
+    </message>
+    <message>
+        <source>选中的文件均为不支持的文件格式！</source>
+        <translation>None of the selected files is in a supported format.</translation>
+    </message>
+    <message>
+        <source>有%1个不支持的文件格式无法载入！</source>
+        <translation>%1 file(s) could not be added: unsupported format.</translation>
+    </message>
+    <message>
+        <source>此目录下有%1张图片格式不支持，无法载入！</source>
+        <translation>%1 file(s) in this folder could not be added: unsupported format.</translation>
+    </message>
+    <message>
+        <source>此目录下没可支持的图片格式！</source>
+        <translation>This folder holds no pictures in a supported format.</translation>
+    </message>
+    <message>
+        <source>请添加图片格式文件! </source>
+        <translation>Please add picture files.</translation>
+    </message>
+    <message>
+        <source>是否确定删除这张图片?</source>
+        <translation>Remove this picture from the list?</translation>
+    </message>
+    <message>
+        <source>是否清空所有图片?</source>
+        <translation>Remove all pictures from the list?</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayLanguage</name>
+    <message>
+        <source>zh_CN</source>
+        <comment>the language code of this translation</comment>
+        <translation>en</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingDlg</name>
+    <message>
+        <source>正在结束当前操作...</source>
+        <translation>Finishing the current step...</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingForm</name>
+    <message>
+        <source>请稍候，正在努力处理中...</source>
+        <translation>Compressing, please wait...</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>MainMenus</name>
+    <message>
+        <source>意见反馈</source>
+        <translation>Feedback</translation>
+    </message>
+    <message>
+        <source>检查更新</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>使用教程</source>
+        <translation>User guide</translation>
+    </message>
+    <message>
+        <source>QQ客服</source>
+        <translation>QQ support</translation>
+    </message>
+    <message>
+        <source>微信客服</source>
+        <translation>WeChat support</translation>
+    </message>
+    <message>
+        <source>无法写出使用教程！</source>
+        <translation>The user guide could not be written.</translation>
+    </message>
+    <message>
+        <source>暂未配置客服账号，无法打开客服会话！</source>
+        <translation>No support account is configured, so a support chat cannot be opened.</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
+    <name>MainWnd</name>
+    <message>
+        <source>客服咨询</source>
+        <translation>Support</translation>
+    </message>
+    <message>
+        <source>添加文件</source>
+        <translation>Add files</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>清除列表</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>首页</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>点击添加图片或拖拽图片到此处</source>
+        <translation>Click to add pictures, or drop them here</translation>
+    </message>
+    <message>
+        <source>格式转换</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>输出目录：</source>
+        <translation>Save to:</translation>
+    </message>
+    <message>
+        <source>原文件夹</source>
+        <translation>Source folder</translation>
+    </message>
+    <message>
+        <source>自定义</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>打开目录</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>开始压缩</source>
+        <translation>Compress</translation>
+    </message>
+</context>
+<context>
+    <name>OutputFolderChoice</name>
+    <message>
+        <source>请选择输出目录</source>
+        <translation>Choose the output folder</translation>
+    </message>
+</context>
+<context>
+    <name>PageFormat</name>
+    <message>
+        <source>源图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>(0个)</source>
+        <translation>(0)</translation>
+    </message>
+    <message>
+        <source>方块样式</source>
+        <translation>Tiles</translation>
+    </message>
+    <message>
+        <source>列表样式</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Dimensions</translation>
+    </message>
+    <message>
+        <source>原大小</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>压缩后大小</source>
+        <translation>Compressed</translation>
+    </message>
+    <message>
+        <source>操作</source>
+        <translation>Action</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>加载中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>压缩等级：</source>
+        <translation>Level:</translation>
+    </message>
+    <message>
+        <source>提示：若压缩效果不理想，可尝试调高压缩等级。</source>
+        <translation>Tip: not small enough? Try a higher compression level.</translation>
+    </message>
+</context>
+<context>
+    <name>PictureListModel</name>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PictureViews</name>
+    <message>
+        <source>(%1个)</source>
+        <translation>(%1)</translation>
+    </message>
+</context>
+<context>
+    <name>RowTexts</name>
+    <message>
+        <source>加载中...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>计算中...</source>
+        <translation>Estimating...</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>Unreadable</translation>
+    </message>
+    <message>
+        <source>压缩失败</source>
+        <translation>Failed</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDlg</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>Follow the system</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>中文 (Chinese)</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>语言的更改将在下次启动时生效。</source>
+        <translation>The language changes the next time the program starts.</translation>
+    </message>
+    <message>
+        <source>去除照片信息</source>
+        <translation>Remove photo information (keep the colour profile)</translation>
+    </message>
+    <message>
+        <source>保留文件日期</source>
+        <translation>Keep the original file dates</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output files</translation>
+    </message>
+</context>
+<context>
+    <name>TipDlg</name>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Notice</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatePrompts</name>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>发现新版本，是否立即升级到最新版本?</source>
+        <translation>A new version is available. Update now?</translation>
+    </message>
+    <message>
+        <source>下载更新</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>1、修复预览偶尔导致程序崩溃的问题；</source>
+        <translation>1. Fixes an occasional crash in the preview;</translation>
+    </message>
+    <message>
+        <source>2、优化程序,提升程序的运行效率；</source>
+        <translation>2. Runs faster;</translation>
+    </message>
+    <message>
+        <source>3、修复其他累积的bug。</source>
+        <translation>3. Fixes other bugs.</translation>
+    </message>
+    <message>
+        <source>当前已是最新版!</source>
+        <translation>You have the latest version.</translation>
+    </message>
+    <message>
+        <source>无法启动升级程序，请稍后重试。</source>
+        <translation>The updater could not be started. Please try again later.</translation>
+    </message>
+</context>
+<context>
+    <name>WechatDlg</name>
+    <message>
+        <source>微信客服</source>
+        <translation>WeChat support</translation>
+    </message>
+    <message>
+        <source>暂未配置微信客服联系方式</source>
+        <translation>No WeChat support contact is configured</translation>
+    </message>
+    <message>
+        <source>微信客服联系方式过长，无法生成二维码</source>
+        <translation>The WeChat support contact is too long for a QR code</translation>
+    </message>
+</context>
+</TS>

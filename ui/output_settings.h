@@ -1,0 +1,10 @@
+#pragma once
+
+#include "engine/output_options.h"
+
+/// The user's choices about published files, kept in the per-user config.ini (section "Output");
+/// both off when never set.
+OutputOptions loadOutputOptions();
+
+/// Stores the choices; false when the config file could not be rewritten.
+bool saveOutputOptions(const OutputOptions& options);

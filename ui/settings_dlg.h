@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/output_options.h"
+#include "ui/display_language.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+
+/// The settings dialog of the main menu ("设置"): the language of the windows, which applies at
+/// the next start, and what published files keep. OK stores the language in the per-user
+/// config.ini; the output options are read back with options().
+class SettingsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SettingsDlg(const OutputOptions& options, QWidget* parent = nullptr);
+
+    LanguageChoice languageChoice() const;
+    void setLanguageChoice(LanguageChoice choice);
+
+    /// The output options as the boxes show them.
+    OutputOptions options() const;
+    void setOptions(const OutputOptions& options);
+
+    void accept() override;
+
+private:
+    QButtonGroup* m_languages;
+    QCheckBox* m_strip;
+    QCheckBox* m_keepDate;
+};
