@@ -6,9 +6,9 @@
 #include "core/app_folders.h"
 #include "core/huge_pages.h"
 #include "core/settings.h"
+#include "ui/display_language.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
-#include "ui/display_language.h"
 #include "ui/user_prompts.h"
 
 #include <QApplication>

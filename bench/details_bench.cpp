@@ -54,7 +54,8 @@ double median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct Totals {
+struct Totals
+{
     std::vector<double> all;
     std::vector<double> jpeg;
 };
@@ -102,7 +103,8 @@ int main(int argc, char** argv)
         return 2;
     }
     initImageLibrary();
-    const std::string previewPath = (fs::temp_directory_path() / "brv_details_bench_preview.jpg").string();
+    const std::string previewPath =
+        (fs::temp_directory_path() / "brv_details_bench_preview.jpg").string();
     const auto jpegCount = std::count_if(pictures.begin(), pictures.end(), isJpeg);
 
     Totals full;
@@ -120,23 +122,25 @@ int main(int argc, char** argv)
             a = timePass(fullDecodeDetails, pictures, previewPath, full);
         }
         for (std::size_t i = 0; i < pictures.size(); ++i) {
-            if (a[i].width != b[i].width || a[i].height != b[i].height || a[i].fileSize != b[i].fileSize
-                || a[i].previewWritten != b[i].previewWritten) {
+            if (a[i].width != b[i].width || a[i].height != b[i].height ||
+                a[i].fileSize != b[i].fileSize || a[i].previewWritten != b[i].previewWritten) {
                 ++mismatches;
                 std::fprintf(stderr, "details differ: %s\n", pictures[i].c_str());
             }
         }
-        std::fprintf(stderr, "run %d of %d: full %.2f s, reduced %.2f s\n", run + 1, runs, full.all.back(),
-                     reduced.all.back());
+        std::fprintf(stderr, "run %d of %d: full %.2f s, reduced %.2f s\n", run + 1, runs,
+                     full.all.back(), reduced.all.back());
     }
     fs::remove(previewPath);
 
     std::printf("%zu pictures (%ld JPEG), %d runs, median seconds per pass:\n", pictures.size(),
                 static_cast<long>(jpegCount), runs);
-    std::printf("  full decode     %7.2f s   JPEG only %7.2f s\n", median(full.all), median(full.jpeg));
-    std::printf("  reduced decode  %7.2f s   JPEG only %7.2f s\n", median(reduced.all), median(reduced.jpeg));
-    std::printf("  reduced / full  %7.2f     JPEG only %7.2f\n", median(reduced.all) / median(full.all),
-                median(reduced.jpeg) / median(full.jpeg));
+    std::printf("  full decode     %7.2f s   JPEG only %7.2f s\n", median(full.all),
+                median(full.jpeg));
+    std::printf("  reduced decode  %7.2f s   JPEG only %7.2f s\n", median(reduced.all),
+                median(reduced.jpeg));
+    std::printf("  reduced / full  %7.2f     JPEG only %7.2f\n",
+                median(reduced.all) / median(full.all), median(reduced.jpeg) / median(full.jpeg));
     std::printf("  pixel size, file size or preview differing between the two: %d\n", mismatches);
     return mismatches == 0 ? 0 : 1;
 }

@@ -68,7 +68,8 @@ class EstimatePassRun
 public:
     EstimatePassRun(CMainDlg& window, int expected, int level)
         : m_window(window), m_expected(expected), m_level(level),
-          m_probe(window.pageUi().lv_test1, window.pageUi().tv_thumb, [](const std::vector<int>&) {})
+          m_probe(window.pageUi().lv_test1, window.pageUi().tv_thumb,
+                  [](const std::vector<int>&) {})
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
@@ -84,8 +85,8 @@ public:
 
     void print() const
     {
-        std::printf("visible_ms=%.1f all_ms=%.1f rows=%d wanted=%zu level=%d\n", m_visibleNs / 1e6, m_allNs / 1e6,
-                    m_expected, m_wanted.size(), m_level);
+        std::printf("visible_ms=%.1f all_ms=%.1f rows=%d wanted=%zu level=%d\n", m_visibleNs / 1e6,
+                    m_allNs / 1e6, m_expected, m_wanted.size(), m_level);
         std::fflush(stdout);
     }
 
@@ -107,7 +108,8 @@ private:
 
     std::vector<int> allRows() const
     {
-        std::vector<int> rows(static_cast<std::size_t>(m_window.pageUi().lv_test1->model()->rowCount()));
+        std::vector<int> rows(
+            static_cast<std::size_t>(m_window.pageUi().lv_test1->model()->rowCount()));
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i] = static_cast<int>(i);
         return rows;
@@ -120,9 +122,9 @@ private:
             return;
         if (!m_moved) {
             // Everything loaded and estimated at the first level: the pass measured starts clean.
-            if (!rowsDone(rows, PictureListModel::PixelSizeColumn, loadingText)
-                || !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText)
-                || m_window.collection().estimator().isWorking())
+            if (!rowsDone(rows, PictureListModel::PixelSizeColumn, loadingText) ||
+                !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText) ||
+                m_window.collection().estimator().isWorking())
                 return;
             QListView* list = m_window.pageUi().lv_test1;
             if (!m_selected) {
@@ -139,7 +141,8 @@ private:
             return;
         }
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_visibleNs < 0 && rowsDone(m_wanted, PictureListModel::EstimatedSizeColumn, estimatingText))
+        if (m_visibleNs < 0 &&
+            rowsDone(m_wanted, PictureListModel::EstimatedSizeColumn, estimatingText))
             m_visibleNs = now;
         if (rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText)) {
             m_allNs = now;
@@ -169,7 +172,8 @@ void isolateProfile(const QTemporaryDir& root)
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         const QString path = root.filePath(QString::fromLatin1(name).toLower());
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
         qputenv(name, QFile::encodeName(path));
     }
     qputenv("HOME", QFile::encodeName(root.path()));
@@ -227,7 +231,8 @@ int main(int argc, char** argv)
         QApplication::exec();
         run.print();
         if (!run.done()) {
-            std::fprintf(stderr, "brv_bench_estimate_pass: the pass did not end within %d s\n", timeoutSeconds);
+            std::fprintf(stderr, "brv_bench_estimate_pass: the pass did not end within %d s\n",
+                         timeoutSeconds);
             status = EXIT_FAILURE;
         }
     }

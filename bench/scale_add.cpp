@@ -61,8 +61,8 @@ void writeSmallPicture(const std::string& path, int index, bool png)
     image.quality(90);
     Magick::Blob blob;
     image.write(&blob);
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(blob.data()),
-                                                 static_cast<std::streamsize>(blob.length()));
+    std::ofstream(path, std::ios::binary)
+        .write(static_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.length()));
 }
 
 int makePictures(const std::string& folder, int count)
@@ -101,14 +101,14 @@ private:
 
 qint64 threadCpuNs()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 double peakResidentMiB()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
@@ -142,10 +142,11 @@ public:
 
     void print() const
     {
-        std::printf("rows_ms=%.1f loaded_ms=%.1f max_stall_ms=%.1f max_stall_end_ms=%.1f max_stall_cpu_ms=%.1f "
+        std::printf("rows_ms=%.1f loaded_ms=%.1f max_stall_ms=%.1f max_stall_end_ms=%.1f "
+                    "max_stall_cpu_ms=%.1f "
                     "peak_rss_mib=%.1f rows=%d pictures=%d label=%s\n",
-                    m_rowsNs / 1e6, m_loadedNs / 1e6, m_maxGapNs / 1e6, m_maxGapEndNs / 1e6, m_maxGapCpuNs / 1e6,
-                    m_peakMiB, m_rows, m_pictures, qPrintable(m_label));
+                    m_rowsNs / 1e6, m_loadedNs / 1e6, m_maxGapNs / 1e6, m_maxGapEndNs / 1e6,
+                    m_maxGapCpuNs / 1e6, m_peakMiB, m_rows, m_pictures, qPrintable(m_label));
         std::fflush(stdout);
     }
 
@@ -178,7 +179,8 @@ private:
         // loaded rows at the head of the list; every row is looked at before the end is taken.
         static const QString loading = QStringLiteral("加载中...");
         const int role = PictureListModel::CellTextRole + PictureListModel::PixelSizeColumn;
-        while (m_loadedRows < model->rowCount() && model->index(m_loadedRows, 0).data(role).toString() != loading) {
+        while (m_loadedRows < model->rowCount() &&
+               model->index(m_loadedRows, 0).data(role).toString() != loading) {
             ++m_loadedRows;
         }
         if (m_loadedRows >= m_expected && !done()) {
@@ -225,7 +227,8 @@ void isolateProfile(const QTemporaryDir& root)
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         const QString path = root.filePath(QString::fromLatin1(name).toLower());
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
         qputenv(name, QFile::encodeName(path));
     }
     qputenv("HOME", QFile::encodeName(root.path()));
@@ -289,7 +292,8 @@ int main(int argc, char** argv)
         QApplication::exec();
         run.print();
         if (!run.done()) {
-            std::fprintf(stderr, "brv_bench_scale_add: not every picture was loaded within %d s\n", timeoutSeconds);
+            std::fprintf(stderr, "brv_bench_scale_add: not every picture was loaded within %d s\n",
+                         timeoutSeconds);
             status = EXIT_FAILURE;
         }
     }

@@ -16,7 +16,8 @@ namespace {
 
 using Plane = std::vector<float>;
 
-struct Planes {
+struct Planes
+{
     std::size_t width = 0;
     std::size_t height = 0;
     std::array<Plane, 3> ycc;
@@ -128,7 +129,8 @@ double ssim(const Plane& a, const Plane& b, std::size_t width, std::size_t heigh
         const double va = sA[i] - ma * ma;
         const double vb = sB[i] - mb * mb;
         const double cov = sAB[i] - ma * mb;
-        total += ((2 * ma * mb + c1) * (2 * cov + c2)) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
+        total +=
+            ((2 * ma * mb + c1) * (2 * cov + c2)) / ((ma * ma + mb * mb + c1) * (va + vb + c2));
     }
     return total / static_cast<double>(muA.size());
 }
@@ -151,8 +153,10 @@ int main(int argc, char** argv)
                 continue;
             }
             const double luma = ssim(source.ycc[0], picture.ycc[0], source.width, source.height);
-            const double chroma = (ssim(source.ycc[1], picture.ycc[1], source.width, source.height)
-                                   + ssim(source.ycc[2], picture.ycc[2], source.width, source.height)) / 2;
+            const double chroma =
+                (ssim(source.ycc[1], picture.ycc[1], source.width, source.height) +
+                 ssim(source.ycc[2], picture.ycc[2], source.width, source.height)) /
+                2;
             std::printf("%.6f %.6f\n", luma, chroma);
         }
     } catch (const std::exception& error) {

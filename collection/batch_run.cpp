@@ -52,7 +52,8 @@ void PictureCollection::runBatchLoop()
     runBatch(
         count, m_batchOptions, m_memoryBudget,
         [this, &loadedHere](std::size_t i) -> std::optional<PictureItem> {
-            // Stopped, or the window is gone: the pictures in progress finish, no further one starts.
+            // Stopped, or the window is gone: the pictures in progress finish, no further one
+            // starts.
             if (!m_isRunning || m_notifier.isClosed())
                 return std::nullopt;
             const int index = static_cast<int>(i);

@@ -28,14 +28,14 @@ struct CollectionQuestion
 {
     enum Kind
     {
-        UnsupportedFile,        ///< the one chosen file is no supported picture
-        AllChosenUnsupported,   ///< none of the chosen files is a supported picture
-        SomeChosenUnsupported,  ///< `count` of the chosen files are not supported pictures
-        FolderSomeUnsupported,  ///< `count` files in `folder` are not supported pictures
-        FolderNoneSupported,    ///< `folder` holds no supported picture
-        DropHoldsNoPicture,     ///< nothing dropped is a picture or a folder
-        ConfirmRemove,          ///< remove one picture from the list?
-        ConfirmClear            ///< clear the whole list?
+        UnsupportedFile,       ///< the one chosen file is no supported picture
+        AllChosenUnsupported,  ///< none of the chosen files is a supported picture
+        SomeChosenUnsupported, ///< `count` of the chosen files are not supported pictures
+        FolderSomeUnsupported, ///< `count` files in `folder` are not supported pictures
+        FolderNoneSupported,   ///< `folder` holds no supported picture
+        DropHoldsNoPicture,    ///< nothing dropped is a picture or a folder
+        ConfirmRemove,         ///< remove one picture from the list?
+        ConfirmClear           ///< clear the whole list?
     };
     CollectionQuestion(Kind kind, int count = 0, QString folder = {})
         : kind(kind), count(count), folder(std::move(folder))
@@ -87,7 +87,8 @@ public:
     virtual void setRowCompressFailed(int row, const QString& reason) = 0;
     /// A batch run over `pictureCount` pictures has ended with these failures, in list order
     /// (never empty). Called once the progress display is gone.
-    virtual void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) = 0;
+    virtual void reportBatchFailures(const std::vector<BatchFailure>& failures,
+                                     int pictureCount) = 0;
     /// Every readable row's estimate is being worked out again.
     virtual void setAllEstimating() = 0;
     virtual void removeRow(int row) = 0;

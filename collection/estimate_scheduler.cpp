@@ -58,8 +58,12 @@ bool EstimateScheduler::isFree(const Entry& entry) const
 EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
 {
     entry.takenInPass = m_pass;
-    Pick pick{entry.job.id, entry.job.sourcePath, m_level, m_pass,
-              entry.job.sizeByLevel[static_cast<std::size_t>(m_level)], m_generation};
+    Pick pick{entry.job.id,
+              entry.job.sourcePath,
+              m_level,
+              m_pass,
+              entry.job.sizeByLevel[static_cast<std::size_t>(m_level)],
+              m_generation};
     if (pick.cached == 0)
         entry.running.set(static_cast<std::size_t>(m_level));
     return pick;
@@ -98,8 +102,9 @@ bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
 
 int EstimateScheduler::indexOf(std::uint64_t id) const
 {
-    const auto found = std::lower_bound(m_jobs.begin(), m_jobs.end(), id,
-                                        [](const Entry& entry, std::uint64_t wanted) { return entry.job.id < wanted; });
+    const auto found = std::lower_bound(
+        m_jobs.begin(), m_jobs.end(), id,
+        [](const Entry& entry, std::uint64_t wanted) { return entry.job.id < wanted; });
     if (found == m_jobs.end() || found->job.id != id)
         return -1;
     return static_cast<int>(found - m_jobs.begin());

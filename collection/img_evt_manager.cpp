@@ -70,8 +70,9 @@ int CImgEvtManager::nextLoad() const
 {
     // Only loads before the first other task may start: that task waits for them, and the ones
     // after it were queued for the list as it will be once it has run.
-    const auto runEnd = std::find_if(m_queue.begin(), m_queue.end(),
-                                     [](const Task& task) { return task.first != TaskKind::LoadPicture; });
+    const auto runEnd = std::find_if(m_queue.begin(), m_queue.end(), [](const Task& task) {
+        return task.first != TaskKind::LoadPicture;
+    });
     for (const int wanted : m_loadPriority) {
         if (isLoading(wanted))
             continue;

@@ -32,10 +32,10 @@ public:
 };
 
 /// The work sequencer: runs its tasks in queue order, on the window thread or on a worker, and
-/// learns of a task's end through WM_TASK_DONE. Loads at the head of the queue run up to maxLoads at
-/// once, the pictures named by setLoadPriority() first; every other task runs alone, once the loads
-/// in flight have ended, so removal, clearing and the batch never see a picture index move under a
-/// worker. Window thread only; the queue needs no lock.
+/// learns of a task's end through WM_TASK_DONE. Loads at the head of the queue run up to maxLoads
+/// at once, the pictures named by setLoadPriority() first; every other task runs alone, once the
+/// loads in flight have ended, so removal, clearing and the batch never see a picture index move
+/// under a worker. Window thread only; the queue needs no lock.
 class CImgEvtManager
 {
 public:
@@ -69,7 +69,8 @@ public:
     /// Loads are running or next in the queue.
     bool loadsUnderWay() const
     {
-        return !m_loading.empty() || (!m_queue.empty() && m_queue.front().first == TaskKind::LoadPicture);
+        return !m_loading.empty() ||
+               (!m_queue.empty() && m_queue.front().first == TaskKind::LoadPicture);
     }
     /// Pictures whose loads are in flight.
     const std::vector<int>& loading() const { return m_loading; }
@@ -96,7 +97,8 @@ private:
     std::vector<int> m_loadPriority;
     bool m_isBusy = false;
     bool m_frontInserted = false;
-    // Position of the running task in the queue: tasks put at the front while it runs sit before it.
+    // Position of the running task in the queue: tasks put at the front while it runs sit before
+    // it.
     std::size_t m_runningIndex = 0;
     bool m_starting = false;
 };

@@ -61,7 +61,8 @@ void PictureCollection::addFiles()
         if (unsupported == files.size())
             m_window.ask(CollectionQuestion(CollectionQuestion::AllChosenUnsupported));
         else if (unsupported > 0)
-            m_window.ask(CollectionQuestion(CollectionQuestion::SomeChosenUnsupported, unsupported));
+            m_window.ask(
+                CollectionQuestion(CollectionQuestion::SomeChosenUnsupported, unsupported));
     }
     startIfIdle();
 }
@@ -77,7 +78,8 @@ bool PictureCollection::addFolder(const QString& folder)
     int unsupported = 0;
     ++m_folderDepth;
     // Entries in the file system's order; hidden ones are left to the tree rule.
-    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QDirIterator entries(folder,
+                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         const QString path = entries.next();
         if (FolderTreeVisit::isHidden(toUtf8(entries.fileName())))
@@ -104,7 +106,8 @@ bool PictureCollection::addFolder(const QString& folder)
     if (prompts || m_folderDepth == 1)
         refreshDeferredViews();
     if (added && unsupported > 0)
-        m_window.ask(CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, unsupported, folder));
+        m_window.ask(
+            CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, unsupported, folder));
     else if (!added)
         m_window.ask(CollectionQuestion(CollectionQuestion::FolderNoneSupported, 0, folder));
     --m_folderDepth;
@@ -134,8 +137,8 @@ void PictureCollection::addDropped(const QStringList& paths)
             if (m_pictures.count() > 0)
                 m_window.selectMainPage(1);
             folderHandled = true;
-        } else if (info.isFile() && info.fileName().contains(QLatin1Char('.'))
-                   && isSupportedExtension(toUtf8(path))) {
+        } else if (info.isFile() && info.fileName().contains(QLatin1Char('.')) &&
+                   isSupportedExtension(toUtf8(path))) {
             if (addPicture(path))
                 ++filesAdded;
         }
@@ -173,7 +176,8 @@ void PictureCollection::setLevel(int level)
 void PictureCollection::setOutputOptions(const OutputOptions& options)
 {
     const OutputOptions current = m_estimator.outputOptions();
-    if (options.stripMetadata == current.stripMetadata && options.keepFileDate == current.keepFileDate)
+    if (options.stripMetadata == current.stripMetadata &&
+        options.keepFileDate == current.keepFileDate)
         return;
     m_window.setAllEstimating();
     m_estimator.setOutputOptions(options);

@@ -6,12 +6,14 @@
 
 #include <QFileInfo>
 
-PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning, int jobs)
+PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning,
+                                     int jobs)
     : m_window(window), m_isRunning(isRunning),
       m_notifier([this](WindowMessage message, std::int64_t wParam, std::int64_t lParam) {
           handleNotification(message, wParam, lParam);
       }),
-      m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget, jobs), m_sequencer(*this, jobs)
+      m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget, jobs),
+      m_sequencer(*this, jobs)
 {
 }
 
@@ -67,7 +69,8 @@ void PictureCollection::onPictureLoaded(int index)
     const PictureEntry entry = m_pictures.at(index);
     const PictureItem& item = entry.item;
     if (entry.loadError.empty())
-        m_window.setRowDetails(index, {fromUtf8(item.fileName), item.width, item.height, item.originalSize});
+        m_window.setRowDetails(
+            index, {fromUtf8(item.fileName), item.width, item.height, item.originalSize});
     else
         m_window.setRowUnreadable(index, fromUtf8(item.fileName), fromUtf8(entry.loadError));
     m_window.refreshViews(index);

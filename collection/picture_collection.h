@@ -29,7 +29,8 @@ public:
     /// isRunning is the window's batch flag, which the progress and prompt dialogs clear to stop a
     /// run; it must outlive this object. The window is only stored here, not used yet. Up to jobs
     /// pictures are loaded, and as many estimated, at once.
-    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning, int jobs = defaultJobs());
+    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning,
+                      int jobs = defaultJobs());
     /// Runs shutdown().
     ~PictureCollection() override;
     /// Stops delivering notifications, stops the workers and waits for them, and deletes the

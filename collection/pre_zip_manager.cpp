@@ -18,10 +18,11 @@ bool validLevel(int level)
 
 } // namespace
 
-CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier, const std::atomic<bool>& isRunning,
-                               WorkerThreads& workers, MemoryBudget& budget, int jobs)
-    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers), m_budget(budget),
-      m_jobs(std::max(1, jobs))
+CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
+                               const std::atomic<bool>& isRunning, WorkerThreads& workers,
+                               MemoryBudget& budget, int jobs)
+    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers),
+      m_budget(budget), m_jobs(std::max(1, jobs))
 {
 }
 
@@ -120,7 +121,8 @@ int CPreZipManager::rowOfResult(std::uint64_t id, std::uint32_t pass) const
 void CPreZipManager::setOutputOptions(const OutputOptions& options)
 {
     std::lock_guard lock(m_mutex);
-    if (options.stripMetadata == m_options.stripMetadata && options.keepFileDate == m_options.keepFileDate)
+    if (options.stripMetadata == m_options.stripMetadata &&
+        options.keepFileDate == m_options.keepFileDate)
         return;
     m_options = options;
     m_scheduler.forgetSizes();
@@ -188,7 +190,8 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
         std::uint32_t size = pick.cached;
         std::uint32_t sendPass = pick.pass;
         if (size == 0) {
-            const PictureItem picture = m_pictures.itemAt(m_pictures.indexOfSource(pick.sourcePath));
+            const PictureItem picture =
+                m_pictures.itemAt(m_pictures.indexOfSource(pick.sourcePath));
             if (picture.sourcePath != pick.sourcePath) {
                 // Removed since it was taken: its job went first, so nothing waits for it.
                 std::lock_guard lock(m_mutex);
@@ -196,8 +199,10 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                 continue;
             }
             const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
-            // A failure is kept like a size, so a broken picture is not decoded again on every pass.
-            size = estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(estimate.size, EstimateJob::failed - 1))
+            // A failure is kept like a size, so a broken picture is not decoded again on every
+            // pass.
+            size = estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                       estimate.size, EstimateJob::failed - 1))
                                  : EstimateJob::failed;
             std::lock_guard lock(m_mutex);
             // Made with options replaced since: the new pass estimates the picture again.
@@ -207,7 +212,8 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             if (pick.level == m_scheduler.level() && pick.pass >= m_batchPass)
                 sendPass = m_scheduler.pass();
         }
-        if (!m_notifier.send(WM_ESTIMATE_READY, static_cast<std::int64_t>(pick.id), packResult(sendPass, size))) {
+        if (!m_notifier.send(WM_ESTIMATE_READY, static_cast<std::int64_t>(pick.id),
+                             packResult(sendPass, size))) {
             std::lock_guard lock(m_mutex);
             if (pass == m_scheduler.pass())
                 --m_passWorkers;

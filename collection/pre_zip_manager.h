@@ -25,8 +25,9 @@ public:
     static constexpr int initialLevel = 5;
 
     /// The workers run on workers, which joins them; their pictures share budget with the batch.
-    CPreZipManager(PictureList& pictures, WindowNotifier& notifier, const std::atomic<bool>& isRunning,
-                   WorkerThreads& workers, MemoryBudget& budget, int jobs);
+    CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
+                   const std::atomic<bool>& isRunning, WorkerThreads& workers, MemoryBudget& budget,
+                   int jobs);
 
     CPreZipManager(const CPreZipManager&) = delete;
     CPreZipManager& operator=(const CPreZipManager&) = delete;
@@ -74,7 +75,10 @@ public:
     {
         return static_cast<std::int64_t>((static_cast<std::uint64_t>(pass) << 32) | size);
     }
-    static std::uint32_t passOf(std::int64_t lParam) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32); }
+    static std::uint32_t passOf(std::int64_t lParam)
+    {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(lParam) >> 32);
+    }
     static std::uint32_t sizeOf(std::int64_t lParam) { return static_cast<std::uint32_t>(lParam); }
 
 private:

@@ -12,7 +12,8 @@ enum WindowMessage : int
     WM_SIZE_RESULT = WM_USER + 9,    ///< wParam: picture index, lParam: size in bytes
     WM_SIZE_FAILED = WM_USER + 10,   ///< wParam: picture index whose size cannot be estimated
     WM_PICTURE_FAILED = WM_USER + 11, ///< wParam: index of a picture the batch run could not make
-    WM_ESTIMATE_READY = WM_USER + 12, ///< wParam: estimation job id, lParam: pass and size (CPreZipManager)
+    WM_ESTIMATE_READY =
+        WM_USER + 12, ///< wParam: estimation job id, lParam: pass and size (CPreZipManager)
 };
 
 /// End codes carried by WM_TASK_DONE.

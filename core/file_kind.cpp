@@ -4,7 +4,9 @@
 
 FileKind fileKind(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         return FileKind::Missing;
     }

@@ -1,6 +1,6 @@
 #include "core/temp_names.h"
 
-std::atomic<std::uint64_t> tempNameCounter {0};
+std::atomic<std::uint64_t> tempNameCounter{0};
 
 std::string nextTempName()
 {

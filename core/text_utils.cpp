@@ -56,7 +56,9 @@ std::uint32_t fileSize(const std::string& path)
 {
     constexpr std::uint32_t unreadable = 0xFFFFFFFFu;
     // Only a regular file is opened: even a non-blocking open of a named pipe affects its writer.
-    struct stat entry {};
+    struct stat entry
+    {
+    };
     if (::stat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
         return unreadable;
     }
@@ -64,7 +66,9 @@ std::uint32_t fileSize(const std::string& path)
     if (fd < 0) {
         return unreadable;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     return ok ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size)) : unreadable;

@@ -6,13 +6,15 @@
 
 namespace {
 
-struct BatchStep {
+struct BatchStep
+{
     bool started = false;
     std::string outputFolder;
     PreparedPicture prepared;
 };
 
-struct EstimateStep {
+struct EstimateStep
+{
     bool started = false;
     EstimateResult result;
 };
@@ -25,8 +27,8 @@ int defaultJobs()
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-void runBatch(std::size_t count, const BatchOptions& options, MemoryBudget& budget, const PictureSource& pictures,
-              const BatchResultSink& finished)
+void runBatch(std::size_t count, const BatchOptions& options, MemoryBudget& budget,
+              const PictureSource& pictures, const BatchResultSink& finished)
 {
     runInOrder<BatchStep>(
         count, options.jobs,
@@ -52,8 +54,9 @@ void runBatch(std::size_t count, const BatchOptions& options, MemoryBudget& budg
         });
 }
 
-void runEstimates(std::size_t count, const CompressionSettings& settings, int jobs, MemoryBudget& budget,
-                  const PictureSource& pictures, const EstimateResultSink& finished)
+void runEstimates(std::size_t count, const CompressionSettings& settings, int jobs,
+                  MemoryBudget& budget, const PictureSource& pictures,
+                  const EstimateResultSink& finished)
 {
     runInOrder<EstimateStep>(
         count, jobs,
@@ -66,5 +69,7 @@ void runEstimates(std::size_t count, const CompressionSettings& settings, int jo
             }
             return step;
         },
-        [&](std::size_t i, EstimateStep& step) { return !step.started || finished(i, step.result); });
+        [&](std::size_t i, EstimateStep& step) {
+            return !step.started || finished(i, step.result);
+        });
 }

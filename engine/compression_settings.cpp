@@ -6,7 +6,8 @@ namespace {
 
 void applyFactor(CompressionSettings& settings, double x)
 {
-    settings.encodeQuality = settings.baseLow * x >= 1.0 ? static_cast<int>(settings.baseHigh * x) : 1;
+    settings.encodeQuality =
+        settings.baseLow * x >= 1.0 ? static_cast<int>(settings.baseHigh * x) : 1;
     settings.paletteQuality = static_cast<int>(settings.baseHigh * x);
 }
 

@@ -3,7 +3,8 @@
 #include "engine/output_options.h"
 
 /// Encoder settings derived from a compression level 0..100 (a higher level compresses harder).
-struct CompressionSettings {
+struct CompressionSettings
+{
     int baseLow = 65;
     int baseHigh = 70;
     int encodeQuality = 66;  ///< quality of every image-library encode, 1..70

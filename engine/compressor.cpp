@@ -45,9 +45,10 @@ void firstEncode(PictureItem& item, WorkingCopy& input, const std::string& outpu
 void secondPass(PictureItem& item, WorkingCopy& input, const std::string& output,
                 const CompressionSettings& settings)
 {
-    const bool savedEnough = item.originalSize >= item.compressedSize
-        && item.originalSize - item.compressedSize > secondPassSaving;
-    if (savedEnough || item.isPng != 0 || settings.baseLow - settings.encodeQuality < secondPassQualityGap) {
+    const bool savedEnough = item.originalSize >= item.compressedSize &&
+                             item.originalSize - item.compressedSize > secondPassSaving;
+    if (savedEnough || item.isPng != 0 ||
+        settings.baseLow - settings.encodeQuality < secondPassQualityGap) {
         return;
     }
     ScopedFile lossless(createTempFile(folderOf(item.workPath), "", "png"));
@@ -69,10 +70,11 @@ bool holdsOutputFormat(const std::string& bytes, bool png)
 
 } // namespace
 
-std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy, const std::string& outputPath,
-                           const CompressionSettings& settings)
+std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy,
+                           const std::string& outputPath, const CompressionSettings& settings)
 {
-    firstEncode(item, workingCopy, outputPath, settings, folderOf(outputPath), stemOf(outputPath) + ".jpg");
+    firstEncode(item, workingCopy, outputPath, settings, folderOf(outputPath),
+                stemOf(outputPath) + ".jpg");
     secondPass(item, workingCopy, outputPath, settings);
     return item.compressedSize;
 }
@@ -113,7 +115,8 @@ std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, cons
 }
 
 std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
-                           const std::string& scratchOutputPath, const CompressionSettings& settings)
+                           const std::string& scratchOutputPath,
+                           const CompressionSettings& settings)
 {
     item.sourcePath = sourcePath;
     InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0, settings.output.stripMetadata);

@@ -13,8 +13,8 @@
 /// Compresses the working copy (the picture re-encoded as PNG for a PNG item, else as JPEG) into
 /// outputPath: palette PNG, else full-colour PNG, else JPEG data under the output's name for PNG
 /// items; JPEG with an optional second pass for the others. Returns the copy's compressedSize.
-std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy, const std::string& outputPath,
-                           const CompressionSettings& settings);
+std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy,
+                           const std::string& outputPath, const CompressionSettings& settings);
 
 /// compressItem() from a working-copy file written by makeWorkingCopy(), each pass reading and
 /// writing files; the in-memory working copy must give the same outputs.
@@ -32,4 +32,5 @@ std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, cons
 /// Writes to scratchOutputPath exactly what a batch run at the same settings publishes for the
 /// source, keeping its own working copy in memory. Returns the size of that file.
 std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
-                           const std::string& scratchOutputPath, const CompressionSettings& settings);
+                           const std::string& scratchOutputPath,
+                           const CompressionSettings& settings);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace {
 
 // The encoder follows the output name's extension whenever it names a writable format, and the
@@ -35,7 +34,8 @@ std::string outputFormat(const std::string& outputPath, const std::string& forma
 bool isJpeg(const Magick::Image& image)
 {
     std::string format = image.magick();
-    std::transform(format.begin(), format.end(), format.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(format.begin(), format.end(), format.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return format == "JPEG" || format == "JPG" || format == "JPE";
 }
 
@@ -57,7 +57,8 @@ void prepareJpegEncode(Magick::Image& image)
     }
     image.defineValue("jpeg", "optimize-coding", "true");
     const std::size_t quality = image.quality();
-    if (quality > 0 && quality < fullChromaQuality && image.colorSpace() != Magick::CMYKColorspace) {
+    if (quality > 0 && quality < fullChromaQuality &&
+        image.colorSpace() != Magick::CMYKColorspace) {
         image.attribute("jpeg:sampling-factor", "2x2,1x1,1x1");
     }
 }
@@ -72,8 +73,8 @@ void encode(const std::string& inputPath, const std::string& outputPath, const s
 
 } // namespace
 
-void encodeImage(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
-                 int quality, PictureItem* snapshot)
+void encodeImage(const Magick::Image& picture, const std::string& outputPath,
+                 const std::string& format, int quality, PictureItem* snapshot)
 {
     SetWorkingDirToAppFolder();
     // A copy shares the pixels; the settings below must not change the caller's picture.
@@ -95,8 +96,8 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath, co
     }
 }
 
-bool convertPicture(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
-                    int quality)
+bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
+                    const std::string& format, int quality)
 {
     try {
         encodeImage(picture, outputPath, format, quality, nullptr);
@@ -151,8 +152,8 @@ void encodePng(const std::string& inputPath, const std::string& outputPath, int 
     encode(inputPath, outputPath, "png", quality, snapshot);
 }
 
-bool convertImage(const std::string& inputPath, const std::string& outputPath, const std::string& format,
-                  int quality)
+bool convertImage(const std::string& inputPath, const std::string& outputPath,
+                  const std::string& format, int quality)
 {
     try {
         encode(inputPath, outputPath, format, quality, nullptr);

@@ -39,28 +39,30 @@ void encodePng(const std::string& inputPath, const std::string& outputPath, int 
                PictureItem* snapshot);
 
 /// Re-encodes the input with the format name ("jpg", "png") at the quality; false on any error.
-bool convertImage(const std::string& inputPath, const std::string& outputPath, const std::string& format,
-                  int quality);
+bool convertImage(const std::string& inputPath, const std::string& outputPath,
+                  const std::string& format, int quality);
 
 /// encodeJpeg() (format "jpg") or encodePng() (format "png") on a picture already read.
-void encodeImage(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
-                 int quality, PictureItem* snapshot);
+void encodeImage(const Magick::Image& picture, const std::string& outputPath,
+                 const std::string& format, int quality, PictureItem* snapshot);
 
 /// convertImage() on a picture already read.
-bool convertPicture(const Magick::Image& picture, const std::string& outputPath, const std::string& format,
-                    int quality);
+bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
+                    const std::string& format, int quality);
 
 /// What one read of a picture found out, and whether its preview JPEG was written.
-struct PictureDetails {
-    bool read = false;            ///< the picture was read, so fileSize is valid
-    bool previewWritten = false;  ///< the preview JPEG exists
-    std::uint32_t width = 0;      ///< pixel columns as stored in the file; 0 after any failure
-    std::uint32_t height = 0;     ///< pixel rows as stored in the file
-    std::uint32_t fileSize = 0;   ///< size of the file as the library read it (low 32 bits)
-    std::string error;            ///< the library's message when something failed
+struct PictureDetails
+{
+    bool read = false;           ///< the picture was read, so fileSize is valid
+    bool previewWritten = false; ///< the preview JPEG exists
+    std::uint32_t width = 0;     ///< pixel columns as stored in the file; 0 after any failure
+    std::uint32_t height = 0;    ///< pixel rows as stored in the file
+    std::uint32_t fileSize = 0;  ///< size of the file as the library read it (low 32 bits)
+    std::string error;           ///< the library's message when something failed
 };
 
-/// Resizes the image read from a picture to its previewSize() and writes it as a JPEG to previewPath.
+/// Resizes the image read from a picture to its previewSize() and writes it as a JPEG to
+/// previewPath.
 void writePreview(Magick::Image& image, const std::string& previewPath);
 
 /// Reads the picture once and, unless previewPath is empty, writes it as a JPEG fitted into

@@ -7,9 +7,9 @@
 #include <Magick++.h>
 
 #include <algorithm>
-#include <utility>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,7 +30,8 @@ void exportRgba(Magick::Image& image, unsigned char* out)
     std::vector<std::uint16_t> band(width * std::min(height, deepBandRows) * 4);
     for (std::size_t row = 0; row < height; row += deepBandRows) {
         const std::size_t rows = std::min(deepBandRows, height - row);
-        image.write(0, static_cast<ssize_t>(row), width, rows, "RGBA", Magick::ShortPixel, band.data());
+        image.write(0, static_cast<ssize_t>(row), width, rows, "RGBA", Magick::ShortPixel,
+                    band.data());
         const std::size_t count = width * rows * 4;
         for (std::size_t i = 0; i < count; ++i) {
             out[i] = static_cast<unsigned char>(band[i] >> 8);
@@ -46,9 +47,10 @@ InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asP
 {
 }
 
-InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath, bool asPng,
-                                         bool upright)
-    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng), m_upright(upright)
+InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath,
+                                         bool asPng, bool upright)
+    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng),
+      m_upright(upright)
 {
     source();
     if (!m_asPng) {
@@ -86,7 +88,8 @@ const Magick::Image& InMemoryWorkingCopy::decoded()
 {
     if (!m_decoded) {
         auto image = std::make_unique<Magick::Image>();
-        decodePicture(*image, bytes(), m_sourcePath + (m_asPng ? " (working copy).png" : " (working copy).jpg"));
+        decodePicture(*image, bytes(),
+                      m_sourcePath + (m_asPng ? " (working copy).png" : " (working copy).jpg"));
         m_decoded = std::move(image);
     }
     return *m_decoded;
@@ -103,7 +106,8 @@ bool InMemoryWorkingCopy::sourcePixels(RgbaPixels& pixels)
     const std::size_t width = image.columns();
     const std::size_t height = image.rows();
     constexpr std::size_t most = std::numeric_limits<unsigned>::max();
-    if (width > most || height > most || width > std::numeric_limits<std::size_t>::max() / 4 / height) {
+    if (width > most || height > most ||
+        width > std::numeric_limits<std::size_t>::max() / 4 / height) {
         return false;
     }
     pixels.samples.reset(static_cast<unsigned char*>(std::malloc(width * height * 4)));
@@ -121,7 +125,8 @@ bool InMemoryWorkingCopy::sourcePixels(RgbaPixels& pixels)
     return true;
 }
 
-int InMemoryWorkingCopy::quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot)
+int InMemoryWorkingCopy::quantizeInto(const std::string& outputPath, int quality,
+                                      PictureItem* snapshot)
 {
     RgbaPixels pixels;
     if (sourcePixels(pixels)) {
@@ -133,13 +138,14 @@ int InMemoryWorkingCopy::quantizeInto(const std::string& outputPath, int quality
     return quantizePixels(pixels, outputPath, quality, snapshot);
 }
 
-void InMemoryWorkingCopy::encodeInto(const std::string& outputPath, const std::string& format, int quality,
-                                     PictureItem* snapshot)
+void InMemoryWorkingCopy::encodeInto(const std::string& outputPath, const std::string& format,
+                                     int quality, PictureItem* snapshot)
 {
     encodeImage(decoded(), outputPath, format, quality, snapshot);
 }
 
-bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::string& format, int quality)
+bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::string& format,
+                                      int quality)
 {
     bool converted = false;
     try {

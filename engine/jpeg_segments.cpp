@@ -56,9 +56,10 @@ std::size_t skipEntropyData(const std::string& bytes, std::size_t i)
     return bytes.size();
 }
 
-struct SplitJpeg {
-    std::string jfif;  // the JFIF header segment, if any
-    std::string rest;  // everything kept after it, up to and including the end-of-image marker
+struct SplitJpeg
+{
+    std::string jfif; // the JFIF header segment, if any
+    std::string rest; // everything kept after it, up to and including the end-of-image marker
 };
 
 std::optional<SplitJpeg> splitJpeg(const std::string& bytes)
@@ -75,7 +76,7 @@ std::optional<SplitJpeg> splitJpeg(const std::string& bytes)
         }
         const unsigned char marker = byteAt(bytes, i + 1);
         if (marker == 0xFF) {
-            ++i;  // fill byte
+            ++i; // fill byte
             continue;
         }
         if (marker == markerEoi) {
@@ -118,10 +119,12 @@ std::optional<SplitJpeg> splitJpeg(const std::string& bytes)
 
 bool isJpegData(const std::string& bytes)
 {
-    return bytes.size() >= 3 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == markerSoi && byteAt(bytes, 2) == 0xFF;
+    return bytes.size() >= 3 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == markerSoi &&
+           byteAt(bytes, 2) == 0xFF;
 }
 
-std::string jpegSegment(unsigned char marker, const std::string& signature, const std::string& payload)
+std::string jpegSegment(unsigned char marker, const std::string& signature,
+                        const std::string& payload)
 {
     const std::size_t length = 2 + signature.size() + payload.size();
     if (length > maxSegmentLength) {

@@ -12,7 +12,8 @@ std::string replaceJpegMetadata(const std::string& jpeg, const std::vector<std::
 
 /// One JPEG segment: the marker (0xE0..0xEF for application segments), then a length covering
 /// signature and payload. Empty when the segment would exceed the 65,535 bytes JPEG allows.
-std::string jpegSegment(unsigned char marker, const std::string& signature, const std::string& payload);
+std::string jpegSegment(unsigned char marker, const std::string& signature,
+                        const std::string& payload);
 
 /// True when bytes start with a JPEG start-of-image marker.
 bool isJpegData(const std::string& bytes);

@@ -29,7 +29,7 @@ void applyImageResourceLimits()
 
 bool imagePolicyActive()
 {
-    return MagickCore::IsRightsAuthorized(MagickCore::PathPolicyDomain, MagickCore::ReadPolicyRights,
-                                          "/etc/hostname")
-        == MagickCore::MagickFalse;
+    return MagickCore::IsRightsAuthorized(MagickCore::PathPolicyDomain,
+                                          MagickCore::ReadPolicyRights,
+                                          "/etc/hostname") == MagickCore::MagickFalse;
 }

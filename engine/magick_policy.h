@@ -6,14 +6,15 @@
 // resources/magick/policy.xml) plus the same resource limits set again through the API.
 
 /// Resource limits the program runs the image library with.
-struct ImageResourceLimits {
-    std::uint64_t width = 32000;                      ///< pixels
-    std::uint64_t height = 32000;                     ///< pixels
-    std::uint64_t area = 128000000;                   ///< pixels kept in memory per picture
-    std::uint64_t memory = 1536ull * 1024 * 1024;     ///< bytes
-    std::uint64_t map = 1024ull * 1024 * 1024;        ///< bytes
-    std::uint64_t disk = 1024ull * 1024 * 1024;       ///< bytes
-    std::uint64_t listLength = 128;                   ///< frames in one image list
+struct ImageResourceLimits
+{
+    std::uint64_t width = 32000;                  ///< pixels
+    std::uint64_t height = 32000;                 ///< pixels
+    std::uint64_t area = 128000000;               ///< pixels kept in memory per picture
+    std::uint64_t memory = 1536ull * 1024 * 1024; ///< bytes
+    std::uint64_t map = 1024ull * 1024 * 1024;    ///< bytes
+    std::uint64_t disk = 1024ull * 1024 * 1024;   ///< bytes
+    std::uint64_t listLength = 128;               ///< frames in one image list
 };
 
 /// Points the library at the policy beside the executable ("magick/policy.xml") and its temporary

@@ -19,7 +19,8 @@ MemoryBudget::Share MemoryBudget::take(std::uint64_t bytes)
     std::unique_lock lock(m_mutex);
     const std::uint64_t ticket = m_nextTicket++;
     m_changed.wait(lock, [&] {
-        return ticket == m_serving && (m_used == 0 || (m_used <= m_limit && bytes <= m_limit - m_used));
+        return ticket == m_serving &&
+               (m_used == 0 || (m_used <= m_limit && bytes <= m_limit - m_used));
     });
     m_used += bytes;
     ++m_serving;

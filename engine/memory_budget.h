@@ -8,14 +8,16 @@
 /// what is left; one larger than the whole budget runs alone instead of waiting for ever.
 /// Requests are granted in the order they were made, so a large picture is never overtaken for
 /// ever by small ones.
-class MemoryBudget {
+class MemoryBudget
+{
 public:
     explicit MemoryBudget(std::uint64_t bytes) : m_limit(bytes) {}
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
     /// A granted share; given back when it goes out of scope.
-    class Share {
+    class Share
+    {
     public:
         Share(Share&& other) noexcept;
         Share(const Share&) = delete;

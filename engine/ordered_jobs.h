@@ -20,7 +20,8 @@ void runInOrder(std::size_t count, int threads, Work work, Consume consume)
     if (count == 0) {
         return;
     }
-    const std::size_t workers = std::clamp<std::size_t>(threads < 1 ? 1 : static_cast<std::size_t>(threads), 1, count);
+    const std::size_t workers =
+        std::clamp<std::size_t>(threads < 1 ? 1 : static_cast<std::size_t>(threads), 1, count);
     std::vector<std::optional<Result>> results(count);
     std::mutex mutex;
     std::condition_variable changed;
@@ -34,7 +35,9 @@ void runInOrder(std::size_t count, int threads, Work work, Consume consume)
             {
                 std::unique_lock lock(mutex);
                 // Bounded look-ahead: finished results waiting for the consumer hold resources.
-                changed.wait(lock, [&] { return stopping || nextIndex >= count || nextIndex < consumed + workers; });
+                changed.wait(lock, [&] {
+                    return stopping || nextIndex >= count || nextIndex < consumed + workers;
+                });
                 if (stopping || nextIndex >= count) {
                     return;
                 }

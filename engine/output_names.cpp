@@ -26,7 +26,9 @@ std::string candidateName(const std::string& name, int k)
 
 bool nameTaken(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     // Anything but "no such entry" counts as taken, so an unreadable folder never leads to an
     // overwrite.
     return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
@@ -40,6 +42,6 @@ std::string uniqueName(const std::string& folder, const std::string& name)
             return candidate;
         }
     }
-    throw NoFreeNameError("no free name for \"" + name + "\" in \"" + folder + "\": all "
-                          + std::to_string(uniqueNameCandidates) + " candidate names exist");
+    throw NoFreeNameError("no free name for \"" + name + "\" in \"" + folder + "\": all " +
+                          std::to_string(uniqueNameCandidates) + " candidate names exist");
 }

@@ -4,7 +4,8 @@
 #include <string>
 
 /// Raised when every candidate name of uniqueName() is taken.
-class NoFreeNameError : public std::runtime_error {
+class NoFreeNameError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -12,7 +13,8 @@ public:
 /// Number of candidates uniqueName() tries: the name, "_brvyasuo" and "_brvyasuo(0..997)".
 inline constexpr int uniqueNameCandidates = 1000;
 
-/// Candidate k (0-based) of the naming rule for a name, e.g. a.png, a_brvyasuo.png, a_brvyasuo(0).png.
+/// Candidate k (0-based) of the naming rule for a name, e.g. a.png, a_brvyasuo.png,
+/// a_brvyasuo(0).png.
 std::string candidateName(const std::string& name, int k);
 
 /// True when folder + name is any directory entry, a dangling symbolic link included.

@@ -2,7 +2,8 @@
 
 /// What the user chose about the files a run publishes, beyond the encoder settings. Both the
 /// batch and the estimate follow them, so an estimate stays the size the batch writes.
-struct OutputOptions {
+struct OutputOptions
+{
     /// Keep nothing of the photo's own information but its colour profile; the pixels are turned
     /// upright first, since the orientation tag goes too.
     bool stripMetadata = false;

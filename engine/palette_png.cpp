@@ -12,22 +12,27 @@
 
 namespace {
 
-struct AttrDeleter {
+struct AttrDeleter
+{
     void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
 };
-struct ImageDeleter {
+struct ImageDeleter
+{
     void operator()(liq_image* image) const { liq_image_destroy(image); }
 };
-struct ResultDeleter {
+struct ResultDeleter
+{
     void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
-struct FileDeleter {
+struct FileDeleter
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 using Bytes = std::unique_ptr<unsigned char, RgbaPixels::FreeDeleter>;
 
-class EncoderState {
+class EncoderState
+{
 public:
     EncoderState() { lodepng_state_init(&m_state); }
     ~EncoderState() { lodepng_state_cleanup(&m_state); }
@@ -59,8 +64,8 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
         return 0;
     }
     liq_set_quality(attr.get(), quality, quality);
-    std::unique_ptr<liq_image, ImageDeleter> image(
-        liq_image_create_rgba(attr.get(), pixels.samples.get(), static_cast<int>(width), static_cast<int>(height), 0.0));
+    std::unique_ptr<liq_image, ImageDeleter> image(liq_image_create_rgba(
+        attr.get(), pixels.samples.get(), static_cast<int>(width), static_cast<int>(height), 0.0));
     liq_result* quantized = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK) {
         std::unique_ptr<liq_result, ResultDeleter> discard(quantized);
@@ -96,7 +101,8 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     }
     unsigned char* encodedBytes = nullptr;
     std::size_t encodedSize = 0;
-    const unsigned encodeError = lodepng_encode(&encodedBytes, &encodedSize, indices.get(), width, height, s);
+    const unsigned encodeError =
+        lodepng_encode(&encodedBytes, &encodedSize, indices.get(), width, height, s);
     Bytes encoded(encodedBytes);
     if (encodeError != 0) {
         std::fprintf(stderr, "Can't encode image: %s\n", lodepng_error_text(encodeError));
@@ -126,16 +132,18 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
 bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels)
 {
     unsigned char* decoded = nullptr;
-    const unsigned error = lodepng_decode_memory(&decoded, &pixels.width, &pixels.height,
-                                                 reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                                                 LCT_RGBA, 8);
+    const unsigned error = lodepng_decode_memory(
+        &decoded, &pixels.width, &pixels.height,
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), LCT_RGBA, 8);
     pixels.samples.reset(decoded);
     return error == 0 && pixels.samples;
 }
 
-int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality, PictureItem* snapshot)
+int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                   PictureItem* snapshot)
 {
-    return palette_png_internal::quantizePixelsWith(pixels, outputPath, quality, snapshot, allocateNoThrow);
+    return palette_png_internal::quantizePixelsWith(pixels, outputPath, quality, snapshot,
+                                                    allocateNoThrow);
 }
 
 int quantizePng(const std::string& inputPath, const std::string& outputPath, int quality,
@@ -143,7 +151,8 @@ int quantizePng(const std::string& inputPath, const std::string& outputPath, int
 {
     unsigned char* decoded = nullptr;
     RgbaPixels pixels;
-    const unsigned error = lodepng_decode_file(&decoded, &pixels.width, &pixels.height, inputPath.c_str(), LCT_RGBA, 8);
+    const unsigned error = lodepng_decode_file(&decoded, &pixels.width, &pixels.height,
+                                               inputPath.c_str(), LCT_RGBA, 8);
     pixels.samples.reset(decoded);
     if (error != 0 || !pixels.samples) {
         return -1;

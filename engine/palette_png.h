@@ -7,8 +7,10 @@
 #include "engine/picture_item.h"
 
 /// A picture as 8-bit red, green, blue and alpha samples, row after row, in a malloc'ed buffer.
-struct RgbaPixels {
-    struct FreeDeleter {
+struct RgbaPixels
+{
+    struct FreeDeleter
+    {
         void operator()(unsigned char* bytes) const { std::free(bytes); }
     };
     std::unique_ptr<unsigned char, FreeDeleter> samples;
@@ -21,7 +23,8 @@ struct RgbaPixels {
 bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels);
 
 /// quantizePng() from pixels already decoded: returns 1 or 0 with the same meaning.
-int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality, PictureItem* snapshot);
+int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                   PictureItem* snapshot);
 
 /// Reduces a PNG to an 8-bit palette with full dithering and writes it as an indexed PNG.
 /// Returns 1 when written (the snapshot's compressedSize, if given, is set), 0 when the quality

@@ -36,8 +36,8 @@ bool dropsExifDatum(const Exiv2::Exifdatum& datum, bool withMakerNote)
     const std::string group = datum.groupName();
     if (group == "Image") {
         const std::uint16_t tag = datum.tag();
-        return std::find(structureTags.begin(), structureTags.end(), tag) != structureTags.end()
-            || std::find(blockTags.begin(), blockTags.end(), tag) != blockTags.end();
+        return std::find(structureTags.begin(), structureTags.end(), tag) != structureTags.end() ||
+               std::find(blockTags.begin(), blockTags.end(), tag) != blockTags.end();
     }
     if (group == "Photo") {
         return !withMakerNote && datum.tag() == 0x927C;
@@ -91,7 +91,8 @@ bool isTurned(const Exiv2::ExifData& data)
 
 std::string asString(const Exiv2::DataBuf& buffer)
 {
-    return std::string(reinterpret_cast<const char*>(buffer.pData_), static_cast<std::size_t>(buffer.size_));
+    return std::string(reinterpret_cast<const char*>(buffer.pData_),
+                       static_cast<std::size_t>(buffer.size_));
 }
 
 // A PNG's EXIF is its eXIf chunk, read as the other formats' EXIF is.
@@ -105,8 +106,9 @@ void readPngOwnChunks(const std::string& bytes, PhotoMetadata& metadata, bool st
             continue;
         }
         Exiv2::ExifData data;
-        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(
-            data, reinterpret_cast<const Exiv2::byte*>(chunk.data.data()), static_cast<std::uint32_t>(chunk.data.size()));
+        const Exiv2::ByteOrder order =
+            Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(chunk.data.data()),
+                                      static_cast<std::uint32_t>(chunk.data.size()));
         metadata.turned = isTurned(data);
         if (!strip) {
             metadata.exif = keptExif(data, order);
@@ -133,9 +135,11 @@ void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip
         return;
     }
     metadata.exif = keptExif(image->exifData(), image->byteOrder() == Exiv2::invalidByteOrder
-                                                    ? Exiv2::littleEndian : image->byteOrder());
+                                                    ? Exiv2::littleEndian
+                                                    : image->byteOrder());
     if (!image->iptcData().empty()) {
-        const std::string irb = asString(Exiv2::Photoshop::setIptcIrb(nullptr, 0, image->iptcData()));
+        const std::string irb =
+            asString(Exiv2::Photoshop::setIptcIrb(nullptr, 0, image->iptcData()));
         if (irb.size() + photoshopSignature.size() <= maxBlockBytes) {
             metadata.iptcIrb = irb;
         }
@@ -160,7 +164,8 @@ std::vector<std::string> jpegSegments(const PhotoMetadata& metadata)
             std::string header = iccSignature;
             header.push_back(static_cast<char>(i + 1));
             header.push_back(static_cast<char>(iccChunks));
-            segments.push_back(jpegSegment(0xE2, header, metadata.icc.substr(i * iccChunkBytes, iccChunkBytes)));
+            segments.push_back(
+                jpegSegment(0xE2, header, metadata.icc.substr(i * iccChunkBytes, iccChunkBytes)));
         }
     }
     if (!metadata.iptcIrb.empty()) {
@@ -175,8 +180,9 @@ std::string iccpData(const std::string& icc)
 {
     uLongf size = compressBound(static_cast<uLong>(icc.size()));
     std::string compressed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(icc.data()),
-                  static_cast<uLong>(icc.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size,
+                  reinterpret_cast<const Bytef*>(icc.data()), static_cast<uLong>(icc.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
         return {};
     }
     compressed.resize(size);
@@ -187,8 +193,8 @@ std::vector<PngChunk> pngChunks(const PhotoMetadata& metadata)
 {
     std::vector<PngChunk> chunks;
     const std::string iccp = !metadata.pngIccp.empty() ? metadata.pngIccp
-        : metadata.icc.empty()                          ? std::string()
-                                                        : iccpData(metadata.icc);
+                             : metadata.icc.empty()    ? std::string()
+                                                       : iccpData(metadata.icc);
     if (!iccp.empty()) {
         chunks.push_back({"iCCP", iccp});
     }

@@ -7,13 +7,14 @@
 /// IPTC record and the standard XMP packet. Editor data, extended XMP, comments and any block over
 /// 64 KB other than the colour profile are left behind. Empty fields are absent from the source
 /// (or were too big, or unreadable).
-struct PhotoMetadata {
-    std::string exif;     ///< TIFF-structured EXIF, as stored after "Exif\0\0"
-    std::string iptcIrb;  ///< a Photoshop resource block holding the IPTC record only
-    std::string xmp;      ///< the standard XMP packet
-    std::string icc;      ///< the ICC profile
-    std::string pngIccp;  ///< the source's own iCCP chunk data when it is a PNG
-    bool turned = false;  ///< the source's orientation tag says its pixels are stored turned
+struct PhotoMetadata
+{
+    std::string exif;    ///< TIFF-structured EXIF, as stored after "Exif\0\0"
+    std::string iptcIrb; ///< a Photoshop resource block holding the IPTC record only
+    std::string xmp;     ///< the standard XMP packet
+    std::string icc;     ///< the ICC profile
+    std::string pngIccp; ///< the source's own iCCP chunk data when it is a PNG
+    bool turned = false; ///< the source's orientation tag says its pixels are stored turned
 };
 
 /// Prepares the metadata library; once per process, before any thread uses it.

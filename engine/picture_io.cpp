@@ -50,8 +50,8 @@ std::string detectedFormat(const std::string& bytes, const std::string& name)
 {
     std::unique_ptr<MagickCore::ImageInfo, decltype(&MagickCore::DestroyImageInfo)> info(
         MagickCore::AcquireImageInfo(), &MagickCore::DestroyImageInfo);
-    std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
-        MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
+    std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)>
+        exception(MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
     MagickCore::SetImageInfoBlob(info.get(), bytes.data(), bytes.size());
     MagickCore::CopyMagickString(info->filename, name.c_str(), MaxTextExtent);
     MagickCore::SetImageInfo(info.get(), 0, exception.get());
@@ -66,14 +66,17 @@ std::string readRegularFile(const std::string& path)
 {
     // Examined before opening: opening a named pipe or a device could block or have effects.
     if (fileKind(path) != FileKind::Regular) {
-        throw readError(path, fileKind(path) == FileKind::Missing ? "no such file" : "not a regular file");
+        throw readError(path, fileKind(path) == FileKind::Missing ? "no such file"
+                                                                  : "not a regular file");
     }
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         throw readError(path, std::strerror(errno));
     }
     // The entry may have been swapped since the check above.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw readError(path, "not a regular file");
     }
@@ -131,7 +134,8 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
         return;
     }
     const PreviewSize preview = previewSize(header.columns(), header.rows());
-    image.defineValue("jpeg", "size", std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
+    image.defineValue("jpeg", "size",
+                      std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
 }
 
 void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview)
@@ -227,7 +231,8 @@ std::string encodePicture(Magick::Image& image, const std::string& path)
 
 void writeFileBytes(const std::string& path, const std::string& bytes)
 {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         throw writeError(path, std::strerror(errno));
     }

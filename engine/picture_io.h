@@ -27,7 +27,8 @@ void readPictureFile(Magick::Image& image, const std::string& path);
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
 /// A picture's size as its header states it; 0 x 0 when the header cannot be read.
-struct PictureHeader {
+struct PictureHeader
+{
     std::size_t columns = 0;
     std::size_t rows = 0;
 };
@@ -39,7 +40,8 @@ PictureHeader readPictureHeader(std::string& bytes, const std::string& path);
 
 /// The exact size of the preview of a columns x rows picture: fitted into the box of fitToBox(),
 /// at least one pixel each way.
-struct PreviewSize {
+struct PreviewSize
+{
     std::size_t columns = 1;
     std::size_t rows = 1;
 };

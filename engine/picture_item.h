@@ -4,7 +4,8 @@
 #include <string>
 
 /// One listed picture; paths are UTF-8. The list's bitmap lives beside it in the collection.
-struct PictureItem {
+struct PictureItem
+{
     std::string workPath;    ///< working-copy scratch folder + file name (".jpg" unless a PNG)
     std::string sizeText;    ///< formatSize(originalSize); empty until loaded
     std::string extension;   ///< text after the last "." of fileName, lower-cased

@@ -31,12 +31,14 @@ std::string failureText(const std::exception& error)
 
 std::uint32_t clampedSize(std::uint64_t size)
 {
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
 
-// Makes at path what a run publishes for the item once its memory fits the budget; returns its size.
-std::uint64_t makeWithinBudget(const PictureItem& item, const CompressionSettings& settings, MemoryBudget& budget,
-                               const std::string& path)
+// Makes at path what a run publishes for the item once its memory fits the budget; returns its
+// size.
+std::uint64_t makeWithinBudget(const PictureItem& item, const CompressionSettings& settings,
+                               MemoryBudget& budget, const std::string& path)
 {
     std::string bytes = readRegularFile(item.sourcePath);
     const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
@@ -58,7 +60,8 @@ std::string batchOutputFolder(const PictureItem& item, const std::string& custom
 std::uint64_t compressionMemory(std::string& bytes, const std::string& path)
 {
     const PictureHeader header = readPictureHeader(bytes, path);
-    return static_cast<std::uint64_t>(header.columns) * header.rows * bytesPerPixel + fileCopies * bytes.size();
+    return static_cast<std::uint64_t>(header.columns) * header.rows * bytesPerPixel +
+           fileCopies * bytes.size();
 }
 
 std::uint64_t defaultMemoryBudget()
@@ -81,7 +84,8 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         const ScopedFile scratch(createTempFile(GetZipFolder(), "", extensionOf(item.outputName)));
         makeWithinBudget(item, settings, budget, scratch.path());
         const std::string made = readRegularFile(scratch.path());
-        prepared.output = std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made);
+        prepared.output =
+            std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made);
         if (settings.output.keepFileDate) {
             prepared.output->copyModificationTime(item.sourcePath);
         }
@@ -115,7 +119,8 @@ PictureStepResult compressPicture(const PictureItem& item, const std::string& ou
     return publishPicture(prepared);
 }
 
-EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings, MemoryBudget& budget)
+EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings,
+                               MemoryBudget& budget)
 {
     EstimateResult result;
     try {

@@ -10,11 +10,12 @@
 #include "engine/unnamed_output.h"
 
 /// Outcome of compressing one picture of a batch.
-struct PictureStepResult {
-    std::string outputPath;          ///< the file written; empty on failure
-    std::uint32_t originalSize = 0;  ///< the picture's originalSize
-    std::uint32_t finalSize = 0;     ///< size of the file written
-    std::string error;               ///< why the picture failed; empty on success
+struct PictureStepResult
+{
+    std::string outputPath;         ///< the file written; empty on failure
+    std::uint32_t originalSize = 0; ///< the picture's originalSize
+    std::uint32_t finalSize = 0;    ///< size of the file written
+    std::string error;              ///< why the picture failed; empty on success
 
     bool ok() const { return error.empty(); }
 };
@@ -35,10 +36,11 @@ std::uint64_t defaultMemoryBudget();
 
 /// A picture compressed into an unnamed file in its output folder, waiting for its name. The file
 /// goes away with the object unless published.
-struct PreparedPicture {
-    PictureStepResult result;               ///< the sizes, or the error; outputPath is set by publishPicture
-    std::unique_ptr<UnnamedOutput> output;  ///< the finished output
-    std::string outputName;                 ///< the item's outputName, made unique when published
+struct PreparedPicture
+{
+    PictureStepResult result; ///< the sizes, or the error; outputPath is set by publishPicture
+    std::unique_ptr<UnnamedOutput> output; ///< the finished output
+    std::string outputName;                ///< the item's outputName, made unique when published
 };
 
 /// The compressing half of compressPicture(): takes as long as the picture needs and may run for
@@ -60,13 +62,15 @@ PictureStepResult compressPicture(const PictureItem& item, const std::string& ou
                                   const CompressionSettings& settings);
 
 /// Outcome of estimating one picture.
-struct EstimateResult {
-    std::uint64_t size = 0;  ///< the size a batch at the same settings writes
-    std::string error;       ///< why no estimate could be made; empty on success
+struct EstimateResult
+{
+    std::uint64_t size = 0; ///< the size a batch at the same settings writes
+    std::string error;      ///< why no estimate could be made; empty on success
 
     bool ok() const { return error.empty(); }
 };
 
 /// Makes what a batch run at the settings publishes for the picture in a scratch file of its own,
 /// measures and deletes it. A picture not loaded yet is measured first. Never throws.
-EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings, MemoryBudget& budget);
+EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings,
+                               MemoryBudget& budget);

@@ -12,10 +12,10 @@ constexpr std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
 
 std::uint32_t readBigEndian(const std::string& bytes, std::size_t i)
 {
-    return (std::uint32_t(static_cast<unsigned char>(bytes[i])) << 24)
-        | (std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 16)
-        | (std::uint32_t(static_cast<unsigned char>(bytes[i + 2])) << 8)
-        | std::uint32_t(static_cast<unsigned char>(bytes[i + 3]));
+    return (std::uint32_t(static_cast<unsigned char>(bytes[i])) << 24) |
+           (std::uint32_t(static_cast<unsigned char>(bytes[i + 1])) << 16) |
+           (std::uint32_t(static_cast<unsigned char>(bytes[i + 2])) << 8) |
+           std::uint32_t(static_cast<unsigned char>(bytes[i + 3]));
 }
 
 void appendBigEndian(std::string& out, std::uint32_t value)
@@ -31,7 +31,8 @@ void appendChunk(std::string& out, const PngChunk& chunk)
     appendBigEndian(out, static_cast<std::uint32_t>(chunk.data.size()));
     const std::string typed = chunk.type + chunk.data;
     out += typed;
-    const uLong crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(typed.data()), typed.size());
+    const uLong crc =
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(typed.data()), typed.size());
     appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
@@ -47,7 +48,8 @@ bool isPngData(const std::string& bytes)
     return std::string_view(bytes).starts_with(pngSignature);
 }
 
-std::vector<PngChunk> readPngChunks(const std::string& bytes, const std::function<bool(const std::string&)>& wanted)
+std::vector<PngChunk> readPngChunks(const std::string& bytes,
+                                    const std::function<bool(const std::string&)>& wanted)
 {
     std::vector<PngChunk> chunks;
     if (!isPngData(bytes)) {

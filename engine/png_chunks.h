@@ -5,7 +5,8 @@
 #include <vector>
 
 /// One PNG chunk: type (four letters) and data, with length and CRC.
-struct PngChunk {
+struct PngChunk
+{
     std::string type;
     std::string data;
 };
@@ -15,7 +16,8 @@ bool isPngData(const std::string& bytes);
 
 /// The chunks of the PNG file in bytes whose type is wanted, in file order; empty when the file
 /// does not parse up to its end chunk.
-std::vector<PngChunk> readPngChunks(const std::string& bytes, const std::function<bool(const std::string&)>& wanted);
+std::vector<PngChunk> readPngChunks(const std::string& bytes,
+                                    const std::function<bool(const std::string&)>& wanted);
 
 /// The PNG file in bytes keeping only what draws the picture (header, palette, transparency, image
 /// data, end), with the given chunks after the header. Bytes that do not parse as a PNG are

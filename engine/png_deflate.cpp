@@ -14,14 +14,19 @@ constexpr int compressionLevel = 10;
 // LodePNG's code for an allocation that failed.
 constexpr unsigned outOfMemory = 83;
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+struct CompressorDeleter
+{
+    void operator()(libdeflate_compressor* compressor) const
+    {
+        libdeflate_free_compressor(compressor);
+    }
 };
 
-unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in, std::size_t inSize,
-                      const LodePNGCompressSettings*)
+unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in,
+                      std::size_t inSize, const LodePNGCompressSettings*)
 {
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(compressionLevel));
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(compressionLevel));
     if (!compressor) {
         return outOfMemory;
     }
@@ -31,7 +36,8 @@ unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned 
     if (buffer == nullptr) {
         return outOfMemory;
     }
-    const std::size_t written = libdeflate_zlib_compress(compressor.get(), in, inSize, buffer, bound);
+    const std::size_t written =
+        libdeflate_zlib_compress(compressor.get(), in, inSize, buffer, bound);
     if (written == 0) {
         std::free(buffer);
         return outOfMemory;

@@ -12,16 +12,16 @@ constexpr std::size_t chunkOverhead = 12; // length, type and CRC
 
 std::uint32_t bigEndian32(const std::string& bytes, std::size_t at)
 {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24
-        | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16
-        | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8
-        | static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
 }
 
 // Inflates at most limit + 1 bytes; true when the stream holds more than limit bytes.
 bool inflatesBeyond(const char* data, std::size_t length, std::size_t limit)
 {
-    z_stream stream {};
+    z_stream stream{};
     if (::inflateInit(&stream) != Z_OK) {
         return true;
     }
@@ -73,14 +73,16 @@ bool oversizedText(const std::string& type, const char* data, std::size_t length
     if (at > length) {
         return false;
     }
-    return compressed ? inflatesBeyond(data + at, length - at, maxPngTextBytes) : length - at > maxPngTextBytes;
+    return compressed ? inflatesBeyond(data + at, length - at, maxPngTextBytes)
+                      : length - at > maxPngTextBytes;
 }
 
 } // namespace
 
 void dropOversizedPngText(std::string& bytes)
 {
-    if (bytes.size() < signatureLength || bytes.compare(0, signatureLength, "\x89PNG\r\n\x1A\n", signatureLength) != 0) {
+    if (bytes.size() < signatureLength ||
+        bytes.compare(0, signatureLength, "\x89PNG\r\n\x1A\n", signatureLength) != 0) {
         return;
     }
     std::size_t at = signatureLength;
@@ -91,7 +93,8 @@ void dropOversizedPngText(std::string& bytes)
         }
         const std::string type = bytes.substr(at + 4, 4);
         const std::size_t chunkLength = length + chunkOverhead;
-        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") && oversizedText(type, bytes.data() + at + 8, length)) {
+        if ((type == "tEXt" || type == "zTXt" || type == "iTXt") &&
+            oversizedText(type, bytes.data() + at + 8, length)) {
             bytes.erase(at, chunkLength);
             continue;
         }

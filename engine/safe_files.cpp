@@ -114,7 +114,8 @@ void ScopedFile::reset(std::string path)
     m_path = std::move(path);
 }
 
-std::string createTempFile(const std::string& folder, const std::string& prefix, const std::string& extension)
+std::string createTempFile(const std::string& folder, const std::string& prefix,
+                           const std::string& extension)
 {
     // Another process may draw the same counter values; skip names that exist.
     for (;;) {
@@ -144,7 +145,8 @@ bool publishFile(const std::string& tempPath, const std::string& finalPath)
     if (errno == EEXIST) {
         return false;
     }
-    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) ==
+        0) {
         return true;
     }
     if (errno == EEXIST) {

@@ -4,7 +4,8 @@
 #include <utility>
 
 /// Owns a file descriptor and closes it when it goes out of scope.
-class FileDescriptor {
+class FileDescriptor
+{
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
     ~FileDescriptor();
@@ -22,7 +23,8 @@ private:
 };
 
 /// Removes a file when it goes out of scope, unless released first.
-class ScopedFile {
+class ScopedFile
+{
 public:
     explicit ScopedFile(std::string path = {}) : m_path(std::move(path)) {}
     ~ScopedFile();
@@ -40,7 +42,8 @@ private:
 
 /// Creates a new empty file folder + prefix + counter value + "." + extension, never through an
 /// existing name, and returns its path. Throws std::system_error when the folder is unusable.
-std::string createTempFile(const std::string& folder, const std::string& prefix, const std::string& extension);
+std::string createTempFile(const std::string& folder, const std::string& prefix,
+                           const std::string& extension);
 
 /// Creates a new empty file under the first free candidate of uniqueName() and returns the chosen
 /// name, so no other writer can take it meanwhile. Throws NoFreeNameError or std::system_error.

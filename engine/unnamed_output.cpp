@@ -43,7 +43,8 @@ bool unnamedFilesUnsupported(int error)
 
 } // namespace
 
-UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& extension, const std::string& bytes)
+UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& extension,
+                             const std::string& bytes)
     : m_folder(folder), m_fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644))
 {
     if (m_fd.get() < 0) {
@@ -61,7 +62,9 @@ UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& exten
 
 void UnnamedOutput::copyModificationTime(const std::string& sourcePath)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(sourcePath.c_str(), &status) != 0) {
         throw fileError(errno, "cannot read the date of", sourcePath);
     }

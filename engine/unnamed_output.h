@@ -7,11 +7,13 @@
 /// A finished output written into its folder without a name (O_TMPFILE), so a run that is killed
 /// leaves nothing among the user's files; where the file system has no unnamed files it waits
 /// under a hidden temporary name instead. The file goes away with the object unless published.
-class UnnamedOutput {
+class UnnamedOutput
+{
 public:
     /// Creates the file in folder (ending in "/") and writes bytes into it through its descriptor.
     /// extension names the hidden fallback only. Throws std::system_error on failure.
-    UnnamedOutput(const std::string& folder, const std::string& extension, const std::string& bytes);
+    UnnamedOutput(const std::string& folder, const std::string& extension,
+                  const std::string& bytes);
     UnnamedOutput(const UnnamedOutput&) = delete;
     UnnamedOutput& operator=(const UnnamedOutput&) = delete;
 
@@ -24,6 +26,6 @@ public:
 
 private:
     std::string m_folder;
-    ScopedFile m_hidden;  ///< the hidden name, only where unnamed files are not supported
+    ScopedFile m_hidden; ///< the hidden name, only where unnamed files are not supported
     FileDescriptor m_fd;
 };

@@ -10,8 +10,8 @@ int WorkingCopyFile::quantizeInto(const std::string& outputPath, int quality, Pi
     return quantizePng(m_path, outputPath, quality, snapshot);
 }
 
-void WorkingCopyFile::encodeInto(const std::string& outputPath, const std::string& format, int quality,
-                                 PictureItem* snapshot)
+void WorkingCopyFile::encodeInto(const std::string& outputPath, const std::string& format,
+                                 int quality, PictureItem* snapshot)
 {
     if (format == "png") {
         encodePng(m_path, outputPath, quality, snapshot);
@@ -20,7 +20,8 @@ void WorkingCopyFile::encodeInto(const std::string& outputPath, const std::strin
     }
 }
 
-bool WorkingCopyFile::convertInto(const std::string& outputPath, const std::string& format, int quality)
+bool WorkingCopyFile::convertInto(const std::string& outputPath, const std::string& format,
+                                  int quality)
 {
     return convertImage(m_path, outputPath, format, quality);
 }

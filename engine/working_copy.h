@@ -8,7 +8,8 @@
 /// The picture re-encoded by the image library (as PNG for a PNG item, else as JPEG) as the
 /// compressor reads it. Every operation gives exactly what the same operation gives on a
 /// working-copy file written by makeWorkingCopy().
-class WorkingCopy {
+class WorkingCopy
+{
 public:
     virtual ~WorkingCopy() = default;
 
@@ -20,7 +21,8 @@ public:
                             PictureItem* snapshot) = 0;
 
     /// convertImage() from the working copy.
-    virtual bool convertInto(const std::string& outputPath, const std::string& format, int quality) = 0;
+    virtual bool convertInto(const std::string& outputPath, const std::string& format,
+                             int quality) = 0;
 
     /// Writes the working copy's bytes to path, replacing the file there.
     virtual void copyTo(const std::string& path) = 0;
@@ -30,14 +32,16 @@ public:
 };
 
 /// A working copy written as a file by makeWorkingCopy().
-class WorkingCopyFile final : public WorkingCopy {
+class WorkingCopyFile final : public WorkingCopy
+{
 public:
     explicit WorkingCopyFile(std::string path) : m_path(std::move(path)) {}
 
     int quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot) override;
     void encodeInto(const std::string& outputPath, const std::string& format, int quality,
                     PictureItem* snapshot) override;
-    bool convertInto(const std::string& outputPath, const std::string& format, int quality) override;
+    bool convertInto(const std::string& outputPath, const std::string& format,
+                     int quality) override;
     void copyTo(const std::string& path) override;
     std::uint64_t byteSize() override;
 

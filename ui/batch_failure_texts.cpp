@@ -28,7 +28,8 @@ QString briefReason(const QString& reason)
 
 QString failureLine(const BatchFailure& failure)
 {
-    return shortName(failure.name) + QCoreApplication::translate("BatchFailures", "：") + briefReason(failure.reason);
+    return shortName(failure.name) + QCoreApplication::translate("BatchFailures", "：") +
+           briefReason(failure.reason);
 }
 
 } // namespace
@@ -37,12 +38,16 @@ TipTexts batchFailureTexts(const std::vector<BatchFailure>& failures, int pictur
 {
     TipTexts texts;
     const int failed = static_cast<int>(failures.size());
-    texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：").arg(pictureCount).arg(failed);
+    texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：")
+                        .arg(pictureCount)
+                        .arg(failed);
     QString* notes[] = {&texts.note1, &texts.note2, &texts.note3};
     const int shown = failed <= 3 ? failed : 2;
     for (int i = 0; i < shown; ++i)
         *notes[i] = failureLine(failures[static_cast<std::size_t>(i)]);
     if (failed > 3)
-        texts.note3 = QCoreApplication::translate("BatchFailures", "另有%1张，原因见列表中“压缩失败”的提示").arg(failed - shown);
+        texts.note3 =
+            QCoreApplication::translate("BatchFailures", "另有%1张，原因见列表中“压缩失败”的提示")
+                .arg(failed - shown);
     return texts;
 }

@@ -18,15 +18,16 @@ constexpr const char* languageKey = "language";
 bool chineseInUse()
 {
     return QCoreApplication::translate("DisplayLanguage", "zh_CN",
-                                       "the language code of this translation")
-           == QLatin1String("zh_CN");
+                                       "the language code of this translation") ==
+           QLatin1String("zh_CN");
 }
 
 } // namespace
 
 LanguageChoice savedLanguageChoice()
 {
-    const std::string value = ReadIniString(settingsSection, languageKey, "", AppInfo().userConfigPath);
+    const std::string value =
+        ReadIniString(settingsSection, languageKey, "", AppInfo().userConfigPath);
     if (value == "zh")
         return LanguageChoice::Chinese;
     if (value == "en")

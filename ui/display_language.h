@@ -11,7 +11,7 @@ class QTranslator;
 /// The language the windows speak, as the settings choose it.
 enum class LanguageChoice
 {
-    System,  ///< Chinese for Chinese locales, English for any other
+    System, ///< Chinese for Chinese locales, English for any other
     Chinese,
     English
 };

@@ -5,9 +5,9 @@
 #include "main_menus.h"
 #include "output_folder.h"
 #include "skin_style.h"
+#include "ui/collection_host.h"
 #include "user_prompts.h"
 #include "window_drag.h"
-#include "ui/collection_host.h"
 
 #include "core/app_folders.h"
 #include "ui/display_language.h"
@@ -15,9 +15,9 @@
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QSizeGrip>
 #include <QStyle>
 
@@ -54,7 +54,8 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_outputChoice = new OutputFolderChoice(*m_ui, *m_prompts, this);
     m_menus = new MainMenus(*m_prompts, this);
     connect(m_menus, &MainMenus::updateAccepted, this, &CMainDlg::onUpdateAccepted);
-    connect(m_menus, &MainMenus::settingsRequested, this, [this] { m_collection->editSettings(this, *m_prompts); });
+    connect(m_menus, &MainMenus::settingsRequested, this,
+            [this] { m_collection->editSettings(this, *m_prompts); });
     connect(m_page->sb_quarlity, &QSlider::valueChanged, this, &CMainDlg::onSliderMoved);
 
     // Only the layouts' own buttons take part in the event table; the progress display, built
@@ -192,17 +193,21 @@ void CMainDlg::ShowLoading(int current, int total)
     m_overlay->raise();
 
     if (current == -1) {
-        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在关闭程序..."), false,
-                                      true, false);
+        m_loading->showLoadingCtronls(current, total,
+                                      QCoreApplication::translate("CMainDlg", "正在关闭程序..."),
+                                      false, true, false);
     } else if (current == -2) {
-        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "正在清空列表数据..."), false,
-                                      true, false);
+        m_loading->showLoadingCtronls(
+            current, total, QCoreApplication::translate("CMainDlg", "正在清空列表数据..."), false,
+            true, false);
     } else if (current < 0) {
-        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "未知操作,请稍等..."), false,
-                                      true, true);
+        m_loading->showLoadingCtronls(current, total,
+                                      QCoreApplication::translate("CMainDlg", "未知操作,请稍等..."),
+                                      false, true, true);
     } else {
-        m_loading->showLoadingCtronls(current, total, QCoreApplication::translate("CMainDlg", "请稍候，正在努力处理中..."),
-                                      true, false, true);
+        m_loading->showLoadingCtronls(
+            current, total, QCoreApplication::translate("CMainDlg", "请稍候，正在努力处理中..."),
+            true, false, true);
         m_loading->setCounterText(QStringLiteral("%1/%2").arg(current).arg(total));
     }
 
@@ -269,8 +274,8 @@ QString CMainDlg::levelText() const
 
 void CMainDlg::onAddFolderClicked()
 {
-    const QString folder =
-        m_prompts->chooseFolder(this, QCoreApplication::translate("CMainDlg", "请选择要添加的文件夹"), addStartFolder());
+    const QString folder = m_prompts->chooseFolder(
+        this, QCoreApplication::translate("CMainDlg", "请选择要添加的文件夹"), addStartFolder());
     if (folder.isEmpty()) {
         return;
     }

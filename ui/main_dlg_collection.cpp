@@ -7,15 +7,12 @@
 
 void CMainDlg::initCollection()
 {
-    const PictureViewWidgets widgets{m_page->lv_test1,
-                                     m_page->tv_thumb,
-                                     m_page->text_imgNum,
-                                     m_page->bg1_preview,
-                                     m_page->img_preview,
-                                     m_page->text_pre_loading,
-                                     m_page->header_lv,
-                                     {m_page->header_size, m_page->header_orig, m_page->header_zip},
-                                     m_ui->tab_main};
+    const PictureViewWidgets widgets{
+        m_page->lv_test1,    m_page->tv_thumb,
+        m_page->text_imgNum, m_page->bg1_preview,
+        m_page->img_preview, m_page->text_pre_loading,
+        m_page->header_lv,   {m_page->header_size, m_page->header_orig, m_page->header_zip},
+        m_ui->tab_main};
     m_collection = std::make_unique<CollectionHost>(
         *this, widgets,
         QList<QWidget*>{m_ui->imgcanvas_target1, m_ui->imgcanvas_target2, m_ui->imgcanvas_target3,

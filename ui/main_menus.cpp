@@ -38,8 +38,9 @@ MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
                             {CmdCheckUpdate, QCoreApplication::translate("MainMenus", "检查更新")},
                             {CmdTutorial, QCoreApplication::translate("MainMenus", "使用教程")},
                             {CmdSettings, QCoreApplication::translate("MainMenus", "设置")}});
-    m_serviceMenu = buildMenu({{CmdServiceChat, QCoreApplication::translate("MainMenus", "QQ客服")},
-                               {CmdServiceWechat, QCoreApplication::translate("MainMenus", "微信客服")}});
+    m_serviceMenu =
+        buildMenu({{CmdServiceChat, QCoreApplication::translate("MainMenus", "QQ客服")},
+                   {CmdServiceWechat, QCoreApplication::translate("MainMenus", "微信客服")}});
 }
 
 QMenu* MainMenus::buildMenu(std::initializer_list<std::pair<int, QString>> items)
@@ -111,7 +112,8 @@ void MainMenus::openSupportChat()
     // Without an account the link would open a chat with nobody.
     if (AppInfo().supportAccount.empty()) {
         TipTexts texts;
-        texts.message = QCoreApplication::translate("MainMenus", "暂未配置客服账号，无法打开客服会话！");
+        texts.message =
+            QCoreApplication::translate("MainMenus", "暂未配置客服账号，无法打开客服会话！");
         m_prompts.tip(m_window, texts);
         return;
     }
@@ -123,7 +125,8 @@ QUrl MainMenus::supportChatUrl()
     const std::string form =
         ReadIniString("Links", "supportChat", kSupportChatDefault, AppInfo().installConfigPath);
     // The account comes from the service reply: encoded, it can only ever be the link's last value.
-    const QByteArray account = QByteArray::fromStdString(AppInfo().supportAccount).toPercentEncoding();
+    const QByteArray account =
+        QByteArray::fromStdString(AppInfo().supportAccount).toPercentEncoding();
     return QUrl(QString::fromStdString(form) + QString::fromLatin1(account));
 }
 

@@ -42,8 +42,9 @@ void OutputFolderChoice::onSelectFolderClicked()
         resetToDefault();
     }
     // A cancelled chooser keeps the folder chosen before.
-    const QString chosen =
-        m_prompts.chooseFolder(m_window, QCoreApplication::translate("OutputFolderChoice", "请选择输出目录"), m_outputFolder);
+    const QString chosen = m_prompts.chooseFolder(
+        m_window, QCoreApplication::translate("OutputFolderChoice", "请选择输出目录"),
+        m_outputFolder);
     if (chosen.isEmpty()) {
         return;
     }

@@ -3,8 +3,8 @@
 #include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,10 +24,11 @@ int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
 {
     // The widest a size cell gets: five-digit sides, sizes up to just below 1024 MB (printed
     // rounded up), the state texts, and the header's longest title drawn in the same font.
-    const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
-                              rowTexts::loading(),           rowTexts::estimating(),
-                              rowTexts::unreadable(),        rowTexts::compressFailed(),
-                              rowTexts::noEstimate(),        QCoreApplication::translate("PageFormat", "压缩后大小")};
+    const QString widest[] = {
+        QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
+        rowTexts::loading(),           rowTexts::estimating(),
+        rowTexts::unreadable(),        rowTexts::compressFailed(),
+        rowTexts::noEstimate(),        QCoreApplication::translate("PageFormat", "压缩后大小")};
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));
@@ -40,8 +41,8 @@ QRect PictureListDelegate::cellRect(const QRect& row, int column, const QFontMet
         return {row.right() - removeWidth + 1, row.top(), removeWidth, row.height()};
     const int sizeWidth = sizeColumnWidth(metrics);
     const int sizeColumns = PictureListModel::RemoveColumn - 1;
-    const int nameWidth =
-        std::max(0, row.width() - removeWidth - sizeColumns * sizeWidth - (sizeColumns + 1) * separator);
+    const int nameWidth = std::max(0, row.width() - removeWidth - sizeColumns * sizeWidth -
+                                          (sizeColumns + 1) * separator);
     if (column == PictureListModel::NameColumn)
         return {row.left(), row.top(), nameWidth, row.height()};
     const int left = row.left() + nameWidth + separator + (column - 1) * (sizeWidth + separator);
@@ -72,19 +73,19 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     for (int column = 0; column < PictureListModel::RemoveColumn; ++column) {
         const QRect cell =
             cellRect(option.rect, column, metrics).adjusted(cellPadding, 0, -cellPadding, 0);
-        const QString text = metrics.elidedText(
-            index.data(PictureListModel::CellTextRole + column).toString(), Qt::ElideMiddle,
-            cell.width());
+        const QString text =
+            metrics.elidedText(index.data(PictureListModel::CellTextRole + column).toString(),
+                               Qt::ElideMiddle, cell.width());
         const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
         painter->setPen(failed ? removeColour : option.palette.color(QPalette::Text));
         painter->drawText(cell, Qt::AlignCenter, text);
     }
     const bool enabled = index.data(PictureListModel::RemoveEnabledRole).toBool();
     painter->setPen(enabled ? removeColour : disabledColour);
-    painter->drawText(cellRect(option.rect, PictureListModel::RemoveColumn, metrics),
-                      Qt::AlignCenter,
-                      index.data(PictureListModel::CellTextRole + int(PictureListModel::RemoveColumn))
-                          .toString());
+    painter->drawText(
+        cellRect(option.rect, PictureListModel::RemoveColumn, metrics), Qt::AlignCenter,
+        index.data(PictureListModel::CellTextRole + int(PictureListModel::RemoveColumn))
+            .toString());
     painter->restore();
 }
 
@@ -92,15 +93,15 @@ bool PictureListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
-            && cellRect(option.rect, PictureListModel::RemoveColumn, option.fontMetrics)
-                   .contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            cellRect(option.rect, PictureListModel::RemoveColumn, option.fontMetrics)
+                .contains(mouse->position().toPoint())) {
             // The whole cell is the button; a disabled one swallows the click without selecting.
-            if (type == QEvent::MouseButtonRelease
-                && index.data(PictureListModel::RemoveEnabledRole).toBool())
+            if (type == QEvent::MouseButtonRelease &&
+                index.data(PictureListModel::RemoveEnabledRole).toBool())
                 emit removeClicked(index.row());
             return true;
         }

@@ -10,8 +10,8 @@
 #include <vector>
 
 /// Rows of the list view: what is known of each picture, filled in as its details and sizes
-/// arrive and worded only when a cell is drawn, plus the remove cell. A row that failed says so in its cells and gives the reason in
-/// its tooltip. Window thread only.
+/// arrive and worded only when a cell is drawn, plus the remove cell. A row that failed says so in
+/// its cells and gives the reason in its tooltip. Window thread only.
 class PictureListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -43,7 +43,8 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     initStyleOption(&background, index);
     background.text.clear();
     background.icon = {};
-    background.features &= ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
+    background.features &=
+        ~(QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration);
     const QWidget* view = option.widget;
     QStyle* style = view ? view->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, view);
@@ -59,7 +60,9 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     } else if (bitmap.isNull()) {
         painter->fillRect(box, QColor(0xEE, 0xEE, 0xEE));
     } else {
-        QRect target(QPoint(), bitmap.size().scaled(box.size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));
+        QRect target(
+            QPoint(),
+            bitmap.size().scaled(box.size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));
         target.moveCenter(box.center());
         painter->drawImage(target, bitmap);
     }
@@ -89,13 +92,13 @@ bool PictureTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     const auto type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseButtonDblClick) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseButtonDblClick) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
-            && closeButtonRect(option.rect).contains(mouse->position().toPoint())) {
-            if (type == QEvent::MouseButtonRelease
-                && index.data(PictureTileModel::RemoveEnabledRole).toBool())
+        if (mouse->button() == Qt::LeftButton &&
+            closeButtonRect(option.rect).contains(mouse->position().toPoint())) {
+            if (type == QEvent::MouseButtonRelease &&
+                index.data(PictureTileModel::RemoveEnabledRole).toBool())
                 emit removeClicked(index.row());
             return true;
         }

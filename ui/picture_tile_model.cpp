@@ -23,8 +23,7 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         const PictureItem item = m_pictures.itemAt(index.row());
-        return item.isLoaded && !m_suppressed ? fromUtf8(item.fileName)
-                                              : rowTexts::loading();
+        return item.isLoaded && !m_suppressed ? fromUtf8(item.fileName) : rowTexts::loading();
     }
     case Qt::ToolTipRole: {
         const PictureEntry entry = m_pictures.at(index.row());

@@ -13,15 +13,15 @@
 #include "ui/question_texts.h"
 #include "ui/row_texts.h"
 
-#include <QCoreApplication>
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QLayout>
-#include <QScrollBar>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
@@ -91,9 +91,9 @@ int PictureViews::ask(const CollectionQuestion& question)
 
 QStringList PictureViews::chooseFiles()
 {
-    static const QString filters = QStringLiteral(
-        "All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
-        "gif files(*.gif);;bmp files(*.bmp)");
+    static const QString filters =
+        QStringLiteral("All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
+                       "gif files(*.gif);;bmp files(*.bmp)");
     const QStringList files =
         m_window.prompts().chooseFiles(&m_window, filters, m_window.addStartFolder());
     if (!files.isEmpty())
@@ -222,7 +222,7 @@ void PictureViews::showPreview(int index)
     m_widgets.preview->setVisible(!preview.isNull());
     m_widgets.previewLoading->setVisible(preview.isNull());
     setSkin(m_widgets.previewPane, preview.isNull() ? QStringLiteral("_skin.empty_background.bg")
-                                               : QStringLiteral("_skin.black_bg"));
+                                                    : QStringLiteral("_skin.black_bg"));
 }
 
 void PictureViews::layoutListHeader()

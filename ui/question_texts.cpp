@@ -11,18 +11,24 @@ TipTexts questionTexts(const CollectionQuestion& question)
         texts.message = QCoreApplication::translate("CollectionQuestions", "不支持此图片格式！");
         break;
     case CollectionQuestion::AllChosenUnsupported:
-        texts.message = QCoreApplication::translate("CollectionQuestions", "选中的文件均为不支持的文件格式！");
+        texts.message =
+            QCoreApplication::translate("CollectionQuestions", "选中的文件均为不支持的文件格式！");
         break;
     case CollectionQuestion::SomeChosenUnsupported:
-        texts.message = QCoreApplication::translate("CollectionQuestions", "有%1个不支持的文件格式无法载入！").arg(question.count);
+        texts.message =
+            QCoreApplication::translate("CollectionQuestions", "有%1个不支持的文件格式无法载入！")
+                .arg(question.count);
         break;
     case CollectionQuestion::FolderSomeUnsupported:
         texts.message = quotedFolder;
-        texts.note1 = QCoreApplication::translate("CollectionQuestions", "此目录下有%1张图片格式不支持，无法载入！").arg(question.count);
+        texts.note1 = QCoreApplication::translate("CollectionQuestions",
+                                                  "此目录下有%1张图片格式不支持，无法载入！")
+                          .arg(question.count);
         break;
     case CollectionQuestion::FolderNoneSupported:
         texts.message = quotedFolder;
-        texts.note1 = QCoreApplication::translate("CollectionQuestions", "此目录下没可支持的图片格式！");
+        texts.note1 =
+            QCoreApplication::translate("CollectionQuestions", "此目录下没可支持的图片格式！");
         break;
     case CollectionQuestion::DropHoldsNoPicture:
         texts.message = QCoreApplication::translate("CollectionQuestions", "请添加图片格式文件! ");

@@ -11,15 +11,30 @@
 namespace rowTexts {
 
 /// The picture's details are still being read.
-inline QString loading() { return QCoreApplication::translate("RowTexts", "加载中..."); }
+inline QString loading()
+{
+    return QCoreApplication::translate("RowTexts", "加载中...");
+}
 /// The compressed size at the current level is still being worked out.
-inline QString estimating() { return QCoreApplication::translate("RowTexts", "计算中..."); }
+inline QString estimating()
+{
+    return QCoreApplication::translate("RowTexts", "计算中...");
+}
 /// The picture cannot be read; the reason is the row's tooltip.
-inline QString unreadable() { return QCoreApplication::translate("RowTexts", "无法读取"); }
+inline QString unreadable()
+{
+    return QCoreApplication::translate("RowTexts", "无法读取");
+}
 /// The batch run could not make this picture's output; the reason is the row's tooltip.
-inline QString compressFailed() { return QCoreApplication::translate("RowTexts", "压缩失败"); }
+inline QString compressFailed()
+{
+    return QCoreApplication::translate("RowTexts", "压缩失败");
+}
 /// No value can be given (no estimate, no size of an unreadable picture).
-inline QString noEstimate() { return QStringLiteral("—"); }
+inline QString noEstimate()
+{
+    return QStringLiteral("—");
+}
 
 /// A picture's size in pixels, "width*height".
 inline QString pixelSize(std::uint32_t width, std::uint32_t height)

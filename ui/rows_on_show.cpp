@@ -37,7 +37,8 @@ void appendOnShow(const QAbstractItemView* view, std::vector<int>& rows)
 
 } // namespace
 
-RowsOnShow::RowsOnShow(QAbstractItemView* list, QAbstractItemView* tiles, Sink sink, QObject* parent)
+RowsOnShow::RowsOnShow(QAbstractItemView* list, QAbstractItemView* tiles, Sink sink,
+                       QObject* parent)
     : QObject(parent), m_list(list), m_tiles(tiles), m_sink(std::move(sink))
 {
     watch(m_list);
@@ -47,7 +48,8 @@ RowsOnShow::RowsOnShow(QAbstractItemView* list, QAbstractItemView* tiles, Sink s
 void RowsOnShow::watch(QAbstractItemView* view)
 {
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &RowsOnShow::schedule);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &RowsOnShow::schedule);
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &RowsOnShow::schedule);
     connect(view, &QAbstractItemView::clicked, this, &RowsOnShow::schedule);
     const QAbstractItemModel* model = view->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &RowsOnShow::schedule);

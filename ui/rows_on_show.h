@@ -18,7 +18,8 @@ public:
     using Sink = std::function<void(const std::vector<int>&)>;
 
     /// Both views must have their models.
-    RowsOnShow(QAbstractItemView* list, QAbstractItemView* tiles, Sink sink, QObject* parent = nullptr);
+    RowsOnShow(QAbstractItemView* list, QAbstractItemView* tiles, Sink sink,
+               QObject* parent = nullptr);
 
     /// The selected row, then the rows on show, top to bottom.
     std::vector<int> rows() const;

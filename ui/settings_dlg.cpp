@@ -11,7 +11,8 @@
 
 SettingsDlg::SettingsDlg(const OutputOptions& options, QWidget* parent)
     : QDialog(parent), m_languages(new QButtonGroup(this)),
-      m_strip(new QCheckBox(tr("去除照片信息"), this)), m_keepDate(new QCheckBox(tr("保留文件日期"), this))
+      m_strip(new QCheckBox(tr("去除照片信息"), this)),
+      m_keepDate(new QCheckBox(tr("保留文件日期"), this))
 {
     setObjectName(QStringLiteral("settings_dlg"));
     setWindowTitle(tr("设置"));
@@ -26,10 +27,9 @@ SettingsDlg::SettingsDlg(const OutputOptions& options, QWidget* parent)
 
     auto* languageBox = new QGroupBox(tr("语言"), this);
     auto* languageRows = new QVBoxLayout(languageBox);
-    const std::pair<LanguageChoice, QString> choices[] = {
-        {LanguageChoice::System, tr("跟随系统")},
-        {LanguageChoice::Chinese, tr("中文")},
-        {LanguageChoice::English, tr("English")}};
+    const std::pair<LanguageChoice, QString> choices[] = {{LanguageChoice::System, tr("跟随系统")},
+                                                          {LanguageChoice::Chinese, tr("中文")},
+                                                          {LanguageChoice::English, tr("English")}};
     for (const auto& [choice, text] : choices) {
         auto* radio = new QRadioButton(text, languageBox);
         m_languages->addButton(radio, static_cast<int>(choice));

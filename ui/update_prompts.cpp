@@ -8,7 +8,8 @@ TipTexts updateOffer()
 {
     TipTexts texts;
     texts.title = QCoreApplication::translate("UpdatePrompts", "更新");
-    texts.message = QCoreApplication::translate("UpdatePrompts", "发现新版本，是否立即升级到最新版本?");
+    texts.message =
+        QCoreApplication::translate("UpdatePrompts", "发现新版本，是否立即升级到最新版本?");
     texts.okText = QCoreApplication::translate("UpdatePrompts", "下载更新");
     return texts;
 }
@@ -25,7 +26,8 @@ TipTexts startupUpdateTexts(const QString& notes)
 TipTexts menuUpdateTexts()
 {
     TipTexts texts = updateOffer();
-    texts.note1 = QCoreApplication::translate("UpdatePrompts", "1、修复预览偶尔导致程序崩溃的问题；");
+    texts.note1 =
+        QCoreApplication::translate("UpdatePrompts", "1、修复预览偶尔导致程序崩溃的问题；");
     texts.note2 = QCoreApplication::translate("UpdatePrompts", "2、优化程序,提升程序的运行效率；");
     texts.note3 = QCoreApplication::translate("UpdatePrompts", "3、修复其他累积的bug。");
     return texts;

@@ -28,8 +28,8 @@ QString writeUserGuide(const QString& folder)
         QFile from(source.filePath(name));
         // Saved whole or not at all, so a browser never shows half a page.
         QSaveFile to(target.filePath(name));
-        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)
-            || to.write(from.readAll()) != from.size() || !to.commit())
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly) ||
+            to.write(from.readAll()) != from.size() || !to.commit())
             return {};
     }
     const QString page = target.filePath(guidePage);

@@ -28,7 +28,7 @@ int DialogPrompts::tip(QWidget* parent, const TipTexts& texts)
 }
 
 QString DialogPrompts::chooseFolder(QWidget* parent, const QString& title,
-                                   const QString& startFolder)
+                                    const QString& startFolder)
 {
     return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
 }

@@ -34,8 +34,10 @@ void WechatDlg::showContact(const QByteArray& contact)
     QLabel* code = m_ui->img_wechat_code;
     const QImage image = qrCodeImage(contact, std::min(code->width(), code->height()) - 8);
     if (image.isNull()) {
-        code->setText(contact.isEmpty() ? QCoreApplication::translate("WechatDlg", "暂未配置微信客服联系方式")
-                                        : QCoreApplication::translate("WechatDlg", "微信客服联系方式过长，无法生成二维码"));
+        code->setText(
+            contact.isEmpty()
+                ? QCoreApplication::translate("WechatDlg", "暂未配置微信客服联系方式")
+                : QCoreApplication::translate("WechatDlg", "微信客服联系方式过长，无法生成二维码"));
         return;
     }
     code->setPixmap(QPixmap::fromImage(image));

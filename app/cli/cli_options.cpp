@@ -73,7 +73,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             }
         } else if (name == "--jobs") {
             if (!parseNumber(value, 1, 256, options.jobs)) {
-                error = "the number of jobs must be a whole number from 1 to 256, not \"" + value + "\"";
+                error = "the number of jobs must be a whole number from 1 to 256, not \"" + value +
+                        "\"";
                 return false;
             }
         } else {

@@ -6,12 +6,13 @@
 #include "engine/output_options.h"
 
 /// What the command line asks for.
-struct CliOptions {
+struct CliOptions
+{
     int level = 5;
-    std::string outFolder;          ///< empty: next to each source
+    std::string outFolder; ///< empty: next to each source
     bool estimate = false;
-    OutputOptions output;           ///< --strip, --keep-date
-    int jobs = 0;                   ///< pictures compressed at once; 0: one per core
+    OutputOptions output; ///< --strip, --keep-date
+    int jobs = 0;         ///< pictures compressed at once; 0: one per core
     bool help = false;
     std::vector<std::string> paths; ///< files and folders, as given
 };

@@ -21,7 +21,10 @@ namespace {
 
 std::string savingText(std::uint64_t original, std::uint64_t result)
 {
-    const double saving = original == 0 ? 0.0 : (static_cast<double>(original) - static_cast<double>(result)) * 100.0 / original;
+    const double saving =
+        original == 0
+            ? 0.0
+            : (static_cast<double>(original) - static_cast<double>(result)) * 100.0 / original;
     char text[64];
     std::snprintf(text, sizeof text, "%.1f%% saved", saving);
     return text;
@@ -39,14 +42,16 @@ std::string totalSizeText(std::uint64_t bytes)
 }
 
 // Progress goes to a terminal only, on one line that is cleared before anything else is printed.
-class Progress {
+class Progress
+{
 public:
     Progress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
 
     void show(std::size_t index, std::size_t count, const std::string& path) const
     {
         if (m_enabled) {
-            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count, fileNameOf(path).c_str());
+            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count,
+                         fileNameOf(path).c_str());
             std::fflush(stderr);
         }
     }
@@ -63,7 +68,8 @@ private:
     bool m_enabled;
 };
 
-struct Totals {
+struct Totals
+{
     std::size_t succeeded = 0;
     std::size_t failed = 0;
     std::uint64_t original = 0;
@@ -110,8 +116,9 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(), formatSize(item.originalSize).c_str(),
-                totalSizeText(estimate.size).c_str(), savingText(item.originalSize, estimate.size).c_str());
+    std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(),
+                formatSize(item.originalSize).c_str(), totalSizeText(estimate.size).c_str(),
+                savingText(item.originalSize, estimate.size).c_str());
     ++totals.succeeded;
     totals.original += item.originalSize;
     totals.result += estimate.size;
@@ -119,8 +126,8 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
 
 // Pictures are worked on several at once; their outputs get their names and their lines in list
 // order, so a run gives the same names and the same output whatever the timing.
-void runAll(const std::vector<std::string>& pictures, const CliOptions& options, const std::string& outFolder,
-            const Progress& progress, Totals& totals)
+void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
+            const std::string& outFolder, const Progress& progress, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
@@ -129,7 +136,9 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
     }
     const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     MemoryBudget budget(defaultMemoryBudget());
-    const PictureSource source = [&](std::size_t i) { return std::optional<PictureItem>(items[i]); };
+    const PictureSource source = [&](std::size_t i) {
+        return std::optional<PictureItem>(items[i]);
+    };
     // The progress names the picture the run waits for next.
     if (!items.empty()) {
         progress.show(0, items.size(), items[0].sourcePath);
@@ -152,11 +161,14 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
                      });
         return;
     }
-    BatchOptions batch{.settings = CompressionSettings::forBatch(options.level), .customFolder = outFolder, .jobs = jobs};
+    BatchOptions batch{.settings = CompressionSettings::forBatch(options.level),
+                       .customFolder = outFolder,
+                       .jobs = jobs};
     batch.settings.output = options.output;
-    runBatch(items.size(), batch, budget, source, [&](std::size_t i, const BatchPictureResult& picture) {
-        return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
-    });
+    runBatch(items.size(), batch, budget, source,
+             [&](std::size_t i, const BatchPictureResult& picture) {
+                 return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
+             });
 }
 
 // An output folder that cannot be made is a usage error: nothing could be written.
@@ -171,7 +183,8 @@ bool prepareOutFolder(std::string& folder)
         fs::create_directories(path, error);
     }
     if (error || !fs::is_directory(path, error)) {
-        std::fprintf(stderr, "brvcompress: the output folder \"%s\" is not a usable folder\n", folder.c_str());
+        std::fprintf(stderr, "brvcompress: the output folder \"%s\" is not a usable folder\n",
+                     folder.c_str());
         return false;
     }
     folder = path.string();
@@ -200,8 +213,9 @@ int runCli(const CliOptions& options)
     runAll(walk.pictures, options, outFolder, Progress(), totals);
 
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
-                totals.succeeded == 1 ? "picture" : "pictures", options.estimate ? "estimated" : "compressed",
-                totals.failed, walk.skipped.size(), totalSizeText(totals.original).c_str(), totalSizeText(totals.result).c_str(),
+                totals.succeeded == 1 ? "picture" : "pictures",
+                options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
+                totalSizeText(totals.original).c_str(), totalSizeText(totals.result).c_str(),
                 savingText(totals.original, totals.result).c_str());
     return totals.failed == 0 ? 0 : 1;
 }

@@ -14,13 +14,15 @@ namespace {
 
 // One entry found below a folder: a file with the status of what it names, or a folder that
 // could not be read.
-struct FoundEntry {
+struct FoundEntry
+{
     fs::path path;
     fs::file_status status;
     std::string folderError;
 };
 
-class Walker {
+class Walker
+{
 public:
     explicit Walker(PictureWalk& walk) : m_walk(walk) {}
 
@@ -45,7 +47,7 @@ private:
     void addFolder(const fs::path& top)
     {
         std::vector<FoundEntry> found;
-        std::vector<fs::path> folders {top};
+        std::vector<fs::path> folders{top};
         while (!folders.empty()) {
             const fs::path folder = std::move(folders.back());
             folders.pop_back();
@@ -70,7 +72,8 @@ private:
                 if (entryError) {
                     continue; // vanished since the folder was read
                 }
-                const fs::file_status target = fs::is_symlink(own) ? fs::status(it->path(), entryError) : own;
+                const fs::file_status target =
+                    fs::is_symlink(own) ? fs::status(it->path(), entryError) : own;
                 if (fs::is_directory(target)) {
                     folders.push_back(it->path());
                 } else {
@@ -78,7 +81,8 @@ private:
                 }
             }
             if (error) {
-                found.push_back({folder, {}, "cannot read the folder to the end: " + error.message()});
+                found.push_back(
+                    {folder, {}, "cannot read the folder to the end: " + error.message()});
             }
         }
         std::sort(found.begin(), found.end(),
@@ -104,7 +108,8 @@ private:
         } else if (fs::is_regular_file(status)) {
             m_walk.pictures.push_back(std::move(text));
         } else {
-            m_walk.failed.push_back({std::move(text), fs::exists(status) ? "not a regular file" : "no such file"});
+            m_walk.failed.push_back(
+                {std::move(text), fs::exists(status) ? "not a regular file" : "no such file"});
         }
     }
 

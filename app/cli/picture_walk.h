@@ -4,15 +4,18 @@
 #include <vector>
 
 /// A path the run cannot work on, and why.
-struct WalkFailure {
+struct WalkFailure
+{
     std::string path;
     std::string reason;
 };
 
 /// The files a run works on, found before any output is written.
-struct PictureWalk {
-    std::vector<std::string> pictures; ///< absolute paths of supported regular files, without duplicates
-    std::vector<std::string> skipped;  ///< files of unsupported formats
+struct PictureWalk
+{
+    std::vector<std::string>
+        pictures; ///< absolute paths of supported regular files, without duplicates
+    std::vector<std::string> skipped; ///< files of unsupported formats
     /// Missing arguments, folders that cannot be read, and entries with a picture's extension that
     /// are no regular file (named pipes, devices, sockets, broken links).
     std::vector<WalkFailure> failed;

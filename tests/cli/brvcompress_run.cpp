@@ -30,7 +30,8 @@ std::vector<std::string> environment(const RunSetup& setup)
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
-        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && (setup.workDir.empty() || entry.rfind("TMPDIR=", 0) != 0)) {
+        if (entry.rfind("XDG_DATA_HOME=", 0) != 0 &&
+            (setup.workDir.empty() || entry.rfind("TMPDIR=", 0) != 0)) {
             env.push_back(entry);
         }
     }
@@ -49,19 +50,21 @@ RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& s
     const std::string errFile = setup.captureFolder + "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!setup.workDir.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, setup.workDir.c_str());
     }
     std::vector<std::string> env = environment(setup);
-    std::vector<std::string> argStore {BRVCOMPRESS_PATH};
+    std::vector<std::string> argStore{BRVCOMPRESS_PATH};
     argStore.insert(argStore.end(), args.begin(), args.end());
 
     RunResult result;
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, BRVCOMPRESS_PATH, &actions, nullptr, pointers(argStore).data(),
-                                       pointers(env).data());
+    const int spawnError = posix_spawn(&pid, BRVCOMPRESS_PATH, &actions, nullptr,
+                                       pointers(argStore).data(), pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
         result.err = "cannot start " BRVCOMPRESS_PATH;

@@ -6,21 +6,23 @@
 #include <vector>
 
 /// How one run of the built brvcompress went.
-struct RunResult {
-    int exitCode = -1;  ///< -1 when the program did not exit by itself
-    int signal = 0;     ///< the signal that ended it, 0 when it exited
+struct RunResult
+{
+    int exitCode = -1; ///< -1 when the program did not exit by itself
+    int signal = 0;    ///< the signal that ended it, 0 when it exited
     bool timedOut = false;
     std::string out;
     std::string err;
 };
 
 /// Where a run of brvcompress lives.
-struct RunSetup {
+struct RunSetup
+{
     std::string dataHome;      ///< its XDG_DATA_HOME, so its scratch folders can be inspected
     std::string captureFolder; ///< where its standard output and error are collected
     std::string workDir;       ///< its working directory and TMPDIR; the test's own when empty
-    std::chrono::seconds deadline {600};
-    std::function<bool()> killWhen {};  ///< polled while it runs: true kills it at once (SIGKILL)
+    std::chrono::seconds deadline{600};
+    std::function<bool()> killWhen{}; ///< polled while it runs: true kills it at once (SIGKILL)
 };
 
 /// Runs the built brvcompress with args; a run that passes the deadline is killed.

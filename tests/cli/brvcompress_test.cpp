@@ -1,5 +1,5 @@
-#include "tests/cli/brvcompress_run.h"
 #include "core/text_utils.h"
+#include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
 
 #include <exiv2/exiv2.hpp>
@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class BrvcompressTest : public testing::Test {
+class BrvcompressTest : public testing::Test
+{
 protected:
     void SetUp() override { fs::create_directories(m_pics + "sub"); }
 
@@ -70,8 +71,9 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     const RunResult second = run({"--level", "30", m_pics});
     ASSERT_EQ(second.exitCode, 0) << second.err;
 
-    for (const char* name : {"a_brvyasuo.png", "a_brvyasuo(0).png", "noise_brvyasuo.png", "photo_brvyasuo.jpg",
-                             "photo_brvyasuo(0).jpg", "b.jpg", "b_brvyasuo.jpg", "sub/c.jpg", "sub/c_brvyasuo.jpg"}) {
+    for (const char* name :
+         {"a_brvyasuo.png", "a_brvyasuo(0).png", "noise_brvyasuo.png", "photo_brvyasuo.jpg",
+          "photo_brvyasuo(0).jpg", "b.jpg", "b_brvyasuo.jpg", "sub/c.jpg", "sub/c_brvyasuo.jpg"}) {
         const std::string path = m_pics + name;
         EXPECT_EQ(fixtures::frameCount(path), 1u) << name;
     }
@@ -83,10 +85,12 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
 
     EXPECT_NE(first.out.find("skipped " + m_pics + "notes.txt"), std::string::npos) << first.out;
-    const std::regex line(std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)")
-                          + R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
+    const std::regex line(
+        std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
     EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
-    EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos)
+        << first.out;
 }
 
 // The other common spellings of TIFF and JPEG names are compressed like the usual ones; a PDF,
@@ -97,19 +101,22 @@ TEST_F(BrvcompressTest, CommonSpellingsAreCompressedAndAPdfIsSkipped)
     fixtures::writeJpeg(m_pics + "old.jpe", 80, 60, 95);
     fixtures::writeJpeg(m_pics + "cam.JFIF", 70, 50, 95);
     fixtures::writeJpeg(m_pics + "web.jif", 60, 40, 95);
-    fixtures::writeBytes(m_pics + "doc.pdf", "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
+    fixtures::writeBytes(m_pics + "doc.pdf",
+                         "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n");
 
     const RunResult result = run({m_pics});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::vector<std::pair<std::string, std::size_t>> outputs {
+    const std::vector<std::pair<std::string, std::size_t>> outputs{
         {"scan.jpg", 120}, {"old.jpg", 80}, {"cam.jpg", 70}, {"web.jpg", 60}};
     for (const auto& [name, width] : outputs) {
         ASSERT_TRUE(fixtures::isJpegFile(m_pics + name)) << name << "\n" << result.out;
         EXPECT_EQ(fixtures::readImage(m_pics + name).columns(), width) << name;
     }
-    EXPECT_NE(result.out.find("skipped " + m_pics + "doc.pdf: not a supported picture format"), std::string::npos)
+    EXPECT_NE(result.out.find("skipped " + m_pics + "doc.pdf: not a supported picture format"),
+              std::string::npos)
         << result.out;
-    EXPECT_NE(result.out.find("4 pictures compressed, 0 failed, 1 skipped: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("4 pictures compressed, 0 failed, 1 skipped: "), std::string::npos)
+        << result.out;
 }
 
 TEST_F(BrvcompressTest, OutFolderCollectsOutputsAndLeavesSourcesAlone)
@@ -135,21 +142,26 @@ TEST_F(BrvcompressTest, EstimateWritesNothingTheUserKeeps)
     EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
     EXPECT_NE(result.out.find(m_pics + "photo.jpg: "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" -> about "), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("5 pictures estimated, 0 failed, 1 skipped"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("5 pictures estimated, 0 failed, 1 skipped"), std::string::npos)
+        << result.out;
 }
 
 TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
 {
     fixtures::writeBytes(m_pics + "broken.jpg", "no picture");
     fixtures::writeJpeg(m_pics + "good.jpg", 64, 48, 90);
-    const RunResult result = run({m_pics + "broken.jpg", m_pics + "missing.png", m_pics + "good.jpg"});
+    const RunResult result =
+        run({m_pics + "broken.jpg", m_pics + "missing.png", m_pics + "good.jpg"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("brvcompress: " + m_pics + "broken.jpg: "), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(m_pics + "missing.png: no such file or folder"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("brvcompress: " + m_pics + "broken.jpg: "), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(m_pics + "missing.png: no such file or folder"), std::string::npos)
+        << result.err;
     EXPECT_TRUE(fs::exists(m_pics + "good_brvyasuo.jpg"));
     EXPECT_FALSE(fs::exists(m_pics + "broken_brvyasuo.jpg"));
     EXPECT_EQ(fixtures::entryCount(m_pics), 4u) << "a partial or temporary file was left";
-    EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos)
+        << result.out;
 }
 
 // A folder tree is walked as the window walks it: hidden entries left out, links to folders
@@ -175,7 +187,8 @@ TEST_F(BrvcompressTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     EXPECT_NE(result.out.find(m_pics + "sub/one.jpg -> "), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("hidden"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(".cache"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("2 pictures compressed, 0 failed, 0 skipped: "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("2 pictures compressed, 0 failed, 0 skipped: "), std::string::npos)
+        << result.out;
     EXPECT_EQ(fixtures::entryCount(out), 2u);
 }
 
@@ -203,7 +216,8 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
         for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
              it != std::sregex_iterator(); ++it) {
             const std::string output = (*it)[2];
-            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output)))) << output;
+            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output))))
+                << output;
             written[(*it)[1]] = (*it)[3];
         }
         EXPECT_EQ(written.size(), 5u) << batch.out;
@@ -233,7 +247,9 @@ void writeTurnedPhoto(const std::string& path)
 
 std::time_t modificationTime(const std::string& path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     ::stat(path.c_str(), &status);
     return status.st_mtime;
 }
@@ -260,11 +276,13 @@ TEST_F(BrvcompressTest, StripAndKeepDateOptions)
         EXPECT_EQ(picture.columns(), options ? 90u : 160u);
         EXPECT_EQ(modificationTime(output) == 978307200, options);
 
-        args.erase(std::find(args.begin(), args.end(), "--out"), std::find(args.begin(), args.end(), "--out") + 2);
+        args.erase(std::find(args.begin(), args.end(), "--out"),
+                   std::find(args.begin(), args.end(), "--out") + 2);
         args.insert(args.begin(), "--estimate");
         const RunResult estimate = run(args);
         ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
-        EXPECT_NE(estimate.out.find("-> about " + formatSize(static_cast<std::uint32_t>(fs::file_size(output)))),
+        EXPECT_NE(estimate.out.find("-> about " +
+                                    formatSize(static_cast<std::uint32_t>(fs::file_size(output)))),
                   std::string::npos)
             << estimate.out;
     }
@@ -275,11 +293,12 @@ TEST_F(BrvcompressTest, StripAndKeepDateOptions)
 TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
 {
     for (int i = 0; i < 12; ++i) {
-        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 700, 500, static_cast<std::uint32_t>(i + 1));
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 700, 500,
+                             static_cast<std::uint32_t>(i + 1));
     }
     const std::string out = m_root.path() + "out/";
     fs::create_directories(out);
-    RunSetup setup {m_home.path() + "data", m_home.path(), {}};
+    RunSetup setup{m_home.path() + "data", m_home.path(), {}};
     setup.killWhen = [&] { return fixtures::entryCount(out) >= 2; };
     const RunResult result = runBrvcompress({"--jobs", "2", "--out", out, m_pics}, setup);
     ASSERT_EQ(result.signal, SIGKILL) << "the run ended before it could be killed: " << result.out;
@@ -299,13 +318,13 @@ TEST_F(BrvcompressTest, OutputNamesFollowTheListWhateverTheJobs)
     fixtures::writeGif(m_pics + "p.gif", 1);
     fixtures::writeJpeg(m_pics + "p.jpeg", 50, 40, 90);
     fixtures::writeGradient(m_pics + "p.tga", 30, 20);
-    const std::vector<std::string> sources {"p.tiff", "p.bmp", "p.gif", "p.jpeg", "p.tga"};
-    const std::vector<std::string> names {"p.jpg", "p_brvyasuo.jpg", "p_brvyasuo(0).jpg", "p_brvyasuo(1).jpg",
-                                          "p_brvyasuo(2).jpg"};
+    const std::vector<std::string> sources{"p.tiff", "p.bmp", "p.gif", "p.jpeg", "p.tga"};
+    const std::vector<std::string> names{"p.jpg", "p_brvyasuo.jpg", "p_brvyasuo(0).jpg",
+                                         "p_brvyasuo(1).jpg", "p_brvyasuo(2).jpg"};
 
     for (const std::string jobs : {"1", "3"}) {
         const std::string out = m_root.path() + "out" + jobs + "/";
-        std::vector<std::string> args {"--jobs", jobs, "--out", out};
+        std::vector<std::string> args{"--jobs", jobs, "--out", out};
         for (const std::string& source : sources) {
             args.push_back(m_pics + source);
         }
@@ -324,34 +343,39 @@ TEST_F(BrvcompressTest, OutputNamesFollowTheListWhateverTheJobs)
     }
 }
 
-struct UsageCase {
+struct UsageCase
+{
     const char* name;
     std::vector<std::string> args;
     int exitCode;
     const char* text;
 };
 
-class UsageTest : public BrvcompressTest, public testing::WithParamInterface<UsageCase> {};
+class UsageTest : public BrvcompressTest, public testing::WithParamInterface<UsageCase>
+{
+};
 
 TEST_P(UsageTest, ExitCodeAndMessage)
 {
     const RunResult result = run(GetParam().args);
     EXPECT_EQ(result.exitCode, GetParam().exitCode);
-    EXPECT_NE((result.out + result.err).find(GetParam().text), std::string::npos) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(GetParam().text), std::string::npos)
+        << result.out << result.err;
     EXPECT_EQ(fixtures::entryCount(m_pics), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageTest,
-    testing::Values(UsageCase {"help", {"--help"}, 0, "Usage: brvcompress"},
-                    UsageCase {"noPaths", {}, 2, "no pictures or folders given"},
-                    UsageCase {"levelTooHigh", {"--level", "101", "x.png"}, 2, "from 0 to 100"},
-                    UsageCase {"levelNotANumber", {"--level=5x", "x.png"}, 2, "from 0 to 100"},
-                    UsageCase {"levelMissing", {"--level"}, 2, "needs a value"},
-                    UsageCase {"unknownOption", {"--fast", "x.png"}, 2, "unknown option"},
-                    UsageCase {"noJobs", {"--jobs", "0", "x.png"}, 2, "from 1 to 256"},
-                    UsageCase {"jobsNotANumber", {"--jobs=two", "x.png"}, 2, "from 1 to 256"},
-                    UsageCase {"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"}),
+    testing::Values(
+        UsageCase{"help", {"--help"}, 0, "Usage: brvcompress"},
+        UsageCase{"noPaths", {}, 2, "no pictures or folders given"},
+        UsageCase{"levelTooHigh", {"--level", "101", "x.png"}, 2, "from 0 to 100"},
+        UsageCase{"levelNotANumber", {"--level=5x", "x.png"}, 2, "from 0 to 100"},
+        UsageCase{"levelMissing", {"--level"}, 2, "needs a value"},
+        UsageCase{"unknownOption", {"--fast", "x.png"}, 2, "unknown option"},
+        UsageCase{"noJobs", {"--jobs", "0", "x.png"}, 2, "from 1 to 256"},
+        UsageCase{"jobsNotANumber", {"--jobs=two", "x.png"}, 2, "from 1 to 256"},
+        UsageCase{"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 } // namespace

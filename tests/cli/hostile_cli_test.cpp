@@ -16,9 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Given { EachFile, TheFolder };
+enum class Given
+{
+    EachFile,
+    TheFolder
+};
 
-struct HostileRunCase {
+struct HostileRunCase
+{
     const char* name;
     Given given;
 };
@@ -41,7 +46,8 @@ std::vector<std::string> linesOf(const std::string& text)
 std::size_t countStartingWith(const std::vector<std::string>& lines, const std::string& start)
 {
     return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(start); }));
+        std::count_if(lines.begin(), lines.end(),
+                      [&](const std::string& line) { return line.starts_with(start); }));
 }
 
 // Everything below the root but the output folder.
@@ -54,7 +60,8 @@ std::map<std::string, std::string> outsideOf(const std::string& root, const std:
     return entries;
 }
 
-class HostileCliTest : public testing::TestWithParam<HostileRunCase> {
+class HostileCliTest : public testing::TestWithParam<HostileRunCase>
+{
 protected:
     void SetUp() override
     {
@@ -72,7 +79,7 @@ protected:
 
     RunResult run(const std::vector<std::string>& args) const
     {
-        RunSetup setup {m_root.path() + "data", m_capture.path(), m_work};
+        RunSetup setup{m_root.path() + "data", m_capture.path(), m_work};
         setup.deadline = std::chrono::seconds(300);
         return runBrvcompress(args, setup);
     }
@@ -91,7 +98,7 @@ protected:
 TEST_P(HostileCliTest, EveryPictureIsReportedAndOnlyTheOutputFolderChanges)
 {
     std::unique_ptr<hostile::FolderHazards> hazards;
-    std::vector<std::string> args {"--level", "50", "--out", m_out};
+    std::vector<std::string> args{"--level", "50", "--out", m_out};
     // Each path must be reported on exactly one line, as compressed or as failed.
     std::vector<std::pair<std::string, hostile::Outcome>> expected;
     for (const hostile::Case& c : m_cases) {
@@ -106,7 +113,8 @@ TEST_P(HostileCliTest, EveryPictureIsReportedAndOnlyTheOutputFolderChanges)
         args.push_back(m_sources);
         expected.emplace_back(m_sources + "dangling.jpg", hostile::Outcome::Fails);
         if (hostile::FolderHazards::lockedIsReadable()) {
-            expected.emplace_back(hazards->lockedFolder() + "inside.jpg", hostile::Outcome::Compresses);
+            expected.emplace_back(hazards->lockedFolder() + "inside.jpg",
+                                  hostile::Outcome::Compresses);
         } else {
             expected.emplace_back(m_sources + "locked", hostile::Outcome::Fails);
         }
@@ -135,13 +143,14 @@ TEST_P(HostileCliTest, EveryPictureIsReportedAndOnlyTheOutputFolderChanges)
         compressed += ok;
         failed += bad;
     }
-    EXPECT_EQ(countStartingWith(err, "brvcompress: " + m_sources + "pipe.png: not a regular file"), 1u)
+    EXPECT_EQ(countStartingWith(err, "brvcompress: " + m_sources + "pipe.png: not a regular file"),
+              1u)
         << result.err;
     // Nothing else is printed: no picture from behind the link loop, no second report.
     EXPECT_EQ(err.size(), failed) << result.err;
     ASSERT_EQ(out.size(), compressed + 1) << result.out;
-    EXPECT_TRUE(out.back().starts_with(std::to_string(compressed) + " pictures compressed, " + std::to_string(failed)
-                                       + " failed, 0 skipped: "))
+    EXPECT_TRUE(out.back().starts_with(std::to_string(compressed) + " pictures compressed, " +
+                                       std::to_string(failed) + " failed, 0 skipped: "))
         << out.back();
 
     // Every output named in a line is a picture in the output folder, and there is nothing else.
@@ -152,7 +161,8 @@ TEST_P(HostileCliTest, EveryPictureIsReportedAndOnlyTheOutputFolderChanges)
             continue;
         }
         const std::size_t start = arrow + 4;
-        const std::string output = line.substr(start, line.find(": ", start + m_out.size()) - start);
+        const std::string output =
+            line.substr(start, line.find(": ", start + m_out.size()) - start);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(output))) << output;
         EXPECT_GE(fixtures::frameCount(output), 1u) << output;
         ++outputs;
@@ -167,8 +177,10 @@ TEST_P(HostileCliTest, EveryPictureIsReportedAndOnlyTheOutputFolderChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileCliTest,
-                         testing::Values(HostileRunCase {"eachFileGiven", Given::EachFile},
-                                         HostileRunCase {"folderGiven", Given::TheFolder}),
-                         [](const testing::TestParamInfo<HostileRunCase>& info) { return std::string(info.param.name); });
+                         testing::Values(HostileRunCase{"eachFileGiven", Given::EachFile},
+                                         HostileRunCase{"folderGiven", Given::TheFolder}),
+                         [](const testing::TestParamInfo<HostileRunCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

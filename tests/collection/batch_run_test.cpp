@@ -86,7 +86,8 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
     // The outputs are those of the pictures started before the stop: a leading part of the list,
     // at most one run's worth of pictures, each one whole.
     int written = 0;
-    while (written < count && fs::exists(m_folder + "s" + std::to_string(written) + "_brvyasuo.jpg"))
+    while (written < count &&
+           fs::exists(m_folder + "s" + std::to_string(written) + "_brvyasuo.jpg"))
         ++written;
     EXPECT_GE(written, 1);
     EXPECT_LE(written, jobs);
@@ -179,7 +180,8 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     m_collection->addPicture(q(picture("fine.jpg")));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
     // The row says it cannot be read, with the library's reason, instead of a 0*0 picture.
-    EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: ")) << m_window.rows[0][1].toStdString();
+    EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: "))
+        << m_window.rows[0][1].toStdString();
     EXPECT_GT(m_window.rows[0][1].size(), QStringLiteral("unreadable: ").size());
     const int hides = m_window.hides;
     m_collection->startBatch(m_window.batch);

@@ -23,7 +23,8 @@ TEST_F(EstimationTest, FillsEveryRowAndAnswersASeenLevelFromItsCache)
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
     std::vector<QString> atFive;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::uint32_t size = m_collection->estimator().job(static_cast<int>(i)).sizeByLevel[5];
+        const std::uint32_t size =
+            m_collection->estimator().job(static_cast<int>(i)).sizeByLevel[5];
         ASSERT_GT(size, 0u);
         EXPECT_LE(size, fileSize(paths[i]));
         EXPECT_EQ(m_window.rows[i][3], q(formatSize(size)));
@@ -53,7 +54,8 @@ TEST_F(EstimationTest, PictureThatCannotBeEstimatedSaysSo)
     std::ofstream(broken) << "not a picture";
     m_collection->addPicture(q(broken));
     m_collection->addPicture(q(picture("fine.jpg", 160, 120)));
-    ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated() && !m_collection->estimator().isWorking(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return allLoaded() && allEstimated() && !m_collection->estimator().isWorking(); }));
     EXPECT_EQ(m_window.rows[0][3], "no estimate");
     EXPECT_EQ(m_collection->estimator().job(0).sizeByLevel[5], EstimateJob::failed);
     EXPECT_EQ(m_window.rows[1][3], q(formatSize(m_collection->estimator().job(1).sizeByLevel[5])));
@@ -62,7 +64,8 @@ TEST_F(EstimationTest, PictureThatCannotBeEstimatedSaysSo)
     fs::copy_file(m_folder + "fine.jpg", broken, fs::copy_options::overwrite_existing);
     m_collection->setLevel(40);
     m_collection->setLevel(5);
-    ASSERT_TRUE(waitUntil([&] { return allEstimated() && !m_collection->estimator().isWorking(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return allEstimated() && !m_collection->estimator().isWorking(); }));
     EXPECT_EQ(m_window.rows[0][3], "no estimate");
 }
 
@@ -95,7 +98,8 @@ TEST_F(EstimationTest, StopsForABatchRunWhoseSizesStayInTheRows)
                                    "progress 2", "size 3", "progress 3"}));
     for (int i = 0; i < 4; ++i) {
         const std::string source = m_folder + "b" + std::to_string(i) + ".jpg";
-        const std::uint32_t written = fileSize(m_folder + "b" + std::to_string(i) + "_brvyasuo.jpg");
+        const std::uint32_t written =
+            fileSize(m_folder + "b" + std::to_string(i) + "_brvyasuo.jpg");
         const std::uint32_t shown = written < fileSize(source) ? written : fileSize(source);
         EXPECT_EQ(m_window.rows[i][3], q(formatSize(shown))) << i;
     }

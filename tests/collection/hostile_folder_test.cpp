@@ -18,7 +18,8 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
 {
     hostile::ConnectionCounter network;
     const std::string privateFolder = freshFolder("private");
-    const std::vector<hostile::Case> cases = hostile::writePictures(m_folder, privateFolder, network.port());
+    const std::vector<hostile::Case> cases =
+        hostile::writePictures(m_folder, privateFolder, network.port());
     hostile::FolderHazards hazards(m_folder, privateFolder);
     const auto sourcesBefore = hostile::snapshot(m_folder);
     const auto privateBefore = hostile::snapshot(privateFolder);
@@ -29,8 +30,9 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     // Every picture file but the named pipe, plus the dangling link, which fails when loaded.
     const int listed = static_cast<int>(cases.size()) - 1 + 1 + (lockedReadable ? 1 : 0);
     EXPECT_EQ(m_collection->pictures().count(), listed);
-    const auto top = std::find_if(m_window.questions.begin(), m_window.questions.end(),
-                                  [&](const auto& question) { return question.folder == q(m_folder).chopped(1); });
+    const auto top = std::find_if(
+        m_window.questions.begin(), m_window.questions.end(),
+        [&](const auto& question) { return question.folder == q(m_folder).chopped(1); });
     ASSERT_NE(top, m_window.questions.end());
     EXPECT_EQ(top->kind, CollectionQuestion::FolderSomeUnsupported);
     EXPECT_EQ(top->count, 1);
@@ -40,7 +42,8 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     m_window.batch.outputFolder = q(out).chopped(1);
     const int hides = m_window.hides;
     m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(listed, listed));
     // The estimates of the pictures that fail are not all in yet, so wait for the worker.
     ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }, 300000));

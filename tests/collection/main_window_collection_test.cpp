@@ -50,19 +50,21 @@ private:
 
     QString cell(int row, int column)
     {
-        return page().lv_test1->model()->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
+        return page()
+            .lv_test1->model()
+            ->index(row, 0)
+            .data(PictureListModel::CellTextRole + column)
+            .toString();
     }
 
-    bool idle()
-    {
-        return collection().sequencer().isEmpty() && !collection().sequencer().isBusy();
-    }
+    bool idle() { return collection().sequencer().isEmpty() && !collection().sequencer().isBusy(); }
 
     int estimatesShown()
     {
         int shown = 0;
         for (int row = 0; row < page().lv_test1->model()->rowCount(); ++row)
-            shown += cell(row, PictureListModel::EstimatedSizeColumn) != QStringLiteral("计算中...");
+            shown +=
+                cell(row, PictureListModel::EstimatedSizeColumn) != QStringLiteral("计算中...");
         return shown;
     }
 
@@ -70,9 +72,9 @@ private:
     {
         QListView* list = page().lv_test1;
         const QRect rowRect = list->visualRect(list->model()->index(row, 0));
-        const QPoint at =
-            PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn, list->fontMetrics())
-                .center();
+        const QPoint at = PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn,
+                                                        list->fontMetrics())
+                              .center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
@@ -118,8 +120,10 @@ private slots:
         QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
         QCOMPARE(page().tv_thumb->model()->rowCount(), 3);
         // Several pictures load at once, so the rows may fill in any order.
-        QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("300*200"), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn), QStringLiteral("1960*1180"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn),
+                                  QStringLiteral("300*200"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn),
+                                  QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
         QCOMPARE(page().text_imgNum->text(), QStringLiteral("(3个)"));
         QTRY_VERIFY(page().img_preview->isVisible());
@@ -161,21 +165,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(idle() && !collection().estimator().isWorking(), 60000);
 
         std::vector<std::vector<int>> told;
-        RowsOnShow probe(page().lv_test1, page().tv_thumb, [&](const std::vector<int>& rows) { told.push_back(rows); });
+        RowsOnShow probe(page().lv_test1, page().tv_thumb,
+                         [&](const std::vector<int>& rows) { told.push_back(rows); });
         auto checkOnShow = [&](QAbstractItemView* view, const std::vector<int>& rows) {
             QVERIFY(rows.size() > 2);
             QCOMPARE(rows.front(), view->currentIndex().row());
             for (std::size_t i = 1; i < rows.size(); ++i) {
-                QVERIFY(view->visualRect(view->model()->index(rows[i], 0)).intersects(view->viewport()->rect()));
+                QVERIFY(view->visualRect(view->model()->index(rows[i], 0))
+                            .intersects(view->viewport()->rect()));
                 if (i > 1)
                     QCOMPARE(rows[i], rows[i - 1] + 1);
             }
             const int before = rows[1] - 1;
             const int after = rows.back() + 1;
             if (before >= 0)
-                QVERIFY(!view->visualRect(view->model()->index(before, 0)).intersects(view->viewport()->rect()));
+                QVERIFY(!view->visualRect(view->model()->index(before, 0))
+                             .intersects(view->viewport()->rect()));
             if (after < view->model()->rowCount())
-                QVERIFY(!view->visualRect(view->model()->index(after, 0)).intersects(view->viewport()->rect()));
+                QVERIFY(!view->visualRect(view->model()->index(after, 0))
+                             .intersects(view->viewport()->rect()));
         };
 
         page().lv_test1->scrollToTop();
@@ -260,7 +268,8 @@ private slots:
         // Destroying the window stops every worker first; nothing half written remains.
         m_window.reset();
         const QStringList leftovers =
-            QDir(m_folder->path()).entryList({QStringLiteral(".brvtmp*")}, QDir::Files | QDir::Hidden);
+            QDir(m_folder->path())
+                .entryList({QStringLiteral(".brvtmp*")}, QDir::Files | QDir::Hidden);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(',')));
         openWindow();
     }

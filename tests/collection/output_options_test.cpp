@@ -57,7 +57,8 @@ TEST_F(OutputOptionsTest, EstimateWithReplacedOptionsIsNeitherCachedNorShown)
     // The first picture is small, so its size comes while the second is still being estimated.
     for (int i = 0; i < 4; ++i) {
         const std::string path =
-            i == 0 ? picture("t0.jpg", 200, 150) : picture("t" + std::to_string(i) + ".jpg", 1600 + 20 * i, 1200);
+            i == 0 ? picture("t0.jpg", 200, 150)
+                   : picture("t" + std::to_string(i) + ".jpg", 1600 + 20 * i, 1200);
         addLargeXmp(path);
         m_collection->addPicture(q(path));
     }

@@ -9,7 +9,10 @@ class ParallelWorkTest : public CollectionFixture
 {
 protected:
     /// A collection working on `jobs` pictures at once instead of the fixture's.
-    void useJobs(int jobs) { m_collection = std::make_unique<PictureCollection>(m_window, m_isRunning, jobs); }
+    void useJobs(int jobs)
+    {
+        m_collection = std::make_unique<PictureCollection>(m_window, m_isRunning, jobs);
+    }
 
     /// Pictures of different widths, so a row filled from the wrong picture shows it.
     std::vector<std::string> addPictures(int count, int first = 0)
@@ -54,12 +57,13 @@ TEST_F(ParallelWorkTest, EstimatesTheSelectedThenTheVisibleRowsThenTheRest)
     const qsizetype start = m_window.events.size();
     m_collection->setLevel(40);
     ASSERT_TRUE(waitUntil([&] { return allEstimated(); }));
-    EXPECT_EQ(sizeEventsSince(start), (QStringList{"size 6", "size 1", "size 7", "size 0", "size 2", "size 3",
-                                                   "size 4", "size 5"}));
+    EXPECT_EQ(sizeEventsSince(start), (QStringList{"size 6", "size 1", "size 7", "size 0", "size 2",
+                                                   "size 3", "size 4", "size 5"}));
     expectRowsShowLevel(40);
 }
 
-// With several workers the first results are the wanted rows', and every row ends with its own size.
+// With several workers the first results are the wanted rows', and every row ends with its own
+// size.
 TEST_F(ParallelWorkTest, SeveralWorkersStartWithTheWantedRows)
 {
     useJobs(2);

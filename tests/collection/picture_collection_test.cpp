@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include <gtest/gtest.h>
 #include <Magick++.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -105,7 +105,8 @@ TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     fs::create_directories(m_folder + ".thumbnails");
     makePicture(m_folder + ".thumbnails/hidden.png", 8, 8);
     makePicture(m_folder + ".dotted.jpg", 8, 8);
-    const std::string elsewhere = m_folder + "../" + fs::path(m_folder).parent_path().filename().string() + "-elsewhere/";
+    const std::string elsewhere =
+        m_folder + "../" + fs::path(m_folder).parent_path().filename().string() + "-elsewhere/";
     fs::create_directories(elsewhere);
     makePicture(elsewhere + "linked.png", 8, 8);
     fs::create_directory_symlink(elsewhere, m_folder + "shortcut");
@@ -123,7 +124,8 @@ TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     ASSERT_EQ(names.size(), 3) << names.join(", ").toStdString();
     EXPECT_EQ(names[0], "one.jpg");
     EXPECT_EQ(names[1], "shortcut/linked.png");
-    EXPECT_TRUE(names[2] == "sub/two.jpg" || names[2] == "sub-again/two.jpg") << names[2].toStdString();
+    EXPECT_TRUE(names[2] == "sub/two.jpg" || names[2] == "sub-again/two.jpg")
+        << names[2].toStdString();
     // The sidecar counts as the one unsupported file; the hidden entries count for nothing.
     ASSERT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderSomeUnsupported);
@@ -165,7 +167,7 @@ struct SelectionCase
 {
     std::vector<std::string> names;
     std::optional<CollectionQuestion::Kind> question; ///< none: no prompt
-    int unsupported; ///< the count the question gives
+    int unsupported;                                  ///< the count the question gives
     int added;
 };
 

@@ -41,9 +41,7 @@ TEST_P(ShutdownTest, DestroyedInTheMiddleOfABatch)
     m_collection->startBatch(m_window.batch);
     // Destroyed once the run is under way, at a different picture each round.
     const int progressWanted = GetParam();
-    ASSERT_TRUE(waitUntil([&] {
-        return m_window.loadingStates.back().first >= progressWanted;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return m_window.loadingStates.back().first >= progressWanted; }));
     m_collection.reset();
     expectOnlyWholePictures(m_folder);
 }

@@ -26,8 +26,8 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 std::string freshFolder(const std::string& name)
 {
     static std::atomic<int> counter = 0;
-    const std::string folder = std::string(qEnvironmentVariable("BRV_TEST_ROOT").toStdString()) + "/"
-        + name + std::to_string(counter++) + "/";
+    const std::string folder = std::string(qEnvironmentVariable("BRV_TEST_ROOT").toStdString()) +
+                               "/" + name + std::to_string(counter++) + "/";
     std::filesystem::create_directories(folder);
     return folder;
 }

@@ -21,7 +21,11 @@ public:
     using Row = std::array<QString, 4>;
 
     void showLoading(int current, int total) override;
-    void hideLoading() override { loadingShown = false; ++hides; }
+    void hideLoading() override
+    {
+        loadingShown = false;
+        ++hides;
+    }
     int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override { return chosenFiles; }
     void openFolder(const QString& folder) override { openedFolders << folder; }
@@ -48,7 +52,11 @@ public:
     void removeRow(int row) override { rows.erase(rows.begin() + row); }
     void clearRows() override { rows.clear(); }
     void tilesChanged(bool) override {}
-    void refreshViews(int index) override { selectedRow = index; ++refreshes; }
+    void refreshViews(int index) override
+    {
+        selectedRow = index;
+        ++refreshes;
+    }
     void showPreview(int index) override { previewed = index; }
     void selectListRow(int index) override { selectedRow = index; }
     void selectTile(int) override {}

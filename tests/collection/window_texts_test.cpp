@@ -78,8 +78,8 @@ private:
     std::unique_ptr<CMainDlg> m_window;
     ScriptedPrompts* m_prompts = nullptr;
 
-    const QString longChineseName =
-        QStringLiteral("2023年夏天 家庭聚会 海边日落全景照片 DSC_004517 最终修改版本（第三稿）.png");
+    const QString longChineseName = QStringLiteral(
+        "2023年夏天 家庭聚会 海边日落全景照片 DSC_004517 最终修改版本（第三稿）.png");
     const QString longLatinName = QStringLiteral(
         "IMG_20240612_181455_HDR_panorama_of_the_old_harbour_from_the_lighthouse_edit.jpg");
 
@@ -90,7 +90,11 @@ private:
 
     QString cell(int row, int column)
     {
-        return list()->model()->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
+        return list()
+            ->model()
+            ->index(row, 0)
+            .data(PictureListModel::CellTextRole + column)
+            .toString();
     }
 
     int rowNamed(const QString& name)
@@ -106,14 +110,15 @@ private:
     {
         const int rows = list()->model()->rowCount();
         for (int row = 0; row < rows; ++row) {
-            for (int column : {int(PictureListModel::PixelSizeColumn), int(PictureListModel::EstimatedSizeColumn)}) {
+            for (int column : {int(PictureListModel::PixelSizeColumn),
+                               int(PictureListModel::EstimatedSizeColumn)}) {
                 const QString text = cell(row, column);
                 if (text == QStringLiteral("加载中...") || text == QStringLiteral("计算中..."))
                     return false;
             }
         }
-        return rows > 0 && m_window->collection().sequencer().isEmpty()
-               && !m_window->collection().estimator().isWorking();
+        return rows > 0 && m_window->collection().sequencer().isEmpty() &&
+               !m_window->collection().estimator().isWorking();
     }
 
     // Checks each row painted in the list: its five texts, each once, each in its own cell;
@@ -154,7 +159,8 @@ private:
                 }
                 if (column == PictureListModel::NameColumn) {
                     if (!showsOrElidesInTheMiddle(text.text, full)) {
-                        qWarning("%s: name shown as %s", qPrintable(context), qPrintable(text.text));
+                        qWarning("%s: name shown as %s", qPrintable(context),
+                                 qPrintable(text.text));
                         return -1;
                     }
                     elidedNames += text.text != full;
@@ -219,7 +225,9 @@ private slots:
         QCOMPARE(tip.size(), qsizetype(2));
         QCOMPARE(tip.front(), name);
         QVERIFY(!tip.back().isEmpty());
-        QVERIFY(list()->model()->index(row, 0)
+        QVERIFY(list()
+                    ->model()
+                    ->index(row, 0)
                     .data(PictureListModel::CellFailedRole + int(PictureListModel::PixelSizeColumn))
                     .toBool());
     }
@@ -229,14 +237,12 @@ private slots:
         const int row = rowNamed(longLatinName);
         QVERIFY(row >= 0);
         QCOMPARE(cell(row, PictureListModel::PixelSizeColumn), QStringLiteral("5640*3172"));
-        QVERIFY(cell(rowNamed(longChineseName), PictureListModel::OriginalSizeColumn).endsWith(" MB"));
+        QVERIFY(
+            cell(rowNamed(longChineseName), PictureListModel::OriginalSizeColumn).endsWith(" MB"));
         QVERIFY(cell(rowNamed("a.png"), PictureListModel::OriginalSizeColumn).endsWith(" B"));
     }
 
-    void eachRowTextIsPaintedOnceInsideItsCell()
-    {
-        QCOMPARE(checkPaintedRows(), 2);
-    }
+    void eachRowTextIsPaintedOnceInsideItsCell() { QCOMPARE(checkPaintedRows(), 2); }
 
     void theWidestSizeTextsStillFit()
     {
@@ -249,7 +255,8 @@ private slots:
         QVERIFY(checkPaintedRows() >= 0);
         listModel()->setAllEstimating();
         QVERIFY(checkPaintedRows() >= 0);
-        listModel()->setRowCompressFailed(row, QStringLiteral("the output folder cannot be written"));
+        listModel()->setRowCompressFailed(row,
+                                          QStringLiteral("the output folder cannot be written"));
         QVERIFY(checkPaintedRows() >= 0);
     }
 
@@ -329,7 +336,9 @@ private slots:
         for (int row = 0; row < list()->model()->rowCount(); ++row) {
             const QModelIndex index = list()->model()->index(row, 0);
             QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("压缩失败"));
-            QVERIFY(index.data(PictureListModel::CellFailedRole + int(PictureListModel::EstimatedSizeColumn))
+            QVERIFY(index
+                        .data(PictureListModel::CellFailedRole +
+                              int(PictureListModel::EstimatedSizeColumn))
                         .toBool());
             const QStringList tip = index.data(Qt::ToolTipRole).toString().split('\n');
             QVERIFY2(tip.size() >= 2 && !tip.back().isEmpty(), qPrintable(tip.join('|')));

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
+class ScopedEnv
+{
 public:
     ScopedEnv(const char* name, const char* value) : m_name(name)
     {

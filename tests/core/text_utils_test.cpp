@@ -9,7 +9,8 @@
 
 namespace {
 
-struct SizeCase {
+struct SizeCase
+{
     std::uint32_t bytes;
     const char* text;
 };
@@ -19,7 +20,9 @@ void PrintTo(const SizeCase& c, std::ostream* os)
     *os << c.bytes;
 }
 
-class FormatSizeTest : public testing::TestWithParam<SizeCase> {};
+class FormatSizeTest : public testing::TestWithParam<SizeCase>
+{
+};
 
 TEST_P(FormatSizeTest, PrintsTwoDecimalsAndUnit)
 {
@@ -27,14 +30,15 @@ TEST_P(FormatSizeTest, PrintsTwoDecimalsAndUnit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
-                         testing::Values(SizeCase {0, "0.00 B"}, SizeCase {500, "500.00 B"},
-                                         SizeCase {1023, "1023.00 B"}, SizeCase {1024, "1.00 KB"},
-                                         SizeCase {1536, "1.50 KB"}, SizeCase {1048575, "1024.00 KB"},
-                                         SizeCase {1048576, "1.00 MB"}, SizeCase {2097152, "2.00 MB"},
-                                         SizeCase {1073741824, "1.00 GB"},
-                                         SizeCase {4294967295u, "4.00 GB"}));
+                         testing::Values(SizeCase{0, "0.00 B"}, SizeCase{500, "500.00 B"},
+                                         SizeCase{1023, "1023.00 B"}, SizeCase{1024, "1.00 KB"},
+                                         SizeCase{1536, "1.50 KB"}, SizeCase{1048575, "1024.00 KB"},
+                                         SizeCase{1048576, "1.00 MB"}, SizeCase{2097152, "2.00 MB"},
+                                         SizeCase{1073741824, "1.00 GB"},
+                                         SizeCase{4294967295u, "4.00 GB"}));
 
-struct BoxCase {
+struct BoxCase
+{
     double width;
     double height;
     double fittedWidth;
@@ -46,7 +50,9 @@ void PrintTo(const BoxCase& c, std::ostream* os)
     *os << c.width << "x" << c.height;
 }
 
-class FitToBoxTest : public testing::TestWithParam<BoxCase> {};
+class FitToBoxTest : public testing::TestWithParam<BoxCase>
+{
+};
 
 TEST_P(FitToBoxTest, FitsInto395By295KeepingAspect)
 {
@@ -60,15 +66,13 @@ TEST_P(FitToBoxTest, FitsInto395By295KeepingAspect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, FitToBoxTest,
-                         testing::Values(BoxCase {800, 600, 295.0 / 0.75, 295},
-                                         BoxCase {4000, 3000, 295.0 / 0.75, 295},
-                                         BoxCase {1000, 200, 395, 79},
-                                         BoxCase {1000, 100, 395, 39.5},
-                                         BoxCase {1960, 1180, 395, 395.0 * 1180 / 1960},
-                                         BoxCase {300, 200, 300, 200},
-                                         BoxCase {395, 100, 395, 100},
-                                         BoxCase {100, 600, 295.0 / 6, 295},
-                                         BoxCase {395, 295, 395, 295}));
+                         testing::Values(BoxCase{800, 600, 295.0 / 0.75, 295},
+                                         BoxCase{4000, 3000, 295.0 / 0.75, 295},
+                                         BoxCase{1000, 200, 395, 79}, BoxCase{1000, 100, 395, 39.5},
+                                         BoxCase{1960, 1180, 395, 395.0 * 1180 / 1960},
+                                         BoxCase{300, 200, 300, 200}, BoxCase{395, 100, 395, 100},
+                                         BoxCase{100, 600, 295.0 / 6, 295},
+                                         BoxCase{395, 295, 395, 295}));
 
 TEST(TextUtilsTest, AsciiLowerChangesOnlyAToZ)
 {

@@ -27,7 +27,8 @@ PictureItem loadedItem(const std::string& path)
 }
 
 // Lowers the image library's pixel-cache limits for one test and restores them afterwards.
-class LibraryLimits {
+class LibraryLimits
+{
 public:
     LibraryLimits(std::uint64_t memory, std::uint64_t map, std::uint64_t disk)
         : m_memory(Magick::ResourceLimits::memory()), m_map(Magick::ResourceLimits::map()),
@@ -52,7 +53,8 @@ private:
     std::uint64_t m_disk;
 };
 
-class BatchRunnerTest : public testing::Test {
+class BatchRunnerTest : public testing::Test
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -60,7 +62,8 @@ protected:
     {
         std::vector<PictureItem> items;
         for (int i = 0; i < count; ++i) {
-            const std::string path = m_sources.path() + "photo" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".bmp");
+            const std::string path =
+                m_sources.path() + "photo" + std::to_string(i) + (i % 2 == 0 ? ".png" : ".bmp");
             fixtures::writeNoise(path, width, height, static_cast<std::uint32_t>(i + 1));
             items.push_back(loadedItem(path));
         }
@@ -68,14 +71,17 @@ protected:
     }
 
     // Runs the batch into folder and returns what it reported, in order.
-    static std::vector<BatchPictureResult> run(const std::vector<PictureItem>& items, const std::string& folder,
-                                               int jobs, MemoryBudget& budget)
+    static std::vector<BatchPictureResult> run(const std::vector<PictureItem>& items,
+                                               const std::string& folder, int jobs,
+                                               MemoryBudget& budget)
     {
         fs::create_directories(folder);
         std::vector<BatchPictureResult> results;
-        const BatchOptions options{.settings = CompressionSettings::forBatch(5), .customFolder = folder, .jobs = jobs};
+        const BatchOptions options{
+            .settings = CompressionSettings::forBatch(5), .customFolder = folder, .jobs = jobs};
         runBatch(
-            items.size(), options, budget, [&](std::size_t i) { return std::optional<PictureItem>(items[i]); },
+            items.size(), options, budget,
+            [&](std::size_t i) { return std::optional<PictureItem>(items[i]); },
             [&](std::size_t, const BatchPictureResult& result) {
                 results.push_back(result);
                 return true;
@@ -99,7 +105,8 @@ TEST_F(BatchRunnerTest, AnyNumberOfJobsWritesTheBytesOfOneJob)
     MemoryBudget budget(defaultMemoryBudget());
     ASSERT_EQ(budget.limit(), 16'000'000u);
     std::string bytes = fixtures::readBytes(items[0].sourcePath);
-    ASSERT_GT(compressionMemory(bytes, items[0].sourcePath), budget.limit() / 2) << "two pictures must not fit at once";
+    ASSERT_GT(compressionMemory(bytes, items[0].sourcePath), budget.limit() / 2)
+        << "two pictures must not fit at once";
 
     const std::vector<BatchPictureResult> one = run(items, m_outputs.path() + "one/", 1, budget);
     const std::vector<BatchPictureResult> four = run(items, m_outputs.path() + "four/", 4, budget);
@@ -128,7 +135,8 @@ TEST_F(BatchRunnerTest, StoppedRunStartsNoFurtherPicture)
     const std::vector<PictureItem> items = makePictures(5, 40, 30);
     MemoryBudget budget(defaultMemoryBudget());
     std::vector<BatchPictureResult> results;
-    const BatchOptions options{.settings = CompressionSettings::forBatch(5), .customFolder = m_outputs.path(), .jobs = 2};
+    const BatchOptions options{
+        .settings = CompressionSettings::forBatch(5), .customFolder = m_outputs.path(), .jobs = 2};
     runBatch(
         items.size(), options, budget,
         [&](std::size_t i) { return i < 2 ? std::optional<PictureItem>(items[i]) : std::nullopt; },
@@ -149,13 +157,15 @@ TEST_F(BatchRunnerTest, UnpublishedOutputLeavesNoFile)
     const std::vector<PictureItem> items = makePictures(1, 60, 40);
     MemoryBudget budget(defaultMemoryBudget());
     {
-        PreparedPicture prepared = preparePicture(items[0], m_outputs.path(), CompressionSettings::forBatch(5), budget);
+        PreparedPicture prepared =
+            preparePicture(items[0], m_outputs.path(), CompressionSettings::forBatch(5), budget);
         ASSERT_TRUE(prepared.result.ok()) << prepared.result.error;
         EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 0u);
     }
     EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 0u);
 
-    PreparedPicture prepared = preparePicture(items[0], m_outputs.path(), CompressionSettings::forBatch(5), budget);
+    PreparedPicture prepared =
+        preparePicture(items[0], m_outputs.path(), CompressionSettings::forBatch(5), budget);
     const PictureStepResult result = publishPicture(prepared);
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 1u);
@@ -180,7 +190,8 @@ TEST_F(BatchRunnerTest, EstimatesComeInListOrderWithTheirFailures)
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(items[i].fileName);
         EXPECT_EQ(results[i].ok(), i != 2) << results[i].error;
-        const PictureStepResult batch = compressPicture(items[i], m_outputs.path(), CompressionSettings::forBatch(5));
+        const PictureStepResult batch =
+            compressPicture(items[i], m_outputs.path(), CompressionSettings::forBatch(5));
         if (batch.ok()) {
             EXPECT_EQ(results[i].size, batch.finalSize);
         }
@@ -199,7 +210,8 @@ TEST(MemoryBudgetTest, SharesNeverExceedTheBudget)
     for (int t = 0; t < 6; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 40; ++round) {
-                const std::uint64_t bytes = t == 0 && round % 10 == 0 ? 250 : static_cast<std::uint64_t>(10 + 15 * t);
+                const std::uint64_t bytes =
+                    t == 0 && round % 10 == 0 ? 250 : static_cast<std::uint64_t>(10 + 15 * t);
                 const MemoryBudget::Share share = budget.take(bytes);
                 const std::uint64_t now = held += bytes;
                 const int count = ++holders;

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Source {
+struct Source
+{
     const char* name;
     std::function<void(const std::string&)> make;
 };
@@ -39,10 +40,13 @@ void writeSmallNoisyJpeg(const std::string& path)
 const Source sources[] = {
     {"small-noisy.jpg", writeSmallNoisyJpeg},
     {"photo.jpg", [](const std::string& path) { fixtures::writeJpeg(path, 300, 200, 95); }},
-    {"posterized.png", [](const std::string& path) { fixtures::writePosterized(path, 120, 90, true); }},
+    {"posterized.png",
+     [](const std::string& path) { fixtures::writePosterized(path, 120, 90, true); }},
     {"noise.png", [](const std::string& path) { fixtures::writeNoise(path, 48, 48); }},
-    {"clear.webp", [](const std::string& path) { fixtures::writeGradient(path, 60, 40, true, "webp"); }},
-    {"logo.gif", [](const std::string& path) { fixtures::writeGradient(path, 60, 40, true, "gif"); }},
+    {"clear.webp",
+     [](const std::string& path) { fixtures::writeGradient(path, 60, 40, true, "webp"); }},
+    {"logo.gif",
+     [](const std::string& path) { fixtures::writeGradient(path, 60, 40, true, "gif"); }},
 };
 
 std::string testName(const char* name)
@@ -56,7 +60,8 @@ std::string testName(const char* name)
     return text;
 }
 
-class EstimateAndBatchTest : public testing::TestWithParam<std::tuple<Source, int>> {
+class EstimateAndBatchTest : public testing::TestWithParam<std::tuple<Source, int>>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -74,29 +79,34 @@ TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
     item.originalSize = fileSize(path);
     item.isLoaded = true;
 
-    const PictureStepResult batch = compressPicture(item, m_dir.path(), CompressionSettings::forBatch(level));
+    const PictureStepResult batch =
+        compressPicture(item, m_dir.path(), CompressionSettings::forBatch(level));
     ASSERT_TRUE(batch.ok()) << batch.error;
     EXPECT_EQ(batch.finalSize, fs::file_size(batch.outputPath));
 
     const std::string scratch = m_dir.path() + "estimate." + extensionOf(item.outputName);
-    const std::uint64_t size = estimateItem(item, path, scratch, CompressionSettings::forEstimate(level));
+    const std::uint64_t size =
+        estimateItem(item, path, scratch, CompressionSettings::forEstimate(level));
     EXPECT_EQ(size, batch.finalSize);
     EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
 
     MemoryBudget budget(defaultMemoryBudget());
-    const EstimateResult estimate = estimatePicture(item, CompressionSettings::forEstimate(level), budget);
+    const EstimateResult estimate =
+        estimatePicture(item, CompressionSettings::forEstimate(level), budget);
     ASSERT_TRUE(estimate.ok()) << estimate.error;
     EXPECT_EQ(estimate.size, batch.finalSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EstimateAndBatchTest,
-                         testing::Combine(testing::ValuesIn(sources), testing::Values(5, 20, 21, 50)),
+                         testing::Combine(testing::ValuesIn(sources),
+                                          testing::Values(5, 20, 21, 50)),
                          [](const testing::TestParamInfo<std::tuple<Source, int>>& info) {
-                             return testName(std::get<0>(info.param).name) + "_level"
-                                 + std::to_string(std::get<1>(info.param));
+                             return testName(std::get<0>(info.param).name) + "_level" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
-class TransparencyTest : public testing::TestWithParam<const char*> {
+class TransparencyTest : public testing::TestWithParam<const char*>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -121,7 +131,8 @@ TEST_P(TransparencyTest, TransparentAreasTurnWhiteInJpegOutputs)
 
     for (const int level : {0, 50}) {
         SCOPED_TRACE(level);
-        const PictureStepResult result = compressPicture(item, m_dir.path(), CompressionSettings::forBatch(level));
+        const PictureStepResult result =
+            compressPicture(item, m_dir.path(), CompressionSettings::forBatch(level));
         ASSERT_TRUE(result.ok()) << result.error;
         ASSERT_TRUE(fixtures::isJpegFile(result.outputPath));
         const Magick::Image output = fixtures::readImage(result.outputPath);
@@ -132,6 +143,7 @@ TEST_P(TransparencyTest, TransparentAreasTurnWhiteInJpegOutputs)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TransparencyTest, testing::Values("webp", "gif", "tga", "psd", "ico"));
+INSTANTIATE_TEST_SUITE_P(Formats, TransparencyTest,
+                         testing::Values("webp", "gif", "tga", "psd", "ico"));
 
 } // namespace

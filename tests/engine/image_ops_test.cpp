@@ -3,8 +3,8 @@
 #include "engine/picture_io.h"
 #include "tests/support/fixtures.h"
 
-#include <gtest/gtest.h>
 #include <Magick++.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ImageOpsTest : public testing::Test {
+class ImageOpsTest : public testing::Test
+{
 protected:
     fixtures::TempDir m_dir;
     std::string at(const std::string& name) const { return m_dir.path() + name; }
@@ -94,7 +95,8 @@ TEST_F(ImageOpsTest, WarningsDoNotEndAnOperation)
     EXPECT_EQ(details.width, 24u);
 }
 
-struct PreviewCase {
+struct PreviewCase
+{
     int width;
     int height;
     std::size_t previewWidth;
@@ -106,7 +108,9 @@ void PrintTo(const PreviewCase& c, std::ostream* os)
     *os << c.width << "x" << c.height;
 }
 
-class PreviewTest : public testing::TestWithParam<PreviewCase> {};
+class PreviewTest : public testing::TestWithParam<PreviewCase>
+{
+};
 
 TEST_P(PreviewTest, DetailsAndFittedPreview)
 {
@@ -134,16 +138,17 @@ TEST_P(PreviewTest, DetailsAndFittedPreview)
     EXPECT_GE(decoded.rows(), c.previewHeight);
     EXPECT_LE(decoded.columns(), static_cast<std::size_t>(c.width));
     EXPECT_LE(decoded.rows(), static_cast<std::size_t>(c.height));
-    if (static_cast<std::size_t>(c.width) >= 2 * c.previewWidth && static_cast<std::size_t>(c.height) >= 2 * c.previewHeight) {
+    if (static_cast<std::size_t>(c.width) >= 2 * c.previewWidth &&
+        static_cast<std::size_t>(c.height) >= 2 * c.previewHeight) {
         EXPECT_LE(decoded.columns(), static_cast<std::size_t>(c.width) / 2);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PreviewTest,
-                         testing::Values(PreviewCase {800, 600, 393, 295}, PreviewCase {300, 200, 300, 200},
-                                         PreviewCase {1000, 100, 395, 39}, PreviewCase {1960, 1180, 395, 237},
-                                         PreviewCase {2000, 1000, 395, 197},
-                                         PreviewCase {4000, 1, 395, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PreviewTest,
+    testing::Values(PreviewCase{800, 600, 393, 295}, PreviewCase{300, 200, 300, 200},
+                    PreviewCase{1000, 100, 395, 39}, PreviewCase{1960, 1180, 395, 237},
+                    PreviewCase{2000, 1000, 395, 197}, PreviewCase{4000, 1, 395, 1}));
 
 TEST_F(ImageOpsTest, UnreadablePictureHasNoDetails)
 {

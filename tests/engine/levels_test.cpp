@@ -6,7 +6,8 @@
 
 namespace {
 
-struct LevelCase {
+struct LevelCase
+{
     int level;
     int batchEncode;
     int batchPalette;
@@ -19,7 +20,9 @@ void PrintTo(const LevelCase& c, std::ostream* os)
     *os << "level" << c.level;
 }
 
-class LevelMappingTest : public testing::TestWithParam<LevelCase> {};
+class LevelMappingTest : public testing::TestWithParam<LevelCase>
+{
+};
 
 TEST_P(LevelMappingTest, BothVariants)
 {
@@ -35,14 +38,15 @@ TEST_P(LevelMappingTest, BothVariants)
     EXPECT_EQ(estimate.paletteQuality, c.estimatePalette);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelMappingTest,
-                         testing::Values(LevelCase {0, 70, 70, 70, 70}, LevelCase {5, 66, 66, 66, 66},
-                                         LevelCase {10, 63, 63, 63, 63}, LevelCase {20, 56, 56, 56, 56},
-                                         LevelCase {21, 55, 55, 55, 55}, LevelCase {50, 35, 35, 35, 35},
-                                         LevelCase {70, 20, 20, 21, 21}, LevelCase {80, 13, 13, 14, 14},
-                                         LevelCase {90, 6, 6, 7, 7}, LevelCase {98, 1, 1, 1, 1},
-                                         LevelCase {99, 1, 0, 1, 0}, LevelCase {100, 1, 0, 1, 0},
-                                         LevelCase {-3, 70, 70, 70, 70}, LevelCase {250, 1, 0, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelMappingTest,
+    testing::Values(LevelCase{0, 70, 70, 70, 70}, LevelCase{5, 66, 66, 66, 66},
+                    LevelCase{10, 63, 63, 63, 63}, LevelCase{20, 56, 56, 56, 56},
+                    LevelCase{21, 55, 55, 55, 55}, LevelCase{50, 35, 35, 35, 35},
+                    LevelCase{70, 20, 20, 21, 21}, LevelCase{80, 13, 13, 14, 14},
+                    LevelCase{90, 6, 6, 7, 7}, LevelCase{98, 1, 1, 1, 1}, LevelCase{99, 1, 0, 1, 0},
+                    LevelCase{100, 1, 0, 1, 0}, LevelCase{-3, 70, 70, 70, 70},
+                    LevelCase{250, 1, 0, 1, 0}));
 
 TEST(LevelMappingTest, HigherLevelNeverRaisesAQuality)
 {

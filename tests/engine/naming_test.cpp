@@ -21,7 +21,8 @@ TEST(FormatsTest, TableHoldsTheDistinctExtensions)
     EXPECT_EQ(supportedFormats().size(), 100u);
 }
 
-struct ExtensionCase {
+struct ExtensionCase
+{
     const char* path;
     bool supported;
 };
@@ -31,39 +32,43 @@ void PrintTo(const ExtensionCase& c, std::ostream* os)
     *os << c.path;
 }
 
-class ExtensionTest : public testing::TestWithParam<ExtensionCase> {};
+class ExtensionTest : public testing::TestWithParam<ExtensionCase>
+{
+};
 
 TEST_P(ExtensionTest, ExactLowerCasedLookup)
 {
     EXPECT_EQ(isSupportedExtension(GetParam().path), GetParam().supported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExtensionTest,
-                         testing::Values(ExtensionCase {"/p/Picture.TIFF", true},
-                                         // Common spellings of TIFF and JPEG names.
-                                         ExtensionCase {"/p/picture.tif", true}, ExtensionCase {"/p/SCAN.TIF", true},
-                                         ExtensionCase {"/p/a.jpe", true}, ExtensionCase {"/p/a.JFIF", true},
-                                         ExtensionCase {"/p/a.jif", true}, ExtensionCase {"/p/drawing.svg", true},
-                                         // Readable only through an external program, which the
-                                         // library may never start.
-                                         ExtensionCase {"/p/doc.pdf", false}, ExtensionCase {"/p/doc.epdf", false},
-                                         ExtensionCase {"/p/page.ps", false}, ExtensionCase {"/p/Logo.EPS", false},
-                                         ExtensionCase {"/p/a.epsf", false}, ExtensionCase {"/p/a.epsi", false},
-                                         ExtensionCase {"/p/a.ept", false}, ExtensionCase {"/p/raw.dng", false},
-                                         ExtensionCase {"/p/IMG_1.CR2", false}, ExtensionCase {"/p/a.crw", false},
-                                         ExtensionCase {"/p/DSC_1.NEF", false}, ExtensionCase {"/p/a.arw", false},
-                                         ExtensionCase {"/p/a.raw", false}, ExtensionCase {"/p/a.mrw", false},
-                                         ExtensionCase {"/p/a.orf", false}, ExtensionCase {"/p/a.pef", false},
-                                         ExtensionCase {"/p/a.x3f", false}, ExtensionCase {"/p/plan.dxf", false},
-                                         ExtensionCase {"/p/a.cgm", false}, ExtensionCase {"/p/a.fig", false},
-                                         ExtensionCase {"/p/a.hpgl", false}, ExtensionCase {"/p/a.gplt", false},
-                                         ExtensionCase {"/p/index.html", false}, ExtensionCase {"/p/a.bpg", false},
-                                         ExtensionCase {"/p/map.sid", false},
-                                         ExtensionCase {"/p/icon.PNG8", true}, ExtensionCase {"/p/a.b.Jpeg", true},
-                                         ExtensionCase {"/p/noext", false}, ExtensionCase {"/p.png/noext", false},
-                                         ExtensionCase {"/p/trailing.", false}, ExtensionCase {"/p/.png", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ExtensionTest,
+    testing::Values(ExtensionCase{"/p/Picture.TIFF", true},
+                    // Common spellings of TIFF and JPEG names.
+                    ExtensionCase{"/p/picture.tif", true}, ExtensionCase{"/p/SCAN.TIF", true},
+                    ExtensionCase{"/p/a.jpe", true}, ExtensionCase{"/p/a.JFIF", true},
+                    ExtensionCase{"/p/a.jif", true}, ExtensionCase{"/p/drawing.svg", true},
+                    // Readable only through an external program, which the
+                    // library may never start.
+                    ExtensionCase{"/p/doc.pdf", false}, ExtensionCase{"/p/doc.epdf", false},
+                    ExtensionCase{"/p/page.ps", false}, ExtensionCase{"/p/Logo.EPS", false},
+                    ExtensionCase{"/p/a.epsf", false}, ExtensionCase{"/p/a.epsi", false},
+                    ExtensionCase{"/p/a.ept", false}, ExtensionCase{"/p/raw.dng", false},
+                    ExtensionCase{"/p/IMG_1.CR2", false}, ExtensionCase{"/p/a.crw", false},
+                    ExtensionCase{"/p/DSC_1.NEF", false}, ExtensionCase{"/p/a.arw", false},
+                    ExtensionCase{"/p/a.raw", false}, ExtensionCase{"/p/a.mrw", false},
+                    ExtensionCase{"/p/a.orf", false}, ExtensionCase{"/p/a.pef", false},
+                    ExtensionCase{"/p/a.x3f", false}, ExtensionCase{"/p/plan.dxf", false},
+                    ExtensionCase{"/p/a.cgm", false}, ExtensionCase{"/p/a.fig", false},
+                    ExtensionCase{"/p/a.hpgl", false}, ExtensionCase{"/p/a.gplt", false},
+                    ExtensionCase{"/p/index.html", false}, ExtensionCase{"/p/a.bpg", false},
+                    ExtensionCase{"/p/map.sid", false}, ExtensionCase{"/p/icon.PNG8", true},
+                    ExtensionCase{"/p/a.b.Jpeg", true}, ExtensionCase{"/p/noext", false},
+                    ExtensionCase{"/p.png/noext", false}, ExtensionCase{"/p/trailing.", false},
+                    ExtensionCase{"/p/.png", true}));
 
-struct ItemCase {
+struct ItemCase
+{
     const char* fileName;
     bool supported;
     int isPng;
@@ -77,7 +82,9 @@ void PrintTo(const ItemCase& c, std::ostream* os)
     *os << c.fileName;
 }
 
-class BuildItemTest : public testing::TestWithParam<ItemCase> {};
+class BuildItemTest : public testing::TestWithParam<ItemCase>
+{
+};
 
 TEST_P(BuildItemTest, DerivesNamesFromThePath)
 {
@@ -97,17 +104,18 @@ TEST_P(BuildItemTest, DerivesNamesFromThePath)
     EXPECT_EQ(item.compressedSize, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, BuildItemTest,
-                         testing::Values(ItemCase {"B.PNG", true, 1, "png", "B.png", "B.PNG"},
-                                         ItemCase {"c.JPEG", true, 0, "jpeg", "c.jpg", "c.jpg"},
-                                         ItemCase {"scan.bmp", true, 0, "bmp", "scan.jpg", "scan.jpg"},
-                                         ItemCase {"anim.gif", true, 0, "gif", "anim.jpg", "anim.jpg"},
-                                         ItemCase {"icon.png8", true, 0, "png8", "icon.jpg", "icon.jpg"},
-                                         ItemCase {"my.photo.jpg", true, 0, "jpg", "my.photo.jpg", "my.photo.jpg"},
-                                         ItemCase {"README", false, 0, "", "", "README"},
-                                         ItemCase {"old.tif", true, 0, "tif", "old.jpg", "old.jpg"},
-                                         ItemCase {"cam.JFIF", true, 0, "jfif", "cam.jpg", "cam.jpg"},
-                                         ItemCase {"doc.pdf", false, 0, "pdf", "", "doc.pdf"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, BuildItemTest,
+    testing::Values(ItemCase{"B.PNG", true, 1, "png", "B.png", "B.PNG"},
+                    ItemCase{"c.JPEG", true, 0, "jpeg", "c.jpg", "c.jpg"},
+                    ItemCase{"scan.bmp", true, 0, "bmp", "scan.jpg", "scan.jpg"},
+                    ItemCase{"anim.gif", true, 0, "gif", "anim.jpg", "anim.jpg"},
+                    ItemCase{"icon.png8", true, 0, "png8", "icon.jpg", "icon.jpg"},
+                    ItemCase{"my.photo.jpg", true, 0, "jpg", "my.photo.jpg", "my.photo.jpg"},
+                    ItemCase{"README", false, 0, "", "", "README"},
+                    ItemCase{"old.tif", true, 0, "tif", "old.jpg", "old.jpg"},
+                    ItemCase{"cam.JFIF", true, 0, "jfif", "cam.jpg", "cam.jpg"},
+                    ItemCase{"doc.pdf", false, 0, "pdf", "", "doc.pdf"}));
 
 TEST(BuildItemTest, PreviewNamesStayDistinctUnderThreads)
 {
@@ -131,7 +139,8 @@ TEST(BuildItemTest, PreviewNamesStayDistinctUnderThreads)
     EXPECT_EQ(distinct.size(), previews.size() * perThread);
 }
 
-struct UniqueCase {
+struct UniqueCase
+{
     const char* name;
     std::vector<std::string> existing;
     const char* expected;
@@ -142,7 +151,9 @@ void PrintTo(const UniqueCase& c, std::ostream* os)
     *os << c.name << " with " << c.existing.size() << " taken";
 }
 
-class UniqueNameTest : public testing::TestWithParam<UniqueCase> {};
+class UniqueNameTest : public testing::TestWithParam<UniqueCase>
+{
+};
 
 TEST_P(UniqueNameTest, FirstFreeCandidate)
 {
@@ -155,14 +166,16 @@ TEST_P(UniqueNameTest, FirstFreeCandidate)
 
 INSTANTIATE_TEST_SUITE_P(
     Candidates, UniqueNameTest,
-    testing::Values(UniqueCase {"scan.jpg", {"scan.bmp"}, "scan.jpg"},
-                    UniqueCase {"a.png", {"a.png"}, "a_brvyasuo.png"},
-                    UniqueCase {"a.png", {"a.png", "a_brvyasuo.png"}, "a_brvyasuo(0).png"},
-                    UniqueCase {"a.png", {"a.png", "a_brvyasuo.png", "a_brvyasuo(0).png"}, "a_brvyasuo(1).png"},
-                    UniqueCase {"a.png", {"a.png", "a_brvyasuo(0).png"}, "a_brvyasuo.png"},
-                    UniqueCase {"my_photo.png", {"my_photo.png"}, "my_photo_brvyasuo.png"},
-                    UniqueCase {"my_photo.png", {"my_photo.png", "my_photo_brvyasuo.png"}, "my_photo_brvyasuo(0).png"},
-                    UniqueCase {"photo.jpg", {"photo.JPG"}, "photo.jpg"}));
+    testing::Values(
+        UniqueCase{"scan.jpg", {"scan.bmp"}, "scan.jpg"},
+        UniqueCase{"a.png", {"a.png"}, "a_brvyasuo.png"},
+        UniqueCase{"a.png", {"a.png", "a_brvyasuo.png"}, "a_brvyasuo(0).png"},
+        UniqueCase{"a.png", {"a.png", "a_brvyasuo.png", "a_brvyasuo(0).png"}, "a_brvyasuo(1).png"},
+        UniqueCase{"a.png", {"a.png", "a_brvyasuo(0).png"}, "a_brvyasuo.png"},
+        UniqueCase{"my_photo.png", {"my_photo.png"}, "my_photo_brvyasuo.png"},
+        UniqueCase{
+            "my_photo.png", {"my_photo.png", "my_photo_brvyasuo.png"}, "my_photo_brvyasuo(0).png"},
+        UniqueCase{"photo.jpg", {"photo.JPG"}, "photo.jpg"}));
 
 TEST(UniqueNameTest, AnyEntryCountsAsTaken)
 {

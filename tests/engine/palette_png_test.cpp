@@ -11,7 +11,8 @@
 
 namespace {
 
-class QuantizePngTest : public testing::Test {
+class QuantizePngTest : public testing::Test
+{
 protected:
     fixtures::TempDir m_dir;
     std::string in(const std::string& name) const { return m_dir.path() + name; }
@@ -94,7 +95,8 @@ TEST_F(QuantizePngTest, IndexBufferOutOfMemoryGivesZeroAndWritesNothing)
     RgbaPixels pixels;
     ASSERT_TRUE(decodePngPixels(fixtures::readBytes(in("a.png")), pixels));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(palette_png_internal::quantizePixelsWith(pixels, in("out.png"), 50, nullptr, failing), 0);
+    EXPECT_EQ(palette_png_internal::quantizePixelsWith(pixels, in("out.png"), 50, nullptr, failing),
+              0);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(asked, 64u * 48u);
     EXPECT_FALSE(std::filesystem::exists(in("out.png")));

@@ -54,7 +54,8 @@ std::string largeIccProfile()
 
 Exiv2::DataBuf asDataBuf(const std::string& bytes)
 {
-    return Exiv2::DataBuf(reinterpret_cast<const Exiv2::byte*>(bytes.data()), static_cast<long>(bytes.size()));
+    return Exiv2::DataBuf(reinterpret_cast<const Exiv2::byte*>(bytes.data()),
+                          static_cast<long>(bytes.size()));
 }
 
 std::string blobOf(Magick::Image image, const std::string& format)
@@ -81,8 +82,8 @@ Exiv2::ExifData photoExif(int orientation)
 std::string segment(unsigned char marker, const std::string& payload)
 {
     const std::size_t length = payload.size() + 2;
-    std::string bytes{static_cast<char>(0xFF), static_cast<char>(marker), static_cast<char>(length >> 8),
-                      static_cast<char>(length & 0xFF)};
+    std::string bytes{static_cast<char>(0xFF), static_cast<char>(marker),
+                      static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
     return bytes + payload;
 }
 
@@ -92,7 +93,8 @@ std::string editorSegments(std::size_t bytes)
 {
     std::string segments;
     for (std::size_t done = 0; done < bytes; done += 60000) {
-        segments += segment(0xE1, extendedXmpSignature + std::string(std::min<std::size_t>(60000, bytes - done), 'x'));
+        segments += segment(0xE1, extendedXmpSignature +
+                                      std::string(std::min<std::size_t>(60000, bytes - done), 'x'));
     }
     segments += segment(0xEB, "EDITOR" + std::string(4000, 'e'));
     segments += segment(0xFE, "Created with an editor");
@@ -100,21 +102,29 @@ std::string editorSegments(std::size_t bytes)
 }
 
 /// How the fixture's pixels are stored, which decides what the not-smaller rule publishes.
-enum class Storage {
-    Detailed,      ///< quality 92: the level-5 output is far smaller
-    CoarseLoose,   ///< quality 25, standard Huffman tables: its working copy is smaller
-    CoarseTight,   ///< quality 25, progressive: smaller than any baseline copy, so its own bytes go out
+enum class Storage
+{
+    Detailed,    ///< quality 92: the level-5 output is far smaller
+    CoarseLoose, ///< quality 25, standard Huffman tables: its working copy is smaller
+    CoarseTight, ///< quality 25, progressive: smaller than any baseline copy, so its own bytes go
+                 ///< out
 };
 
-enum class Published { Compressed, WorkingCopy, Source };
+enum class Published
+{
+    Compressed,
+    WorkingCopy,
+    Source
+};
 
-struct Photo {
+struct Photo
+{
     const char* name;
     Storage storage;
     int orientation;
     std::size_t editorBytes;
-    Published withMetadata;  ///< what is published with the option off
-    Published stripped;      ///< and with it on
+    Published withMetadata; ///< what is published with the option off
+    Published stripped;     ///< and with it on
 };
 
 void PrintTo(const Photo& photo, std::ostream* out)
@@ -136,21 +146,23 @@ std::string makePhoto(const Photo& photo, const std::string& folder)
     image.draw({Magick::DrawableFillColor(Magick::Color(0, 0, 65535, tintOpacity)),
                 Magick::DrawableRectangle(half, 0, photoWidth - 1, photoHeight - 1)});
     image.quality(photo.storage == Storage::Detailed ? 92 : 25);
-    image.defineValue("jpeg", "optimize-coding", photo.storage == Storage::CoarseLoose ? "false" : "true");
+    image.defineValue("jpeg", "optimize-coding",
+                      photo.storage == Storage::CoarseLoose ? "false" : "true");
     image.attribute("jpeg:sampling-factor", "2x2,1x1,1x1");
     if (photo.storage == Storage::CoarseTight) {
         image.interlaceType(Magick::PlaneInterlace);
     }
     const std::string pixels = blobOf(image, "jpg");
 
-    Exiv2::Image::AutoPtr edited = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(pixels.data()),
-                                                             static_cast<long>(pixels.size()));
+    Exiv2::Image::AutoPtr edited = Exiv2::ImageFactory::open(
+        reinterpret_cast<const Exiv2::byte*>(pixels.data()), static_cast<long>(pixels.size()));
     edited->readMetadata();
     Exiv2::ExifData exif = photoExif(photo.orientation);
     Magick::Image thumbnail(Magick::Geometry(32, 16), Magick::Color("green"));
     const std::string thumbnailBytes = blobOf(thumbnail, "jpg");
-    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnailBytes.data()),
-                                            static_cast<long>(thumbnailBytes.size()));
+    Exiv2::ExifThumb(exif).setJpegThumbnail(
+        reinterpret_cast<const Exiv2::byte*>(thumbnailBytes.data()),
+        static_cast<long>(thumbnailBytes.size()));
     edited->setExifData(exif);
     Exiv2::IptcData iptc;
     iptc["Iptc.Application2.Keywords"] = "garden";
@@ -164,7 +176,8 @@ std::string makePhoto(const Photo& photo, const std::string& folder)
     Exiv2::BasicIo& io = edited->io();
     io.seek(0, Exiv2::BasicIo::beg);
     Exiv2::DataBuf written = io.read(static_cast<long>(io.size()));
-    std::string bytes(reinterpret_cast<const char*>(written.pData_), static_cast<std::size_t>(written.size_));
+    std::string bytes(reinterpret_cast<const char*>(written.pData_),
+                      static_cast<std::size_t>(written.size_));
 
     bytes.insert(2, editorSegments(photo.editorBytes));
     const std::string path = folder + photo.name;
@@ -179,8 +192,8 @@ std::vector<std::pair<unsigned char, std::string>> jpegSegments(const std::strin
     std::size_t i = 2;
     while (i + 4 <= bytes.size() && static_cast<unsigned char>(bytes[i]) == 0xFF) {
         const unsigned char marker = static_cast<unsigned char>(bytes[i + 1]);
-        const std::size_t length = (std::size_t(static_cast<unsigned char>(bytes[i + 2])) << 8)
-            | static_cast<unsigned char>(bytes[i + 3]);
+        const std::size_t length = (std::size_t(static_cast<unsigned char>(bytes[i + 2])) << 8) |
+                                   static_cast<unsigned char>(bytes[i + 3]);
         if (marker == 0xDA) {
             break;
         }
@@ -208,7 +221,8 @@ std::string exifText(const Exiv2::ExifData& exif, const char* key)
 // The mean colour of the 64 x 64 pixels around (x, y), which the noise does not sway.
 Magick::ColorRGB meanColour(Magick::Image picture, std::size_t x, std::size_t y)
 {
-    picture.crop(Magick::Geometry(64, 64, static_cast<ssize_t>(x) - 32, static_cast<ssize_t>(y) - 32));
+    picture.crop(
+        Magick::Geometry(64, 64, static_cast<ssize_t>(x) - 32, static_cast<ssize_t>(y) - 32));
     picture.scale(Magick::Geometry(1, 1));
     return picture.pixelColor(0, 0);
 }
@@ -229,14 +243,19 @@ Published publishedKind(const std::string& output, const std::string& source)
 // Editor data larger than what re-encoding saves would make the compressed output win every time,
 // so the pictures published otherwise carry a few kilobytes of it.
 const Photo photos[] = {
-    {"detailed-turned.jpg", Storage::Detailed, 6, 1024 * 1024, Published::Compressed, Published::Compressed},
-    {"coarse-loose-turned.jpg", Storage::CoarseLoose, 6, 4 * 1024, Published::WorkingCopy, Published::WorkingCopy},
+    {"detailed-turned.jpg", Storage::Detailed, 6, 1024 * 1024, Published::Compressed,
+     Published::Compressed},
+    {"coarse-loose-turned.jpg", Storage::CoarseLoose, 6, 4 * 1024, Published::WorkingCopy,
+     Published::WorkingCopy},
     // Stripped of its orientation tag, the source's own sideways bytes would show wrong.
-    {"coarse-tight-turned.jpg", Storage::CoarseTight, 6, 4 * 1024, Published::Source, Published::WorkingCopy},
-    {"coarse-tight-upright.jpg", Storage::CoarseTight, 1, 4 * 1024, Published::Source, Published::Source},
+    {"coarse-tight-turned.jpg", Storage::CoarseTight, 6, 4 * 1024, Published::Source,
+     Published::WorkingCopy},
+    {"coarse-tight-upright.jpg", Storage::CoarseTight, 1, 4 * 1024, Published::Source,
+     Published::Source},
 };
 
-class PhotoMetadataTest : public testing::TestWithParam<std::tuple<Photo, bool>> {
+class PhotoMetadataTest : public testing::TestWithParam<std::tuple<Photo, bool>>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -285,8 +304,11 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
         EXPECT_EQ(exifText(exif, "Exif.Image.Model"), "F-1");
         EXPECT_EQ(exifText(exif, "Exif.GPSInfo.GPSLatitude"), "48/1 51/1 2964/100");
         EXPECT_EQ(Exiv2::ExifThumbC(exif).copy().size_, 0);
-        EXPECT_EQ(published->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"))->toString(), "garden");
-        EXPECT_EQ(published->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(), "lang=\"x-default\" Roses");
+        EXPECT_EQ(
+            published->iptcData().findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"))->toString(),
+            "garden");
+        EXPECT_EQ(published->xmpData().findKey(Exiv2::XmpKey("Xmp.dc.title"))->toString(),
+                  "lang=\"x-default\" Roses");
     }
     // Turned upright when the orientation tag goes: the red half of the stored picture is on top.
     const Magick::Image picture = fixtures::readImage(batch.outputPath);
@@ -295,8 +317,10 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
     const std::size_t middle = photoHeight / 2;
     const std::size_t near = photoWidth / 8;
     const std::size_t far = photoWidth - near;
-    const Magick::ColorRGB top = upright ? meanColour(picture, middle, near) : meanColour(picture, near, middle);
-    const Magick::ColorRGB bottom = upright ? meanColour(picture, middle, far) : meanColour(picture, far, middle);
+    const Magick::ColorRGB top =
+        upright ? meanColour(picture, middle, near) : meanColour(picture, near, middle);
+    const Magick::ColorRGB bottom =
+        upright ? meanColour(picture, middle, far) : meanColour(picture, far, middle);
     EXPECT_GT(top.red(), top.blue());
     EXPECT_GT(bottom.blue(), bottom.red());
 
@@ -307,7 +331,8 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
     EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
 }
 
-INSTANTIATE_TEST_SUITE_P(Photos, PhotoMetadataTest, testing::Combine(testing::ValuesIn(photos), testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Photos, PhotoMetadataTest,
+                         testing::Combine(testing::ValuesIn(photos), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<Photo, bool>>& info) {
                              std::string name = std::get<0>(info.param).name;
                              name = name.substr(0, name.find('.'));
@@ -337,13 +362,15 @@ std::string exifBlock(int orientation)
 std::vector<std::string> chunkTypes(const std::string& path)
 {
     std::vector<std::string> types;
-    for (const PngChunk& chunk : readPngChunks(fixtures::readBytes(path), [](const std::string&) { return true; })) {
+    for (const PngChunk& chunk :
+         readPngChunks(fixtures::readBytes(path), [](const std::string&) { return true; })) {
         types.push_back(chunk.type);
     }
     return types;
 }
 
-class PngMetadataTest : public testing::TestWithParam<bool> {
+class PngMetadataTest : public testing::TestWithParam<bool>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -356,10 +383,11 @@ TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
 {
     const bool strip = GetParam();
     const std::string iccp = std::string("Fixture\0\0", 9) + std::string(300, 'p');
-    const std::string path = pngWithChunks(m_dir.path(), {{"iCCP", iccp},
-                                                          {"eXIf", exifBlock(1)},
-                                                          {"tEXt", std::string("Comment\0drawn", 13)},
-                                                          {"prVt", std::string(1024 * 1024, 'e')}});
+    const std::string path =
+        pngWithChunks(m_dir.path(), {{"iCCP", iccp},
+                                     {"eXIf", exifBlock(1)},
+                                     {"tEXt", std::string("Comment\0drawn", 13)},
+                                     {"prVt", std::string(1024 * 1024, 'e')}});
     PictureItem item = buildPictureItem(path);
     item.originalSize = fileSize(path);
     item.isLoaded = true;
@@ -371,16 +399,19 @@ TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
     const PictureStepResult batch = compressPicture(item, outFolder, settings);
     ASSERT_TRUE(batch.ok()) << batch.error;
     EXPECT_EQ(fixtures::pngColourType(batch.outputPath), 3);
-    const std::vector<std::string> expected = strip
-        ? std::vector<std::string>{"IHDR", "iCCP", "PLTE", "IDAT", "IEND"}
-        : std::vector<std::string>{"IHDR", "iCCP", "eXIf", "PLTE", "IDAT", "IEND"};
+    const std::vector<std::string> expected =
+        strip ? std::vector<std::string>{"IHDR", "iCCP", "PLTE", "IDAT", "IEND"}
+              : std::vector<std::string>{"IHDR", "iCCP", "eXIf", "PLTE", "IDAT", "IEND"};
     EXPECT_EQ(chunkTypes(batch.outputPath), expected);
-    const std::vector<PngChunk> kept = readPngChunks(fixtures::readBytes(batch.outputPath),
-                                                     [](const std::string& type) { return type == "iCCP"; });
+    const std::vector<PngChunk> kept =
+        readPngChunks(fixtures::readBytes(batch.outputPath),
+                      [](const std::string& type) { return type == "iCCP"; });
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].data, iccp);
     if (!strip) {
-        EXPECT_EQ(exifText(openMetadata(batch.outputPath)->exifData(), "Exif.Photo.DateTimeOriginal"), dateTaken);
+        EXPECT_EQ(
+            exifText(openMetadata(batch.outputPath)->exifData(), "Exif.Photo.DateTimeOriginal"),
+            dateTaken);
     }
 
     CompressionSettings estimateSettings = CompressionSettings::forEstimate(5);
@@ -391,9 +422,12 @@ TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PngMetadataTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "stripped" : "kept"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "stripped" : "kept";
+                         });
 
-class FileDateTest : public testing::TestWithParam<bool> {
+class FileDateTest : public testing::TestWithParam<bool>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -418,16 +452,22 @@ TEST_P(FileDateTest, OutputTakesTheSourceDateWhenAsked)
 
     const PictureStepResult batch = compressPicture(item, outFolder, settings);
     ASSERT_TRUE(batch.ok()) << batch.error;
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(batch.outputPath.c_str(), &status), 0);
-    const bool sameDate = status.st_mtim.tv_sec == old[1].tv_sec && status.st_mtim.tv_nsec == old[1].tv_nsec;
+    const bool sameDate =
+        status.st_mtim.tv_sec == old[1].tv_sec && status.st_mtim.tv_nsec == old[1].tv_nsec;
     EXPECT_EQ(sameDate, keepDate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FileDateTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "kept" : "off"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "kept" : "off";
+                         });
 
-struct ChromaSource {
+struct ChromaSource
+{
     const char* name;
     std::function<void(const std::string&)> make;
 };
@@ -451,14 +491,20 @@ void writeJpegSampled(const std::string& path, const char* sampling)
 
 const ChromaSource chromaSources[] = {
     {"full-chroma.jpg", [](const std::string& path) { writeJpegSampled(path, "1x1,1x1,1x1"); }},
-    {"half-wide-chroma.jpg", [](const std::string& path) { writeJpegSampled(path, "2x1,1x1,1x1"); }},
-    {"render.webp", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "webp"); }},
-    {"scan.tiff", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "tiff"); }},
-    {"screen.bmp", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "bmp"); }},
-    {"logo.gif", [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "gif"); }},
+    {"half-wide-chroma.jpg",
+     [](const std::string& path) { writeJpegSampled(path, "2x1,1x1,1x1"); }},
+    {"render.webp",
+     [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "webp"); }},
+    {"scan.tiff",
+     [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "tiff"); }},
+    {"screen.bmp",
+     [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "bmp"); }},
+    {"logo.gif",
+     [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "gif"); }},
 };
 
-class ChromaTest : public testing::TestWithParam<ChromaSource> {
+class ChromaTest : public testing::TestWithParam<ChromaSource>
+{
 protected:
     void SetUp() override { EnsureAppFolders(); }
 
@@ -480,7 +526,8 @@ TEST_P(ChromaTest, JpegOutputsUseHalfResolutionChroma)
     for (const int level : {0, 5, 50}) {
         const std::string compressed = m_dir.path() + "compressed.jpg";
         compressItem(item, path, compressed, CompressionSettings::forBatch(level));
-        EXPECT_EQ(fixtures::readImage(compressed).attribute("jpeg:sampling-factor"), "2x2,1x1,1x1") << level;
+        EXPECT_EQ(fixtures::readImage(compressed).attribute("jpeg:sampling-factor"), "2x2,1x1,1x1")
+            << level;
     }
     if (std::string(source.name).ends_with(".jpg")) {
         const std::string copy = m_dir.path() + "copy.jpg";
@@ -493,7 +540,12 @@ TEST_P(ChromaTest, JpegOutputsUseHalfResolutionChroma)
 INSTANTIATE_TEST_SUITE_P(Sources, ChromaTest, testing::ValuesIn(chromaSources),
                          [](const testing::TestParamInfo<ChromaSource>& info) {
                              std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) {
+                                     return !std::isalnum(static_cast<unsigned char>(c));
+                                 },
+                                 '_');
                              return name;
                          });
 

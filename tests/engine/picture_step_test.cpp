@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PictureStepTest : public testing::Test {
+class PictureStepTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -33,7 +34,8 @@ protected:
     PictureStepResult run(const std::string& source, int level = 5, std::string folder = {})
     {
         const PictureItem item = loadedItem(source);
-        return compressPicture(item, folder.empty() ? folderOf(source) : folder, CompressionSettings::forBatch(level));
+        return compressPicture(item, folder.empty() ? folderOf(source) : folder,
+                               CompressionSettings::forBatch(level));
     }
 
     std::string at(const std::string& name) const { return m_dir.path() + name; }
@@ -52,7 +54,8 @@ TEST_F(PictureStepTest, OutputsBesideSourcesNeverReplaceAFile)
     const std::string photo = fixtures::readBytes(at("photo.jpg"));
     const std::string a = fixtures::readBytes(at("a.png"));
 
-    const struct {
+    const struct
+    {
         const char* source;
         const char* first;
         const char* second;
@@ -71,7 +74,8 @@ TEST_F(PictureStepTest, OutputsBesideSourcesNeverReplaceAFile)
     }
     EXPECT_TRUE(fixtures::readBytes(at("photo.jpg")) == photo) << "a source changed";
     EXPECT_TRUE(fixtures::readBytes(at("a.png")) == a) << "a source changed";
-    EXPECT_EQ(fixtures::entryCount(m_dir.path()), 10u) << "a temporary file was left beside the outputs";
+    EXPECT_EQ(fixtures::entryCount(m_dir.path()), 10u)
+        << "a temporary file was left beside the outputs";
     EXPECT_TRUE(zipFolderClean());
 }
 
@@ -84,8 +88,10 @@ TEST_F(PictureStepTest, NamesWithLibraryPatternsAreTakenLiterally)
             fixtures::writeJpeg(at(name), 40, 30, 95);
         }
     }
-    for (const auto& [name, output] : {std::pair {"x%d.jpg", "x%d_brvyasuo.jpg"}, std::pair {"y%03d.png", "y%03d_brvyasuo.png"},
-                                       std::pair {"png:z.png", "png:z_brvyasuo.png"}, std::pair {"w[0].png", "w[0]_brvyasuo.png"}}) {
+    for (const auto& [name, output] :
+         {std::pair{"x%d.jpg", "x%d_brvyasuo.jpg"}, std::pair{"y%03d.png", "y%03d_brvyasuo.png"},
+          std::pair{"png:z.png", "png:z_brvyasuo.png"},
+          std::pair{"w[0].png", "w[0]_brvyasuo.png"}}) {
         const PictureStepResult result = run(at(name));
         ASSERT_TRUE(result.ok()) << name << ": " << result.error;
         EXPECT_EQ(result.outputPath, at(output));
@@ -105,10 +111,11 @@ TEST_F(PictureStepTest, OutputNotSmallerIsTheSmallestAtHand)
     fixtures::writeGradient(at("clear.webp"), 12, 12, true, "webp");
     fixtures::writeGradient(at("tiny-palette.png"), 4, 4, false, "png8");
 
-    const struct {
+    const struct
+    {
         const char* source;
         int level;
-        bool sameFormat;  // the source already is in the output's format
+        bool sameFormat; // the source already is in the output's format
     } cases[] = {{"tiny-low-quality.jpg", 0, true},
                  {"tiny-palette.png", 0, true},
                  {"logo-source.gif", 0, false},

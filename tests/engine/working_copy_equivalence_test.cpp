@@ -82,72 +82,86 @@ void writeCmykJpeg(const std::string& path)
 // Outputs are compared whole; on a difference only their sizes are printed.
 void expectSameBytes(const std::string& actual, const std::string& expected)
 {
-    EXPECT_TRUE(actual == expected) << "in memory: " << actual.size() << " bytes, file by file: " << expected.size()
-                                    << " bytes";
+    EXPECT_TRUE(actual == expected) << "in memory: " << actual.size()
+                                    << " bytes, file by file: " << expected.size() << " bytes";
 }
 
-struct Picture {
+struct Picture
+{
     const char* name;
     std::function<void(const std::string&)> make;
 };
 
-std::ostream& operator<<(std::ostream& out, const Picture& picture) { return out << picture.name; }
+std::ostream& operator<<(std::ostream& out, const Picture& picture)
+{
+    return out << picture.name;
+}
 
 const Picture pictures[] = {
     {"rgb8.png", [](const std::string& p) { fixtures::writeGradient(p, width, height); }},
     {"rgb16.png", [](const std::string& p) { writeAs(deepPicture(false), "png", p); }},
-    {"grey8.png", [](const std::string& p) {
+    {"grey8.png",
+     [](const std::string& p) {
          Magick::Image image = deepPicture(true);
          image.depth(8);
          writeAs(image, "png", p);
      }},
     {"grey16.png", [](const std::string& p) { writeAs(deepPicture(true), "png", p); }},
-    {"palette.png", [](const std::string& p) {
+    {"palette.png",
+     [](const std::string& p) {
          fixtures::writePosterized(p + ".tmp", width, height, true);
          writeAs(fixtures::readImage(p + ".tmp"), "png8", p);
          fs::remove(p + ".tmp");
      }},
     {"alpha.png", [](const std::string& p) { writeAs(alphaPicture(), "png", p); }},
-    {"alpha16.png", [](const std::string& p) {
+    {"alpha16.png",
+     [](const std::string& p) {
          Magick::Image image = alphaPicture();
          image.depth(16);
          writeAs(image, "png64", p);
      }},
     {"noise.png", [](const std::string& p) { fixtures::writeNoise(p, width, height); }},
-    {"tiny-palette.png", [](const std::string& p) {
+    {"tiny-palette.png",
+     [](const std::string& p) {
          fixtures::writePosterized(p + ".tmp", 4, 4);
          writeAs(fixtures::readImage(p + ".tmp"), "png8", p);
          fs::remove(p + ".tmp");
      }},
     {"jpeg-named.png", [](const std::string& p) { fixtures::writeJpeg(p, width, height, 90); }},
-    {"cmyk-named.png", [](const std::string& p) {
+    {"cmyk-named.png",
+     [](const std::string& p) {
          fixtures::writeJpeg(p + ".tmp", width, height, 90);
          writeCmykJpeg(p);
      }},
     {"photo.jpg", [](const std::string& p) { fixtures::writeJpeg(p, width, height, 92); }},
     {"tiny.jpg", [](const std::string& p) { fixtures::writeJpeg(p, 8, 8, 20); }},
     {"grey.jpg", [](const std::string& p) { writeAs(deepPicture(true), "jpeg", p); }},
-    {"cmyk.jpg", [](const std::string& p) {
+    {"cmyk.jpg",
+     [](const std::string& p) {
          fixtures::writeJpeg(p + ".tmp", width, height, 90);
          writeCmykJpeg(p);
      }},
-    {"warning.png", [](const std::string& p) {
+    {"warning.png",
+     [](const std::string& p) {
          fixtures::writeGradient(p, width, height);
          fixtures::addBadTextChunk(p);
      }},
-    {"warning-png-named.jpg", [](const std::string& p) {
+    {"warning-png-named.jpg",
+     [](const std::string& p) {
          fixtures::writeGradient(p, width, height, false, "png");
          fixtures::addBadTextChunk(p);
      }},
     {"frames.gif", [](const std::string& p) { fixtures::writeGif(p, 3); }},
-    {"noise.bmp", [](const std::string& p) {
+    {"noise.bmp",
+     [](const std::string& p) {
          fixtures::writeNoise(p + ".png", width, height);
          writeAs(fixtures::readImage(p + ".png"), "bmp", p);
          fs::remove(p + ".png");
      }},
 };
 
-class WorkingCopyEquivalenceTest : public testing::TestWithParam<Picture> {
+class WorkingCopyEquivalenceTest : public testing::TestWithParam<Picture>
+{
 protected:
     void SetUp() override
     {
@@ -166,10 +180,12 @@ protected:
     // What a run publishes, made from a working-copy file that every pass reads again.
     std::string referenceOutput(const CompressionSettings& settings) const
     {
-        const ScopedFile workingCopyPath(createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
+        const ScopedFile workingCopyPath(
+            createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
         makeWorkingCopy(m_source, workingCopyPath.path(), m_item.isPng != 0);
         WorkingCopyFile workingCopy(workingCopyPath.path());
-        const ScopedFile output(createTempFile(at("reference/"), "", extensionOf(m_item.outputName)));
+        const ScopedFile output(
+            createTempFile(at("reference/"), "", extensionOf(m_item.outputName)));
         makeOutput(m_item, workingCopy, output.path(), settings);
         return fixtures::readBytes(output.path());
     }

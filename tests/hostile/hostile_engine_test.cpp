@@ -8,9 +8,9 @@
 #include "tests/hostile/hostile_set.h"
 #include "tests/support/fixtures.h"
 
-#include <gtest/gtest.h>
 #include <Magick++.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,11 +35,13 @@ std::set<std::string> namesIn(const std::string& folder)
 // True when the pixel is the secret picture's lime green rather than the SVG's white background.
 bool isLime(const Magick::Image& image, std::size_t x, std::size_t y)
 {
-    const Magick::ColorRGB colour = image.pixelColor(static_cast<ssize_t>(x), static_cast<ssize_t>(y));
+    const Magick::ColorRGB colour =
+        image.pixelColor(static_cast<ssize_t>(x), static_cast<ssize_t>(y));
     return colour.red() < 0.5 && colour.green() > 0.5;
 }
 
-class HostileEngineTest : public testing::Test {
+class HostileEngineTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -101,13 +103,14 @@ TEST(HostileImagePolicy, ShippedPolicyAndLimitsAreInForce)
     fixtures::writeGradient(dir.path() + "a.png", 8, 8);
     Magick::Image image;
     EXPECT_THROW(image.read(dir.path() + "a.png"), Magick::Exception);
-    for (const char* name : {"MSL", "TXT", "TEXT", "URL", "HTTP", "HTTPS", "FTP", "EPHEMERAL", "SHOW", "WIN", "PLT",
-                             "INLINE", "PS", "PDF", "EPS", "XPS"}) {
-        EXPECT_FALSE(MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain, MagickCore::ReadPolicyRights, name))
+    for (const char* name : {"MSL", "TXT", "TEXT", "URL", "HTTP", "HTTPS", "FTP", "EPHEMERAL",
+                             "SHOW", "WIN", "PLT", "INLINE", "PS", "PDF", "EPS", "XPS"}) {
+        EXPECT_FALSE(MagickCore::IsRightsAuthorized(MagickCore::CoderPolicyDomain,
+                                                    MagickCore::ReadPolicyRights, name))
             << name;
     }
-    EXPECT_FALSE(MagickCore::IsRightsAuthorized(MagickCore::DelegatePolicyDomain, MagickCore::ExecutePolicyRights,
-                                                "svg:decode"));
+    EXPECT_FALSE(MagickCore::IsRightsAuthorized(MagickCore::DelegatePolicyDomain,
+                                                MagickCore::ExecutePolicyRights, "svg:decode"));
 }
 
 TEST(HostilePngText, OnlyOversizedTextChunksAreDropped)
@@ -134,12 +137,13 @@ TEST_F(HostileEngineTest, EveryPictureEndsAsAnOutputOrAClearFailure)
 {
     const auto sourcesBefore = hostile::snapshot(m_sources);
     const auto privateBefore = hostile::snapshot(m_private);
-    std::set<std::string> expectedInOut {"good.jpg"};
+    std::set<std::string> expectedInOut{"good.jpg"};
     for (const hostile::Case& c : m_cases) {
         SCOPED_TRACE(c.name);
         PictureDetails details;
         std::string previewPath;
-        const PictureStepResult result = loadAndCompress(m_sources + c.name, details, m_out, 50, &previewPath);
+        const PictureStepResult result =
+            loadAndCompress(m_sources + c.name, details, m_out, 50, &previewPath);
         if (details.previewWritten) {
             EXPECT_LT(fileSize(previewPath), 1u << 20);
         }
@@ -175,9 +179,11 @@ TEST_F(HostileEngineTest, EveryPictureEndsAsAnOutputOrAClearFailure)
 TEST_F(HostileEngineTest, ReferencedFilesAndUrlsNeverReachAnOutput)
 {
     PictureDetails details;
-    const PictureStepResult result = loadAndCompress(m_sources + "references.svg", details, m_out, 0);
-    for (const std::string& written : {result.ok() ? result.outputPath : std::string(),
-                                       details.previewWritten ? buildPictureItem("x.jpg").previewPath : std::string()}) {
+    const PictureStepResult result =
+        loadAndCompress(m_sources + "references.svg", details, m_out, 0);
+    for (const std::string& written :
+         {result.ok() ? result.outputPath : std::string(),
+          details.previewWritten ? buildPictureItem("x.jpg").previewPath : std::string()}) {
         if (written.empty()) {
             continue;
         }
@@ -230,7 +236,7 @@ TEST_F(HostileEngineTest, OutputFolderThatCannotTakeTheOutputFailsThePicture)
     fixtures::writeNoise(m_sources + "noise.png", 300, 200);
     const std::set<std::string> outBefore = namesIn(m_out);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit tiny = old;
     tiny.rlim_cur = 2048;

@@ -25,24 +25,26 @@ namespace {
 
 std::string bigEndian32(std::uint32_t value)
 {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+            static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
 std::string pngChunk(const std::string& type, const std::string& data)
 {
     const std::string typed = type + data;
-    const auto crc = ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
-    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed + bigEndian32(static_cast<std::uint32_t>(crc));
+    const auto crc =
+        ::crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + typed +
+           bigEndian32(static_cast<std::uint32_t>(crc));
 }
 
 std::string deflated(const std::string& data)
 {
     uLongf size = ::compressBound(static_cast<uLong>(data.size()));
     std::string out(size, '\0');
-    if (::compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                    static_cast<uLong>(data.size()), 9)
-        != Z_OK) {
+    if (::compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                    reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                    9) != Z_OK) {
         throw std::runtime_error("deflate failed");
     }
     out.resize(size);
@@ -52,7 +54,7 @@ std::string deflated(const std::string& data)
 // count copies of one letter, deflated as a run without ever holding them all.
 std::string deflatedRun(char letter, std::size_t count)
 {
-    z_stream stream {};
+    z_stream stream{};
     if (::deflateInit2(&stream, 9, Z_DEFLATED, 15, 9, Z_RLE) != Z_OK) {
         throw std::runtime_error("deflate failed");
     }
@@ -80,8 +82,9 @@ std::string deflatedRun(char letter, std::size_t count)
 
 std::string pngHeader(std::uint32_t width, std::uint32_t height)
 {
-    return std::string("\x89PNG\r\n\x1A\n", 8)
-        + pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + std::string("\x08\x02\x00\x00\x00", 5));
+    return std::string("\x89PNG\r\n\x1A\n", 8) +
+           pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) +
+                                std::string("\x08\x02\x00\x00\x00", 5));
 }
 
 std::string littleEndian16(std::uint16_t value)
@@ -97,18 +100,28 @@ std::string bigEndian16(std::uint16_t value)
 void writeSvg(const std::string& path, const std::string& secret, int port)
 {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
-    fixtures::writeBytes(path,
-        "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE svg [ <!ENTITY local SYSTEM \"file://" + secret + "\"> <!ENTITY remote SYSTEM \"" + url
-            + "entity.txt\"> ]>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"80\" height=\"40\">\n"
-        "<rect width=\"80\" height=\"40\" fill=\"white\"/>\n"
-        "<image x=\"0\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"" + secret + "\"/>\n"
-        "<image x=\"20\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"file://" + secret + "\"/>\n"
-        "<image x=\"40\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"" + url + "remote.png\"/>\n"
-        "<image x=\"60\" y=\"0\" width=\"20\" height=\"20\" href=\"" + secret + "\"/>\n"
-        "<text x=\"2\" y=\"35\">&local;&remote;</text>\n"
-        "</svg>\n");
+    fixtures::writeBytes(
+        path, "<?xml version=\"1.0\"?>\n"
+              "<!DOCTYPE svg [ <!ENTITY local SYSTEM \"file://" +
+                  secret + "\"> <!ENTITY remote SYSTEM \"" + url +
+                  "entity.txt\"> ]>\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"80\" height=\"40\">\n"
+                  "<rect width=\"80\" height=\"40\" fill=\"white\"/>\n"
+                  "<image x=\"0\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"" +
+                  secret +
+                  "\"/>\n"
+                  "<image x=\"20\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"file://" +
+                  secret +
+                  "\"/>\n"
+                  "<image x=\"40\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"" +
+                  url +
+                  "remote.png\"/>\n"
+                  "<image x=\"60\" y=\"0\" width=\"20\" height=\"20\" href=\"" +
+                  secret +
+                  "\"/>\n"
+                  "<text x=\"2\" y=\"35\">&local;&remote;</text>\n"
+                  "</svg>\n");
 }
 
 // Length of the GIF block at offset: an extension, or an image with its data.
@@ -167,16 +180,17 @@ std::string pngDeclaring(std::uint32_t width, std::uint32_t height)
 std::string jpegDeclaring(std::uint16_t width, std::uint16_t height)
 {
     // SOI, a baseline frame header for three components, then the data simply ends.
-    return std::string("\xFF\xD8", 2) + std::string("\xFF\xC0\x00\x11\x08", 5) + bigEndian16(height)
-        + bigEndian16(width) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10)
-        + std::string("\xFF\xD9", 2);
+    return std::string("\xFF\xD8", 2) + std::string("\xFF\xC0\x00\x11\x08", 5) +
+           bigEndian16(height) + bigEndian16(width) +
+           std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10) + std::string("\xFF\xD9", 2);
 }
 
 std::string gifDeclaring(std::uint16_t width, std::uint16_t height)
 {
-    return std::string("GIF89a") + littleEndian16(width) + littleEndian16(height) + std::string("\x80\x00\x00", 3)
-        + std::string(6, '\0') + std::string("\x2C\x00\x00\x00\x00", 5) + littleEndian16(width)
-        + littleEndian16(height) + std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
+    return std::string("GIF89a") + littleEndian16(width) + littleEndian16(height) +
+           std::string("\x80\x00\x00", 3) + std::string(6, '\0') +
+           std::string("\x2C\x00\x00\x00\x00", 5) + littleEndian16(width) + littleEndian16(height) +
+           std::string("\x00\x02\x02\x44\x01\x00\x3B", 7);
 }
 
 std::string pngWithTextBomb(std::size_t inflatedBytes)
@@ -186,14 +200,17 @@ std::string pngWithTextBomb(std::size_t inflatedBytes)
         pixels += std::string(1, '\0') + std::string(8 * 3, static_cast<char>(40 * (y + 1)));
     }
     const std::string text = deflatedRun('A', inflatedBytes);
-    return pngHeader(8, 8) + pngChunk("zTXt", std::string("Comment\0\0", 9) + text)
-        + pngChunk("IDAT", deflated(pixels)) + pngChunk("IEND", "");
+    return pngHeader(8, 8) + pngChunk("zTXt", std::string("Comment\0\0", 9) + text) +
+           pngChunk("IDAT", deflated(pixels)) + pngChunk("IEND", "");
 }
 
-std::vector<Case> writePictures(const std::string& folder, const std::string& privateFolder, int port)
+std::vector<Case> writePictures(const std::string& folder, const std::string& privateFolder,
+                                int port)
 {
     std::vector<Case> cases;
-    const auto add = [&](const std::string& name, Outcome outcome) { cases.push_back({name, outcome}); };
+    const auto add = [&](const std::string& name, Outcome outcome) {
+        cases.push_back({name, outcome});
+    };
 
     fixtures::writeGradient(folder + "good.jpg", 64, 48, false, "jpeg");
     add("good.jpg", Outcome::Compresses);
@@ -226,9 +243,11 @@ std::vector<Case> writePictures(const std::string& folder, const std::string& pr
     fixtures::writeBytes(folder + "text-named.jpg", "This is a letter, not a picture.\n");
     add("text-named.jpg", Outcome::Fails);
     fixtures::writeBytes(folder + "vector-script.jpg",
-                         "viewbox 0 0 20 20\nimage over 0,0 20,20 \"" + privateFolder + secretName + "\"\n");
+                         "viewbox 0 0 20 20\nimage over 0,0 20,20 \"" + privateFolder + secretName +
+                             "\"\n");
     add("vector-script.jpg", Outcome::Fails);
-    fixtures::writeBytes(folder + "pixel-text.png", "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n");
+    fixtures::writeBytes(folder + "pixel-text.png",
+                         "# ImageMagick pixel enumeration: 1,1,255,srgb\n0,0: (255,0,0)\n");
     add("pixel-text.png", Outcome::Fails);
 
     fixtures::writeBytes(folder + "bomb.png", pngDeclaring(100000, 100000));
@@ -259,17 +278,20 @@ std::vector<Case> writePictures(const std::string& folder, const std::string& pr
     }
     add("pipe.png", Outcome::Fails);
 
-    for (const char* name : {"with space.png", "quote'and\"double.jpg", "-leading-dash.jpg", "ünïcödé 图片.png",
-                             "mvg:prefix.jpg", "percent%d.jpg", "brackets[0].png", "@at.jpg", "|bar.jpg"}) {
+    for (const char* name :
+         {"with space.png", "quote'and\"double.jpg", "-leading-dash.jpg", "ünïcödé 图片.png",
+          "mvg:prefix.jpg", "percent%d.jpg", "brackets[0].png", "@at.jpg", "|bar.jpg"}) {
         // Written under a plain name first: the library reads "%d" and "[0]" in names it writes.
-        fixtures::writeGradient(folder + "plain.tmp", 30, 20, false, extensionOf(name) == "png" ? "png" : "jpeg");
+        fixtures::writeGradient(folder + "plain.tmp", 30, 20, false,
+                                extensionOf(name) == "png" ? "png" : "jpeg");
         fs::rename(folder + "plain.tmp", folder + name);
         add(name, Outcome::Compresses);
     }
     return cases;
 }
 
-FolderHazards::FolderHazards(const std::string& folder, const std::string& privateFolder) : m_folder(folder)
+FolderHazards::FolderHazards(const std::string& folder, const std::string& privateFolder)
+    : m_folder(folder)
 {
     fs::create_directories(folder + "loop");
     fs::create_directory_symlink("..", folder + "loop/up");
@@ -294,7 +316,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
 {
     std::map<std::string, std::string> entries;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+    for (auto it = fs::recursive_directory_iterator(
+             folder, fs::directory_options::skip_permission_denied, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string name = fs::relative(it->path(), folder).string();
         const fs::file_status status = it->symlink_status();
@@ -302,7 +325,8 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
             entries[name] = "link:" + fs::read_symlink(it->path()).string();
         } else if (fs::is_regular_file(status)) {
             const auto modified = fs::last_write_time(it->path()).time_since_epoch().count();
-            entries[name] = "file@" + std::to_string(modified) + ":" + fixtures::readBytes(it->path().string());
+            entries[name] =
+                "file@" + std::to_string(modified) + ":" + fixtures::readBytes(it->path().string());
         } else {
             entries[name] = "kind:" + std::to_string(static_cast<int>(status.type()));
         }
@@ -313,12 +337,13 @@ std::map<std::string, std::string> snapshot(const std::string& folder)
 ConnectionCounter::ConnectionCounter()
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(m_fd, 16) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_fd, 16) != 0 ||
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
     m_port = ntohs(address.sin_port);

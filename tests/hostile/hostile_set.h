@@ -8,13 +8,15 @@
 // A folder of hostile pictures made at test time, and what a run over it must show.
 namespace hostile {
 
-enum class Outcome {
+enum class Outcome
+{
     Compresses, ///< must end as a correct output
     Fails,      ///< must end as a clear per-picture failure
     EitherWay,  ///< a damaged picture the library may still decode
 };
 
-struct Case {
+struct Case
+{
     std::string name;
     Outcome outcome;
 };
@@ -25,12 +27,14 @@ inline constexpr const char* secretName = "secret.png";
 /// Writes the hostile pictures into folder (ending in "/"), the secret picture into
 /// privateFolder, and returns every picture file of folder with its required outcome. The SVG
 /// refers to the secret picture and to http://127.0.0.1:port/.
-std::vector<Case> writePictures(const std::string& folder, const std::string& privateFolder, int port);
+std::vector<Case> writePictures(const std::string& folder, const std::string& privateFolder,
+                                int port);
 
 /// The folder hazards beside the pictures: a link loop "loop/up" -> "..", a folder "locked/"
 /// that only root can read, holding the picture "inside.jpg", and a link "dangling.jpg" to a
 /// missing file of privateFolder. The folder is made readable again when the object goes.
-class FolderHazards {
+class FolderHazards
+{
 public:
     FolderHazards(const std::string& folder, const std::string& privateFolder);
     ~FolderHazards();
@@ -58,7 +62,8 @@ std::string pngWithTextBomb(std::size_t inflatedBytes);
 std::map<std::string, std::string> snapshot(const std::string& folder);
 
 /// A listening TCP socket on 127.0.0.1 that counts the connections made to it.
-class ConnectionCounter {
+class ConnectionCounter
+{
 public:
     ConnectionCounter();
     ~ConnectionCounter();

@@ -58,14 +58,16 @@ std::vector<unsigned char> gradientPixels(int width, int height, bool withAlpha)
 void writeImage(Magick::Image& image, const std::string& path, const std::string& format)
 {
     const fs::path target(path);
-    const std::string plain = (target.parent_path() / (".fixture" + target.extension().string())).string();
+    const std::string plain =
+        (target.parent_path() / (".fixture" + target.extension().string())).string();
     image.write(format.empty() ? plain : format + ":" + plain);
     fs::rename(plain, target);
 }
 
 } // namespace
 
-void writeGradient(const std::string& path, int width, int height, bool withAlpha, const std::string& format)
+void writeGradient(const std::string& path, int width, int height, bool withAlpha,
+                   const std::string& format)
 {
     Magick::Image image = fromPixels(width, height, gradientPixels(width, height, withAlpha));
     if (!withAlpha) {
@@ -192,7 +194,8 @@ std::size_t entryCount(const std::string& folder)
 {
     std::error_code error;
     std::size_t count = 0;
-    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
         ++count;
     }
     return count;

@@ -12,7 +12,8 @@
 namespace fixtures {
 
 /// A fresh folder removed with everything inside when the object goes away; path() ends in "/".
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();
@@ -43,7 +44,8 @@ void writeJpeg(const std::string& path, int width, int height, int quality);
 /// An animated GIF of the given number of frames.
 void writeGif(const std::string& path, int frames);
 
-/// Appends to a PNG an ancillary text chunk with a wrong checksum: decoders warn about it and go on.
+/// Appends to a PNG an ancillary text chunk with a wrong checksum: decoders warn about it and go
+/// on.
 void addBadTextChunk(const std::string& path);
 
 std::string readBytes(const std::string& path);

@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -226,7 +226,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<bool>("drawsCode");
-        QTest::newRow("contact") << QByteArray("[Links]\nwechat=https://u.wechat.example/g/Ab3dE\n") << true;
+        QTest::newRow("contact") << QByteArray("[Links]\nwechat=https://u.wechat.example/g/Ab3dE\n")
+                                 << true;
         QTest::newRow("empty") << QByteArray("[Links]\nwechat=\n") << false;
         QTest::newRow("no file") << QByteArray() << false;
     }

@@ -4,11 +4,11 @@
 #include "scripted_prompts.h"
 #include "ui_test_main.h"
 
+#include "display_language.h"
 #include "main_dlg.h"
 #include "main_menus.h"
 #include "settings_dlg.h"
 #include "user_guide.h"
-#include "display_language.h"
 
 #include "core/settings.h"
 
@@ -55,12 +55,15 @@ private slots:
         QTest::addColumn<QString>("firstMenuItem");
         QTest::addColumn<QString>("guideLanguage");
         QTest::newRow("Chinese") << true << QStringLiteral("Brivel图片压缩软件 v5.6.6")
-                                 << QStringList{"添加文件", "添加文件夹", "清除列表", "开始压缩", "客服咨询"}
+                                 << QStringList{"添加文件", "添加文件夹", "清除列表", "开始压缩",
+                                                "客服咨询"}
                                  << QStringList{"不支持此图片格式！", "确定", "取消", "提示"}
                                  << QStringLiteral("意见反馈") << QStringLiteral("zh-CN");
         QTest::newRow("English") << false << QStringLiteral("Brivel Picture Compressor v5.6.6")
-                                 << QStringList{"Add files", "Add folder", "Clear list", "Compress", "Support"}
-                                 << QStringList{"This picture format is not supported.", "OK", "Cancel", "Notice"}
+                                 << QStringList{"Add files", "Add folder", "Clear list", "Compress",
+                                                "Support"}
+                                 << QStringList{"This picture format is not supported.", "OK",
+                                                "Cancel", "Notice"}
                                  << QStringLiteral("Feedback") << QStringLiteral("en");
     }
 
@@ -99,7 +102,8 @@ private slots:
         QTemporaryDir guideFolder;
         QFile guide(writeUserGuide(guideFolder.path()));
         QVERIFY(guide.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(guide.readAll()).contains("<html lang=\"" + guideLanguage + "\">"));
+        QVERIFY(
+            QString::fromUtf8(guide.readAll()).contains("<html lang=\"" + guideLanguage + "\">"));
 
         // Nothing the window shows keeps the other language.
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
@@ -108,7 +112,8 @@ private slots:
                 text = label->text();
             else if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
                 text = button->text();
-            QVERIFY2(chinese || !holdsChinese(text), qPrintable(widget->objectName() + ": " + text));
+            QVERIFY2(chinese || !holdsChinese(text),
+                     qPrintable(widget->objectName() + ": " + text));
         }
     }
 

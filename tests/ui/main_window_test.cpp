@@ -13,8 +13,8 @@
 #include "core/app_folders.h"
 #include "core/app_info.h"
 #include "core/settings.h"
-#include "ui/display_language.h"
 #include "resources/string_table.h"
+#include "ui/display_language.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
@@ -25,11 +25,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QProgressBar>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>

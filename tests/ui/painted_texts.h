@@ -43,7 +43,9 @@ public:
         texts.append({item.text(), m_transform.mapRect(box)});
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+    }
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
     void drawRects(const QRectF*, int) override {}
@@ -118,8 +120,8 @@ inline QList<PaintedText> paintedTexts(QWidget* widget)
     for (const PaintedText& run : device.texts()) {
         if (!joined.isEmpty()) {
             PaintedText& last = joined.back();
-            if (qAbs(last.rect.center().y() - run.rect.center().y()) < 2.0
-                && qAbs(last.rect.right() - run.rect.left()) < 0.5) {
+            if (qAbs(last.rect.center().y() - run.rect.center().y()) < 2.0 &&
+                qAbs(last.rect.right() - run.rect.left()) < 0.5) {
                 last.text += run.text;
                 last.rect |= run.rect;
                 continue;

@@ -47,7 +47,7 @@ public:
     int customerServiceRuns = 0;
     /// The language the settings dialog is given before OK is clicked; none: cancel.
     std::optional<LanguageChoice> settingsAnswer;
-    std::optional<OutputOptions> optionsAnswer;    ///< the output options chosen with it
+    std::optional<OutputOptions> optionsAnswer; ///< the output options chosen with it
     int settingsRuns = 0;
 
     int tip(QWidget* parent, const TipTexts& texts) override

@@ -1,7 +1,7 @@
 // Takes screenshots of the real main window for the user guide and for checking its look by eye:
 // the start page, the list and tile views with the pictures of a folder, the customer-service
-// dialog, and every prompt of a batch run into a folder that vanished after it was chosen. Run it under an X server at the
-// window's default size (scripts/guide-screenshots does that):
+// dialog, and every prompt of a batch run into a folder that vanished after it was chosen. Run it
+// under an X server at the window's default size (scripts/guide-screenshots does that):
 //
 //   window_screenshots PICTURE_FOLDER OUT_FOLDER
 
@@ -12,9 +12,9 @@
 #include "user_prompts.h"
 #include "wechat_dlg.h"
 
-#include "core/app_info.h"
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "core/app_info.h"
 #include "core/settings.h"
 #include "engine/image_ops.h"
 #include "ui/picture_list_model.h"
@@ -80,8 +80,9 @@ public:
         if (!QTest::qWaitForWindowExposed(&dialog))
             std::fputs("the prompt was never shown\n", stderr);
         ++tips;
-        shoot(*window, out, nextPromptName.isEmpty() ? QStringLiteral("prompt-%1.png").arg(tips)
-                                                : nextPromptName);
+        shoot(*window, out,
+              nextPromptName.isEmpty() ? QStringLiteral("prompt-%1.png").arg(tips)
+                                       : nextPromptName);
         nextPromptName.clear();
         QTest::mouseClick(dialog.findChild<QAbstractButton*>("btn_dir_ok"), Qt::LeftButton);
         return dialog.result();
@@ -102,14 +103,16 @@ bool settled(CMainDlg& window)
 {
     QAbstractItemModel* rows = window.pageUi().lv_test1->model();
     for (int row = 0; row < rows->rowCount(); ++row) {
-        for (int column : {int(PictureListModel::PixelSizeColumn), int(PictureListModel::EstimatedSizeColumn)}) {
+        for (int column :
+             {int(PictureListModel::PixelSizeColumn), int(PictureListModel::EstimatedSizeColumn)}) {
             const QString text =
                 rows->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
             if (text == QStringLiteral("加载中...") || text == QStringLiteral("计算中..."))
                 return false;
         }
     }
-    return window.collection().sequencer().isEmpty() && !window.collection().estimator().isWorking();
+    return window.collection().sequencer().isEmpty() &&
+           !window.collection().estimator().isWorking();
 }
 
 } // namespace
@@ -120,7 +123,8 @@ int main(int argc, char** argv)
     // BRV_LANGUAGE=en or zh shoots the window in that language; otherwise the system's.
     const QByteArray language = qgetenv("BRV_LANGUAGE");
     const UiTranslations translations(
-        language == "zh" || (language != "en" && speaksChinese(LanguageChoice::System, QLocale::system())));
+        language == "zh" ||
+        (language != "en" && speaksChinese(LanguageChoice::System, QLocale::system())));
     if (argc != 3) {
         std::fputs("usage: window_screenshots PICTURE_FOLDER OUT_FOLDER\n", stderr);
         return 2;
