@@ -12,14 +12,12 @@
 #include "core/app_folders.h"
 #include "core/huge_pages.h"
 #include "engine/image_ops.h"
+#include "tests/support/named_widget.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
 #include "ui/skin_style.h"
 #include "ui/user_prompts.h"
-
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,8 +66,8 @@ class EstimatePassRun
 public:
     EstimatePassRun(CMainDlg& window, int expected, int level)
         : m_window(window), m_expected(expected), m_level(level),
-          m_probe(window.pageUi().lv_test1, window.pageUi().tv_thumb,
-                  [](const std::vector<int>&) {})
+          m_probe(namedWidget<QListView>(window, "lv_test1"),
+                  namedWidget<QListView>(window, "tv_thumb"), [](const std::vector<int>&) {})
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
@@ -78,7 +76,8 @@ public:
     void start()
     {
         m_poll.start();
-        QTimer::singleShot(0, [this] { m_window.mainUi().btn_addFolder->click(); });
+        QTimer::singleShot(
+            0, [this] { namedWidget<QPushButton>(m_window, "btn_addFolder")->click(); });
     }
 
     bool done() const { return m_finished; }
@@ -93,7 +92,7 @@ public:
 private:
     QString cell(int row, int column) const
     {
-        const QAbstractItemModel* model = m_window.pageUi().lv_test1->model();
+        const QAbstractItemModel* model = namedWidget<QListView>(m_window, "lv_test1")->model();
         return model->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
     }
 
@@ -108,8 +107,8 @@ private:
 
     std::vector<int> allRows() const
     {
-        std::vector<int> rows(
-            static_cast<std::size_t>(m_window.pageUi().lv_test1->model()->rowCount()));
+        std::vector<int> rows(static_cast<std::size_t>(
+            namedWidget<QListView>(m_window, "lv_test1")->model()->rowCount()));
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i] = static_cast<int>(i);
         return rows;
@@ -126,7 +125,7 @@ private:
                 !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText) ||
                 m_window.collection().estimator().isWorking())
                 return;
-            QListView* list = m_window.pageUi().lv_test1;
+            QListView* list = namedWidget<QListView>(m_window, "lv_test1");
             if (!m_selected) {
                 // A person picks a picture half-way down the list first, as with the keyboard: the
                 // view scrolls to it and the window tells the collection.
@@ -137,7 +136,7 @@ private:
             m_wanted = m_probe.rows();
             m_moved = true;
             m_clock.start();
-            m_window.pageUi().sb_quarlity->setValue(m_level);
+            namedWidget<QSlider>(m_window, "sb_quarlity")->setValue(m_level);
             return;
         }
         const qint64 now = m_clock.nsecsElapsed();

@@ -10,13 +10,11 @@
 #include "core/app_folders.h"
 #include "core/huge_pages.h"
 #include "engine/image_ops.h"
+#include "tests/support/named_widget.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
 #include "ui/skin_style.h"
 #include "ui/user_prompts.h"
-
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
 
 #include <QApplication>
 #include <QDir>
@@ -133,7 +131,7 @@ public:
         m_heartbeat.start();
         // Through the button, as a person adds a folder; it returns when the add is done.
         QTimer::singleShot(0, [this] {
-            m_window.mainUi().btn_addFolder->click();
+            namedWidget<QPushButton>(m_window, "btn_addFolder")->click();
             tick();
         });
     }
@@ -164,7 +162,7 @@ private:
         m_maxGapCpuNs = std::max(m_maxGapCpuNs, cpu - m_lastTickCpu);
         m_lastTick = now;
         m_lastTickCpu = cpu;
-        const QAbstractItemModel* model = m_window.pageUi().lv_test1->model();
+        const QAbstractItemModel* model = namedWidget<QListView>(m_window, "lv_test1")->model();
         if (m_rowsNs < 0 && model->rowCount() >= m_expected) {
             m_rowsNs = now;
         }
@@ -194,9 +192,9 @@ private:
     {
         m_finished = true;
         m_peakMiB = peakResidentMiB();
-        m_rows = m_window.pageUi().lv_test1->model()->rowCount();
+        m_rows = namedWidget<QListView>(m_window, "lv_test1")->model()->rowCount();
         m_pictures = m_window.collection().pictures().count();
-        m_label = m_window.pageUi().text_imgNum->text();
+        m_label = namedWidget<QLabel>(m_window, "text_imgNum")->text();
         m_heartbeat.stop();
         QApplication::quit();
     }
