@@ -9,15 +9,12 @@
 // Prints one line: visible_ms=... all_ms=... rows=N wanted=K level=L
 
 #include "collection/picture_collection.h"
-#include "core/app_folders.h"
 #include "core/huge_pages.h"
-#include "engine/image_ops.h"
 #include "tests/support/named_widget.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
-#include "ui/skin_style.h"
-#include "ui/user_prompts.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,28 +37,7 @@ namespace {
 const QString loadingText = QStringLiteral("加载中...");
 const QString estimatingText = QStringLiteral("计算中...");
 
-// Answers the window's questions without a person: the folder chooser returns the folder to add.
-class BenchPrompts final : public UserPrompts
-{
-public:
-    explicit BenchPrompts(QString folder) : m_folder(std::move(folder)) {}
-
-    int tip(QWidget*, const TipTexts& texts) override
-    {
-        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
-        return TipOk;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
-    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
-
-private:
-    QString m_folder;
-};
-
-class EstimatePassRun
+class EstimatePassRun final : public WindowBenchRun
 {
 public:
     EstimatePassRun(CMainDlg& window, int expected, int level)
@@ -73,16 +49,16 @@ public:
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
     }
 
-    void start()
+    void start() override
     {
         m_poll.start();
         QTimer::singleShot(
             0, [this] { namedWidget<QPushButton>(m_window, "btn_addFolder")->click(); });
     }
 
-    bool done() const { return m_finished; }
+    bool done() const override { return m_finished; }
 
-    void print() const
+    void print() const override
     {
         std::printf("visible_ms=%.1f all_ms=%.1f rows=%d wanted=%zu level=%d\n", m_visibleNs / 1e6,
                     m_allNs / 1e6, m_expected, m_wanted.size(), m_level);
@@ -165,20 +141,6 @@ private:
     qint64 m_allNs = -1;
 };
 
-// The run gets a profile of its own, so its scratch files go away with it.
-void isolateProfile(const QTemporaryDir& root)
-{
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = root.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
-    qputenv("HOME", QFile::encodeName(root.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
 int usage()
 {
     std::fputs("Usage: brv_bench_estimate_pass [--level L] [--timeout SECONDS] FOLDER\n", stderr);
@@ -211,29 +173,10 @@ int main(int argc, char** argv)
     const QString absolute = QDir(QString::fromStdString(folder)).absolutePath();
     const int expected = static_cast<int>(QDir(absolute).entryList(QDir::Files).size());
 
-    QTemporaryDir profile;
-    isolateProfile(profile);
-    QApplication app(argc, argv);
-    installUiStyle(app);
-    initImageLibrary();
-    EnsureAppFolders();
-
-    int status = EXIT_SUCCESS;
-    {
-        CMainDlg window(std::make_unique<BenchPrompts>(absolute));
-        window.OnInit();
-        window.resize(1020, 670);
-        window.show();
-        EstimatePassRun run(window, expected, level);
-        run.start();
-        QTimer::singleShot(timeoutSeconds * 1000, [] { QApplication::quit(); });
-        QApplication::exec();
-        run.print();
-        if (!run.done()) {
-            std::fprintf(stderr, "brv_bench_estimate_pass: the pass did not end within %d s\n",
-                         timeoutSeconds);
-            status = EXIT_FAILURE;
-        }
-    }
-    return status;
+    return runInMainWindow(
+        argc, argv, absolute, timeoutSeconds,
+        [&](CMainDlg& window) {
+            return std::make_unique<EstimatePassRun>(window, expected, level);
+        },
+        "brv_bench_estimate_pass: the pass did not end within the time");
 }
