@@ -96,6 +96,15 @@ void CPreZipManager::setLoadsPending(bool pending)
         startWorkers();
 }
 
+void CPreZipManager::setHeld(bool held)
+{
+    std::lock_guard lock(m_mutex);
+    const bool released = m_held && !held;
+    m_held = held;
+    if (released)
+        startWorkers();
+}
+
 void CPreZipManager::setPriority(const std::vector<int>& indices)
 {
     std::lock_guard lock(m_mutex);
@@ -168,7 +177,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             std::lock_guard lock(m_mutex);
             const bool current = pass == m_scheduler.pass();
             std::optional<EstimateScheduler::Pick> next;
-            if (!mustStop() && (current || m_passWorkers < m_jobs))
+            if (!mustStop() && !m_held && (current || m_passWorkers < m_jobs))
                 next = m_scheduler.next(m_loadsPending);
             if (!next) {
                 if (current)
