@@ -9,6 +9,9 @@
 
 namespace {
 
+// The widest block a JPEG's colour can be subsampled over.
+constexpr std::size_t cropMargin = 32;
+
 // The library reports a fatal error by calling error_exit, which must not return; it jumps back
 // to the decoding step that was running. The steps below hold nothing that needs unwinding, and
 // everything they fill belongs to their caller.
@@ -58,9 +61,14 @@ public:
         }
         m_info.out_color_space = JCS_EXT_RGBA;
         jpeg_start_decompress(&m_info);
-        JDIMENSION xOffset = static_cast<JDIMENSION>(region.left);
-        JDIMENSION width = static_cast<JDIMENSION>(region.columns);
-        // Widened to whole blocks; the region starts (region.left - xOffset) pixels in.
+        // Upsampled colour at the edge of a crop is made from that edge alone, so the crop keeps
+        // a block of the picture on either side of the region; widened to whole blocks, it
+        // starts (region.left - xOffset) pixels before the region.
+        const std::size_t left = region.left > cropMargin ? region.left - cropMargin : 0;
+        const std::size_t right =
+            std::min<std::size_t>(region.left + region.columns + cropMargin, m_info.image_width);
+        JDIMENSION xOffset = static_cast<JDIMENSION>(left);
+        JDIMENSION width = static_cast<JDIMENSION>(right - left);
         jpeg_crop_scanline(&m_info, &xOffset, &width);
         if (region.top > 0 &&
             jpeg_skip_scanlines(&m_info, static_cast<JDIMENSION>(region.top)) != region.top) {
