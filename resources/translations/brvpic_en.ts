@@ -75,6 +75,25 @@
     </message>
 </context>
 <context>
+    <name>CompareView</name>
+    <message>
+        <source>正在生成压缩效果...</source>
+        <translation>Preparing the compressed result...</translation>
+    </message>
+    <message>
+        <source>无法生成压缩效果</source>
+        <translation>The compressed result could not be made</translation>
+    </message>
+    <message>
+        <source>原图</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>压缩后</source>
+        <translation>Compressed</translation>
+    </message>
+</context>
+<context>
     <name>DisplayLanguage</name>
     <message>
         <source>zh_CN</source>
