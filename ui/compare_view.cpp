@@ -86,6 +86,13 @@ int CompareView::dividerX() const
     return static_cast<int>(m_divider * width());
 }
 
+bool CompareView::showsFullResolution() const
+{
+    const QRect visible = QRect(m_origin, size()).intersected(QRect(QPoint(0, 0), m_pictureSize));
+    return m_zoomed && !m_regionOriginal.isNull() && !m_regionResult.isNull() &&
+           m_region.contains(visible);
+}
+
 void CompareView::showComparedOriginal(const QImage& fitted, const QSize& pictureSize)
 {
     m_fittedOriginal = fitted;

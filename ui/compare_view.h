@@ -36,6 +36,8 @@ public:
     /// The divider's x in the widget.
     int dividerX() const;
     bool isZoomed() const { return m_zoomed; }
+    /// True while zoomed and both pictures' full-resolution pixels cover the part on show.
+    bool showsFullResolution() const;
     /// The picture's pixel drawn at the widget's top-left corner while zoomed.
     QPoint viewOrigin() const { return m_origin; }
 
