@@ -122,15 +122,22 @@ Spread spread(std::vector<double> times)
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 95 / 100)]};
 }
 
-long peakResidentKb()
+long statusKb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with("VmHWM:"))
-            return std::atol(line.c_str() + 6);
+        if (line.starts_with(field))
+            return std::atol(line.c_str() + field.size());
     }
     return -1;
+}
+
+// Starts the peak resident size over from the present one, so the figure that follows belongs to
+// the comparing alone and not to the compression that made the result.
+void restartPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 int usage()
@@ -202,6 +209,10 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    const long peakWithResultKb = statusKb("VmHWM:");
+    restartPeak();
+    const long residentKb = statusKb("VmRSS:");
+
     // The divider sweeps the pane back and forth.
     const int middle = view->height() / 2;
     std::vector<double> dividerTimes;
@@ -249,9 +260,10 @@ int main(int argc, char** argv)
     const Spread pan = spread(panTimes);
     std::printf("result_ms=%lld divider_median_ms=%.2f divider_p95_ms=%.2f zoom_ms=%lld "
                 "pan_median_ms=%.2f pan_p95_ms=%.2f pan_settle_ms=%lld frames=%d "
-                "peak_rss_mb=%.0f\n",
+                "peak_rss_mb=%.0f rss_before_comparing_mb=%.0f peak_while_comparing_mb=%.0f\n",
                 static_cast<long long>(resultMs), divider.median, divider.p95,
                 static_cast<long long>(zoomMs), pan.median, pan.p95,
-                static_cast<long long>(settleMs), frames, peakResidentKb() / 1024.0);
+                static_cast<long long>(settleMs), frames, peakWithResultKb / 1024.0,
+                residentKb / 1024.0, statusKb("VmHWM:") / 1024.0);
     return EXIT_SUCCESS;
 }

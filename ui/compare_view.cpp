@@ -20,6 +20,12 @@ QString preparingText()
     return QCoreApplication::translate("CompareView", "正在生成压缩效果...");
 }
 
+QString hintText()
+{
+    return QCoreApplication::translate(
+        "CompareView", "拖动分隔线对比原图与压缩后效果；单击放大到 100%，再次单击恢复");
+}
+
 QString failedText()
 {
     return QCoreApplication::translate("CompareView", "无法生成压缩效果");
@@ -36,6 +42,7 @@ CompareView::CompareView(QWidget* parent) : QWidget(parent), m_preparing(new QLa
         QStringLiteral("background: rgba(0, 0, 0, 160); color: white; padding: 4px;"));
     m_preparing->setText(preparingText());
     m_preparing->hide();
+    setToolTip(hintText());
 }
 
 void CompareView::setRegionWanted(std::function<void(const QRect&)> regionWanted)
@@ -149,6 +156,7 @@ void CompareView::setPreparingText(const QString& text)
 void CompareView::retranslate()
 {
     m_preparing->setText(m_failed ? failedText() : preparingText());
+    setToolTip(hintText());
 }
 
 void CompareView::drawSide(QPainter& painter, const QImage& fitted, const QImage& region) const

@@ -92,6 +92,10 @@
         <source>压缩后</source>
         <translation>Compressed</translation>
     </message>
+    <message>
+        <source>拖动分隔线对比原图与压缩后效果；单击放大到 100%，再次单击恢复</source>
+        <translation>Drag the divider to compare the original with the result; click to zoom to 100%, click again to fit</translation>
+    </message>
 </context>
 <context>
     <name>DisplayLanguage</name>
