@@ -25,7 +25,7 @@ public:
 
     /// Full-resolution regions (the picture's pixels) are asked for through this.
     void setRegionWanted(std::function<void(const QRect&)> regionWanted);
-    /// A new picture: stands is shown fitted until the decoded source arrives; the result is
+    /// A new picture: standIn is shown fitted until the decoded source arrives; the result is
     /// being prepared.
     void startPicture(const QImage& standIn, const QSize& pictureSize);
     /// Shows nothing.
