@@ -67,7 +67,8 @@ int CPreZipManager::level() const
 bool CPreZipManager::isWorking() const
 {
     std::lock_guard lock(m_mutex);
-    return m_activeWorkers > 0;
+    // A hold only pauses the pass; it is not over.
+    return m_activeWorkers > 0 || m_held;
 }
 
 void CPreZipManager::setLevel(int level)

@@ -62,6 +62,7 @@ public:
     OutputOptions outputOptions() const;
 
     int level() const;
+    /// True while workers run or a hold keeps them from running.
     bool isWorking() const;
     /// Copy of job i (an empty job when out of range), for inspection.
     EstimateJob job(int index) const;
