@@ -15,6 +15,7 @@
 #include "ui/compare_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -192,6 +193,30 @@ private slots:
         waitForResult();
         QVERIFY(fittedSideShows(resultOf(path(file), nextLevel), false));
         QVERIFY(fittedSideShows(source, true));
+    }
+
+    void clickedRowIsComparedAtTheLevel()
+    {
+        const QStringList files{path("first.png"), path("second.png")};
+        const QList<QSize> sizes{{200, 150}, {160, 120}};
+        makePicture(files[0], sizes[0].width(), sizes[0].height());
+        makePicture(files[1], sizes[1].width(), sizes[1].height());
+        levelSlider()->setValue(100);
+        m_prompts->fileAnswers = {files};
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_addFile"), Qt::LeftButton);
+        auto* list = m_window->findChild<QAbstractItemView*>("lv_test1");
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+
+        for (int row : {1, 0, 1}) {
+            const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(rowRect.left() + 40, rowRect.center().y()));
+            QTRY_COMPARE_WITH_TIMEOUT(view()->fittedRect().size(), sizes[row], 60000);
+            waitForResult();
+            const QImage source = QImage(files[row]).convertToFormat(QImage::Format_RGB32);
+            QTRY_VERIFY(fittedSideShows(source, true));
+            QVERIFY(fittedSideShows(resultOf(files[row], 100), false));
+        }
     }
 
     void clickShowsFullResolutionAroundThePointAndPans_data()
