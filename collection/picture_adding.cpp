@@ -43,6 +43,7 @@ bool PictureCollection::addPicture(const QString& path, FileKind kind)
     m_sequencer.startIfIdle();
     m_estimator.addJob(sourcePath);
     m_estimator.setLoadsPending(m_sequencer.loadsUnderWay());
+    m_compared.setLoadsPending(m_sequencer.loadsUnderWay());
     return true;
 }
 
@@ -171,6 +172,7 @@ void PictureCollection::setLevel(int level)
 {
     m_window.setAllEstimating();
     m_estimator.setLevel(level);
+    m_compared.setLevel(level);
 }
 
 void PictureCollection::setOutputOptions(const OutputOptions& options)
@@ -179,6 +181,7 @@ void PictureCollection::setOutputOptions(const OutputOptions& options)
     if (options.stripMetadata == current.stripMetadata &&
         options.keepFileDate == current.keepFileDate)
         return;
+    m_compared.setOutputOptions(options);
     m_window.setAllEstimating();
     m_estimator.setOutputOptions(options);
 }

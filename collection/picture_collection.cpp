@@ -3,6 +3,7 @@
 #include "collection/collection_window.h"
 #include "collection/picture_loader.h"
 #include "collection/qt_text.h"
+#include "core/app_folders.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,7 @@ PictureCollection::PictureCollection(CollectionWindow& window, std::atomic<bool>
           handleNotification(message, wParam, lParam);
       }),
       m_estimator(m_pictures, m_notifier, isRunning, m_workers, m_memoryBudget, jobs),
+      m_compared(isRunning, m_memoryBudget, m_estimator, GetUserDataFolder() + "compared/"),
       m_sequencer(*this, jobs)
 {
 }
@@ -29,6 +31,7 @@ void PictureCollection::shutdown()
     m_notifier.close();
     m_isRunning = false;
     m_estimator.shutdown();
+    m_compared.shutdown();
     m_workers.joinAll();
     // Preview files are scratch files of this window only.
     m_pictures.clear();
@@ -146,6 +149,8 @@ void PictureCollection::onTaskDone(int endCode, int argument)
     }
     m_sequencer.onTaskDone(endCode, argument);
     m_estimator.setLoadsPending(m_sequencer.loadsUnderWay());
+    // A result waiting for a batch run or for the loads is made now.
+    m_compared.setLoadsPending(m_sequencer.loadsUnderWay());
     // After the progress display has gone, so the report is not shown over it.
     if (!failures.empty())
         m_window.reportBatchFailures(failures, m_batchCount);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/collection_window.h"
+#include "collection/compared_preview.h"
 #include "collection/img_evt_manager.h"
 #include "collection/picture_list.h"
 #include "collection/pre_zip_manager.h"
@@ -42,6 +43,7 @@ public:
 
     PictureList& pictures() { return m_pictures; }
     CPreZipManager& estimator() { return m_estimator; }
+    ComparedPreview& comparedPreview() { return m_compared; }
     CImgEvtManager& sequencer() { return m_sequencer; }
 
     /// Adds one file; true when it is in the list afterwards (new or already there).
@@ -110,6 +112,8 @@ private:
     PictureList m_pictures;
     WindowNotifier m_notifier;
     CPreZipManager m_estimator;
+    // After the estimation, which it holds back while it makes the picture on show.
+    ComparedPreview m_compared;
     CImgEvtManager m_sequencer;
     // Taken on the window thread when a run starts, read by its worker.
     BatchOptions m_batchOptions;

@@ -67,7 +67,8 @@ int CPreZipManager::level() const
 bool CPreZipManager::isWorking() const
 {
     std::lock_guard lock(m_mutex);
-    return m_activeWorkers > 0;
+    // A hold only pauses the pass; it is not over.
+    return m_activeWorkers > 0 || m_held;
 }
 
 void CPreZipManager::setLevel(int level)
@@ -93,6 +94,15 @@ void CPreZipManager::setLoadsPending(bool pending)
     const bool resumed = m_loadsPending && !pending;
     m_loadsPending = pending;
     if (resumed)
+        startWorkers();
+}
+
+void CPreZipManager::setHeld(bool held)
+{
+    std::lock_guard lock(m_mutex);
+    const bool released = m_held && !held;
+    m_held = held;
+    if (released)
         startWorkers();
 }
 
@@ -168,7 +178,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             std::lock_guard lock(m_mutex);
             const bool current = pass == m_scheduler.pass();
             std::optional<EstimateScheduler::Pick> next;
-            if (!mustStop() && (current || m_passWorkers < m_jobs))
+            if (!mustStop() && !m_held && (current || m_passWorkers < m_jobs))
                 next = m_scheduler.next(m_loadsPending);
             if (!next) {
                 if (current)

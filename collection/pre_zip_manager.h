@@ -44,6 +44,8 @@ public:
     /// While pictures load, only the wanted pictures are estimated: the rows' details come first.
     /// Clearing it starts the workers for the rest.
     void setLoadsPending(bool pending);
+    /// While held, the workers take no new picture; releasing the hold starts them again.
+    void setHeld(bool held);
     /// Pictures (list indices) to estimate before the others, most wanted first.
     void setPriority(const std::vector<int>& indices);
     /// Window thread, when a batch run starts: estimates still on their way are not shown over
@@ -60,6 +62,7 @@ public:
     OutputOptions outputOptions() const;
 
     int level() const;
+    /// True while workers run or a hold keeps them from running.
     bool isWorking() const;
     /// Copy of job i (an empty job when out of range), for inspection.
     EstimateJob job(int index) const;
@@ -104,6 +107,7 @@ private:
     // The pass a batch run started; estimates begun before it are never shown.
     std::uint32_t m_batchPass = 0;
     bool m_loadsPending = false;
+    bool m_held = false;
     OutputOptions m_options;
     std::atomic<bool> m_stopping = false;
 };

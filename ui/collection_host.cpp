@@ -24,6 +24,7 @@ CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widge
         [this](const std::vector<int>& rows) { m_collection.setRowsOnShow(rows); });
     QObject::connect(&m_views, &PictureViews::removeRequested, &m_views,
                      [this](int index) { m_collection.requestRemove(index); });
+    m_views.attachComparedPreview(m_collection.comparedPreview());
     m_collection.setOutputOptions(loadOutputOptions());
 }
 

@@ -6,6 +6,7 @@
 #include "collection/picture_list.h"
 #include "collection/qt_text.h"
 #include "ui/batch_failure_texts.h"
+#include "ui/compare_view.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
@@ -16,11 +17,11 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -210,19 +211,40 @@ void PictureViews::onItemClicked(int row)
     showPreview(current);
 }
 
+void PictureViews::attachComparedPreview(ComparedPreview& compared)
+{
+    m_compared = &compared;
+    compared.setView(m_widgets.preview);
+    m_widgets.preview->setRegionWanted(
+        [&compared](const QRect& region) { compared.requestRegion(region); });
+}
+
 void PictureViews::showPreview(int index)
 {
-    QPixmap preview;
+    QImage standIn;
+    PictureItem item;
     const int count = m_pictures.count();
     if (count > 0) {
-        const PictureItem item = m_pictures.itemAt(std::clamp(index, 0, count - 1));
-        preview.load(fromUtf8(item.previewPath));
+        item = m_pictures.itemAt(std::clamp(index, 0, count - 1));
+        // The stored preview exists once the picture is loaded and readable.
+        standIn.load(fromUtf8(item.previewPath));
     }
-    m_widgets.preview->setPixmap(preview);
-    m_widgets.preview->setVisible(!preview.isNull());
-    m_widgets.previewLoading->setVisible(preview.isNull());
-    setSkin(m_widgets.previewPane, preview.isNull() ? QStringLiteral("_skin.empty_background.bg")
+    m_widgets.preview->setVisible(!standIn.isNull());
+    m_widgets.previewLoading->setVisible(standIn.isNull());
+    setSkin(m_widgets.previewPane, standIn.isNull() ? QStringLiteral("_skin.empty_background.bg")
                                                     : QStringLiteral("_skin.black_bg"));
+    if (standIn.isNull()) {
+        m_widgets.preview->clearPicture();
+        if (m_compared)
+            m_compared->clear();
+        return;
+    }
+    if (m_compared && m_compared->isShowing(item))
+        return;
+    m_widgets.preview->startPicture(
+        standIn, QSize(static_cast<int>(item.width), static_cast<int>(item.height)));
+    if (m_compared)
+        m_compared->show(item);
 }
 
 void PictureViews::layoutListHeader()

@@ -8,6 +8,8 @@
 #include <functional>
 
 class CMainDlg;
+class CompareView;
+class ComparedPreview;
 class PictureList;
 class PictureListModel;
 class PictureTileModel;
@@ -23,7 +25,7 @@ struct PictureViewWidgets
     QAbstractItemView* tiles; ///< `tv_thumb`
     QLabel* count;            ///< `text_imgNum`
     QFrame* previewPane;      ///< `bg1_preview`
-    QLabel* preview;          ///< `img_preview`
+    CompareView* preview;     ///< `img_preview`
     QLabel* previewLoading;   ///< `text_pre_loading`
     QWidget* listHeader;      ///< `header_lv`
     /// The titles over the pixel-size, original-size and compressed-size cells.
@@ -44,6 +46,8 @@ public:
 
     PictureListModel& listModel() { return *m_listModel; }
     PictureTileModel& tileModel() { return *m_tileModel; }
+    /// The selected picture is compared with its result through compared from now on.
+    void attachComparedPreview(ComparedPreview& compared);
     /// Leaves room for the list's scroll bar in the list header while one is shown.
     void layoutListHeader();
 
@@ -87,4 +91,5 @@ private:
     PictureListModel* m_listModel;
     QAbstractItemView* m_listView;
     QAbstractItemView* m_tileView;
+    ComparedPreview* m_compared = nullptr;
 };

@@ -75,6 +75,29 @@
     </message>
 </context>
 <context>
+    <name>CompareView</name>
+    <message>
+        <source>正在生成压缩效果...</source>
+        <translation>Preparing the compressed result...</translation>
+    </message>
+    <message>
+        <source>无法生成压缩效果</source>
+        <translation>The compressed result could not be made</translation>
+    </message>
+    <message>
+        <source>原图</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>压缩后</source>
+        <translation>Compressed</translation>
+    </message>
+    <message>
+        <source>拖动分隔线对比原图与压缩后效果；单击放大到 100%，再次单击恢复</source>
+        <translation>Drag the divider to compare the original with the result; click to zoom to 100%, click again to fit</translation>
+    </message>
+</context>
+<context>
     <name>DisplayLanguage</name>
     <message>
         <source>zh_CN</source>

@@ -1,0 +1,289 @@
+#include "collection/compared_preview.h"
+
+#include "collection/pre_zip_manager.h"
+#include "collection/qt_text.h"
+#include "engine/compression_settings.h"
+#include "engine/memory_budget.h"
+#include "engine/picture_pixels.h"
+#include "engine/result_picture.h"
+#include "engine/safe_files.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+QImage toImage(const PicturePixels& pixels)
+{
+    if (pixels.empty())
+        return {};
+    QImage image(static_cast<int>(pixels.columns), static_cast<int>(pixels.rows),
+                 QImage::Format_RGBA8888);
+    const std::size_t rowBytes = pixels.columns * 4;
+    for (std::size_t row = 0; row < pixels.rows; ++row)
+        std::memcpy(image.scanLine(static_cast<int>(row)), pixels.rgba.data() + row * rowBytes,
+                    rowBytes);
+    return image;
+}
+
+PixelRegion toRegion(const QRect& rect)
+{
+    return {static_cast<std::size_t>(std::max(0, rect.left())),
+            static_cast<std::size_t>(std::max(0, rect.top())),
+            static_cast<std::size_t>(std::max(0, rect.width())),
+            static_cast<std::size_t>(std::max(0, rect.height()))};
+}
+
+// Keeps the estimation from taking new pictures while the picture the user looks at is made.
+class EstimationHold
+{
+public:
+    explicit EstimationHold(CPreZipManager& estimator) : m_estimator(estimator)
+    {
+        m_estimator.setHeld(true);
+    }
+    ~EstimationHold() { m_estimator.setHeld(false); }
+    EstimationHold(const EstimationHold&) = delete;
+    EstimationHold& operator=(const EstimationHold&) = delete;
+
+private:
+    CPreZipManager& m_estimator;
+};
+
+} // namespace
+
+ComparedPreview::ComparedPreview(const std::atomic<bool>& isRunning, MemoryBudget& budget,
+                                 CPreZipManager& estimator, const std::string& cacheFolder,
+                                 std::uint64_t cacheBytes)
+    : m_isRunning(isRunning), m_budget(budget), m_estimator(estimator),
+      m_cache(cacheFolder, cacheBytes), m_worker([this] { work(); })
+{
+}
+
+ComparedPreview::~ComparedPreview()
+{
+    shutdown();
+}
+
+void ComparedPreview::setView(ComparedPictureView* view)
+{
+    m_view = view;
+}
+
+bool ComparedPreview::isShowing(const PictureItem& item) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_item && m_item->sourcePath == item.sourcePath;
+}
+
+void ComparedPreview::show(const PictureItem& item)
+{
+    std::lock_guard lock(m_mutex);
+    m_item = item;
+    restart(true);
+}
+
+void ComparedPreview::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_item.reset();
+    restart(false);
+}
+
+void ComparedPreview::setLevel(int level)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (level == m_level || level < 0 || level > 100)
+            return;
+        m_level = level;
+        if (!m_item)
+            return;
+        restart(false);
+    }
+    if (m_view)
+        m_view->showResultPreparing();
+}
+
+void ComparedPreview::setOutputOptions(const OutputOptions& options)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (options.stripMetadata == m_options.stripMetadata &&
+            options.keepFileDate == m_options.keepFileDate)
+            return;
+        m_options = options;
+        if (!m_item)
+            return;
+        restart(false);
+    }
+    if (m_view)
+        m_view->showResultPreparing();
+}
+
+int ComparedPreview::level() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_level;
+}
+
+void ComparedPreview::requestRegion(const QRect& region)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_item)
+        return;
+    m_region = region;
+    m_changed.notify_all();
+}
+
+void ComparedPreview::setLoadsPending(bool pending)
+{
+    std::lock_guard lock(m_mutex);
+    m_loadsPending = pending;
+    m_changed.notify_all();
+}
+
+void ComparedPreview::shutdown()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all();
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    m_view = nullptr;
+}
+
+void ComparedPreview::restart(bool original)
+{
+    ++m_generation;
+    m_originalWanted = original && m_item.has_value();
+    m_resultWanted = m_item.has_value();
+    m_resultPath.clear();
+    if (!m_item || original)
+        m_region.reset();
+    m_changed.notify_all();
+}
+
+bool ComparedPreview::hasWork() const
+{
+    // The regions need the result, so they wait for it, and the result waits for a batch run.
+    const bool free = !m_loadsPending && !m_isRunning;
+    return (m_originalWanted && !m_loadsPending) || (m_resultWanted && free) ||
+           (m_region.has_value() && !m_resultWanted);
+}
+
+template <typename Delivery>
+void ComparedPreview::deliver(std::uint64_t generation, Delivery delivery)
+{
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, generation, delivery = std::move(delivery)] {
+            {
+                std::lock_guard lock(m_mutex);
+                if (generation != m_generation)
+                    return;
+            }
+            if (m_view)
+                delivery(*m_view);
+        },
+        Qt::QueuedConnection);
+}
+
+std::string ComparedPreview::makeResult(const PictureItem& item, int level,
+                                        const OutputOptions& options)
+{
+    const std::string key = ResultCache::keyOf(item, level, options);
+    std::string path = m_cache.find(key);
+    if (!path.empty())
+        return path;
+    CompressionSettings settings = CompressionSettings::forBatch(level);
+    settings.output = options;
+    ScopedFile made(m_cache.newFile(key));
+    {
+        const EstimationHold hold(m_estimator);
+        writeResultPicture(item, settings, m_budget, made.path());
+    }
+    path = m_cache.store(key, made.path());
+    made.release();
+    return path;
+}
+
+void ComparedPreview::work()
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stop || hasWork(); });
+        if (m_stop)
+            return;
+        const std::uint64_t generation = m_generation;
+        const PictureItem item = *m_item;
+
+        if (m_originalWanted && !m_loadsPending) {
+            m_originalWanted = false;
+            lock.unlock();
+            try {
+                QImage fitted = toImage(decodeFitted(item.sourcePath, m_budget));
+                const QSize size(static_cast<int>(item.width), static_cast<int>(item.height));
+                deliver(generation, [fitted = std::move(fitted), size](ComparedPictureView& view) {
+                    view.showComparedOriginal(fitted, size);
+                });
+            } catch (const std::exception&) {
+                // The stored preview stays on show; the result reports what is wrong.
+            }
+            continue;
+        }
+
+        if (m_resultWanted && !m_loadsPending && !m_isRunning) {
+            const int level = m_level;
+            const OutputOptions options = m_options;
+            lock.unlock();
+            std::string path;
+            QImage fitted;
+            QString failure;
+            try {
+                path = makeResult(item, level, options);
+                fitted = toImage(decodeFitted(path, m_budget));
+            } catch (const std::exception& error) {
+                failure = fromUtf8(error.what());
+            }
+            lock.lock();
+            if (generation != m_generation)
+                continue;
+            m_resultWanted = false;
+            m_resultPath = path;
+            lock.unlock();
+            if (failure.isEmpty()) {
+                deliver(generation, [fitted = std::move(fitted)](ComparedPictureView& view) {
+                    view.showComparedResult(fitted);
+                });
+            } else {
+                deliver(generation,
+                        [failure](ComparedPictureView& view) { view.showResultFailed(failure); });
+            }
+            continue;
+        }
+
+        if (!m_region || m_resultWanted)
+            continue;
+        const QRect region = *m_region;
+        m_region.reset();
+        const std::string resultPath = m_resultPath;
+        lock.unlock();
+        try {
+            QImage original = toImage(decodeRegion(item.sourcePath, toRegion(region), m_budget));
+            QImage result;
+            if (!resultPath.empty())
+                result = toImage(decodeRegion(resultPath, toRegion(region), m_budget));
+            deliver(generation, [region, original = std::move(original),
+                                 result = std::move(result)](ComparedPictureView& view) {
+                view.showComparedRegion(region, original, result);
+            });
+        } catch (const std::exception&) {
+            // The fitted pictures stay on show, enlarged.
+        }
+    }
+}
