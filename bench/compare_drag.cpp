@@ -17,7 +17,7 @@
 #include "ui/display_language.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
-#include "ui/user_prompts.h"
+#include "window_bench.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,43 +38,6 @@
 #include <vector>
 
 namespace {
-
-class BenchPrompts final : public UserPrompts
-{
-public:
-    explicit BenchPrompts(QString picture) : m_picture(std::move(picture)) {}
-
-    int tip(QWidget*, const TipTexts& texts) override
-    {
-        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
-        return TipOk;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    QStringList chooseFiles(QWidget*, const QString&, const QString&) override
-    {
-        return {m_picture};
-    }
-    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
-
-private:
-    QString m_picture;
-};
-
-void isolateProfile(const QTemporaryDir& root)
-{
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = root.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
-    qputenv("HOME", QFile::encodeName(root.path()));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 void shoot(QWidget& window, const QString& folder, const QString& name)
 {
@@ -187,7 +150,7 @@ int main(int argc, char** argv)
         QDir().mkpath(shots);
 
     CMainDlg window(std::make_unique<BenchPrompts>(
-        QFileInfo(QString::fromStdString(picture)).absoluteFilePath()));
+        QString(), QStringList{QFileInfo(QString::fromStdString(picture)).absoluteFilePath()}));
     window.OnInit();
     window.resize(1020, 670);
     window.show();

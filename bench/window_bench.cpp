@@ -4,7 +4,6 @@
 #include "engine/image_ops.h"
 #include "ui/main_dlg.h"
 #include "ui/skin_style.h"
-#include "ui/user_prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,30 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// Answers the window's questions without a person: the folder chooser returns the folder to add.
-class FolderPrompts final : public UserPrompts
+int BenchPrompts::tip(QWidget*, const TipTexts& texts)
 {
-public:
-    explicit FolderPrompts(QString folder) : m_folder(std::move(folder)) {}
+    std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
+    return TipOk;
+}
 
-    int tip(QWidget*, const TipTexts& texts) override
-    {
-        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
-        return TipOk;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
-    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
-
-private:
-    QString m_folder;
-};
-
-// The run gets a profile of its own, so its scratch files go away with it.
 void isolateProfile(const QTemporaryDir& root)
 {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
@@ -49,10 +30,9 @@ void isolateProfile(const QTemporaryDir& root)
         qputenv(name, QFile::encodeName(path));
     }
     qputenv("HOME", QFile::encodeName(root.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
-
-} // namespace
 
 int runInMainWindow(int argc, char** argv, const QString& folder, int timeoutSeconds,
                     const std::function<std::unique_ptr<WindowBenchRun>(CMainDlg&)>& makeRun,
@@ -65,7 +45,7 @@ int runInMainWindow(int argc, char** argv, const QString& folder, int timeoutSec
     initImageLibrary();
     EnsureAppFolders();
 
-    CMainDlg window(std::make_unique<FolderPrompts>(folder));
+    CMainDlg window(std::make_unique<BenchPrompts>(folder));
     window.OnInit();
     window.resize(1020, 670);
     window.show();

@@ -1,11 +1,41 @@
 #pragma once
 
+#include "ui/user_prompts.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class CMainDlg;
+class QTemporaryDir;
+
+/// Answers the window's questions without a person: every prompt is accepted, the folder chooser
+/// gives `folder` and the file chooser `files`.
+class BenchPrompts final : public UserPrompts
+{
+public:
+    explicit BenchPrompts(QString folder, QStringList files = {})
+        : m_folder(std::move(folder)), m_files(std::move(files))
+    {
+    }
+
+    int tip(QWidget*, const TipTexts& texts) override;
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
+    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return m_files; }
+    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
+    int customerService(QWidget*) override { return TipClosed; }
+    void openUrl(const QUrl&) override {}
+
+private:
+    QString m_folder;
+    QStringList m_files;
+};
+
+/// Gives the process a profile of its own in `root`, so its settings and scratch files go away
+/// with it, and the offscreen platform unless QT_QPA_PLATFORM names one (xcb for screenshots).
+void isolateProfile(const QTemporaryDir& root);
 
 /// One measurement on the real main window: started once the window is shown, it quits the
 /// application's event loop when it has its figures.
