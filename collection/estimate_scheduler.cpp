@@ -37,6 +37,7 @@ void EstimateScheduler::forgetSizes()
     ++m_generation;
     for (Entry& entry : m_jobs) {
         entry.job.sizeByLevel.fill(0);
+        entry.job.similarityByLevel.fill(0);
         entry.running.reset();
     }
 }
@@ -63,6 +64,7 @@ EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
               m_level,
               m_pass,
               entry.job.sizeByLevel[static_cast<std::size_t>(m_level)],
+              entry.job.similarityByLevel[static_cast<std::size_t>(m_level)],
               m_generation};
     if (pick.cached == 0)
         entry.running.set(static_cast<std::size_t>(m_level));
@@ -85,7 +87,7 @@ std::optional<EstimateScheduler::Pick> EstimateScheduler::next(bool wantedOnly)
     return std::nullopt;
 }
 
-bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
+bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size, float similarity)
 {
     // Forgetting cleared this estimate's running mark; one set since belongs to a newer estimate.
     if (pick.generation != m_generation)
@@ -97,6 +99,7 @@ bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
     const auto level = static_cast<std::size_t>(pick.level);
     entry.running.reset(level);
     entry.job.sizeByLevel[level] = size;
+    entry.job.similarityByLevel[level] = similarity;
     return true;
 }
 

@@ -58,7 +58,8 @@ public:
     void appendRow() override;
     void setRowDetails(int row, const PictureFacts& details) override;
     void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    void setRowEstimate(int row, std::uint64_t estimatedBytes) override;
+    void setRowEstimate(int row, const EstimateFacts& estimate) override;
+    void setRowCompressed(int row, std::uint64_t writtenBytes) override;
     void setRowNoEstimate(int row) override;
     void setRowCompressFailed(int row, const QString& reason) override;
     void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override;

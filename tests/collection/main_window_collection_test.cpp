@@ -125,7 +125,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn),
                                   QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
-        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(3个)"));
+        QVERIFY(page().text_imgNum->text().startsWith(QStringLiteral("共 3 张")));
         QTRY_VERIFY(page().img_preview->isVisible());
         QVERIFY(!page().text_pre_loading->isVisible());
         QVERIFY(m_prompts->tips.empty());
@@ -142,7 +142,7 @@ private slots:
             QTRY_COMPARE(page().lv_test1->model()->rowCount(), remaining - 1);
             QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除这张图片?"));
         }
-        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(0个)"));
+        QCOMPARE(page().text_imgNum->text(), QStringLiteral("共 0 张"));
         QCOMPARE(page().tv_thumb->model()->rowCount(), 0);
         QCOMPARE(m_window->mainUi().tab_main->currentIndex(), 0);
         // The pictures page is hidden now; the pane is left in its empty state.

@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(page().sb_quarlity->minimum(), 0);
         QCOMPARE(page().sb_quarlity->maximum(), 100);
         QCOMPARE(m_window->levelText(), QStringLiteral("5"));
-        QCOMPARE(page().text_imgNum->text(), QStringLiteral("(0个)"));
+        QCOMPARE(page().text_imgNum->text(), QStringLiteral("共 0 张"));
         QVERIFY(!overlay()->isVisible());
         QVERIFY(!m_window->loadingDlg()->isVisible());
         QVERIFY(!m_window->isRunning().load());
