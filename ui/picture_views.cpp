@@ -65,7 +65,7 @@ PictureViews::PictureViews(CMainDlg& window, const PictureViewWidgets& widgets,
         showPreview(index.row());
     });
     layoutListHeader();
-    m_widgets.count->setText(listTotalsText(m_listModel->totals()));
+    showTotals();
 }
 
 PictureViews::~PictureViews()
@@ -169,6 +169,12 @@ void PictureViews::reportBatchFailures(const std::vector<BatchFailure>& failures
 void PictureViews::setAllEstimating()
 {
     m_listModel->setAllEstimating();
+    showTotals();
+}
+
+void PictureViews::showTotals()
+{
+    m_widgets.count->setText(listTotalsText(m_listModel->totals()));
 }
 
 void PictureViews::removeRow(int row)
@@ -189,7 +195,7 @@ void PictureViews::tilesChanged(bool suppressBitmaps)
 void PictureViews::refreshViews(int index)
 {
     const int count = m_pictures.count();
-    m_widgets.count->setText(listTotalsText(m_listModel->totals()));
+    showTotals();
     if (count == 0)
         return;
     m_listModel->refresh();

@@ -79,6 +79,8 @@ signals:
 
 private:
     void selectIn(QAbstractItemView* view, int row);
+    /// The count label sums up the rows as they stand.
+    void showTotals();
     void onItemClicked(int row);
 
     CMainDlg& m_window;

@@ -15,8 +15,8 @@ namespace similarityWords {
 /// Luma SSIM from which a result counts as imperceptibly changed, and from which as slightly
 /// changed; below the second the change is visible. Chosen from the figures of real pictures at
 /// several levels and a look at them (bench/similarity-levels, bench/README.md).
-inline constexpr double imperceptibleFrom = 0.985;
-inline constexpr double slightFrom = 0.95;
+inline constexpr double imperceptibleFrom = 0.97;
+inline constexpr double slightFrom = 0.90;
 
 SimilarityBand bandOf(double similarity);
 /// The plain word for a band: "几乎无差别", "轻微", "明显".
