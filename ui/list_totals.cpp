@@ -6,11 +6,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ListTotals", text);
-}
-
 int savedPercent(std::uint64_t original, std::uint64_t result)
 {
     if (original == 0 || result >= original)
@@ -39,28 +34,31 @@ QString listTotalsText(const ListTotals& totals)
 {
     if (totals.afterRun) {
         QString text =
-            tr("已压缩 %1 张 %2 → %3，节省 %4%")
+            QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
                 .arg(totals.counted)
                 .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
                 .arg(savedPercent(totals.originalBytes, totals.resultBytes));
         if (totals.failed > 0)
-            text += tr("，%1 张失败").arg(totals.failed);
+            text += QCoreApplication::translate("ListTotals", "，%1 张失败").arg(totals.failed);
         return text;
     }
     if (totals.pictures == 0)
-        return tr("共 0 张");
+        return QCoreApplication::translate("ListTotals", "共 0 张");
     // A sum over part of the pictures would pass for the whole: until every estimate is in, only
     // the progress is given.
     if (totals.waiting > 0)
-        return tr("共 %1 张，估算中（还差 %2 张）").arg(totals.pictures).arg(totals.waiting);
-    QString text;
-    if (totals.counted > 0)
-        text = tr("共 %1 张 %2 → 约 %3，节省 %4%")
-                   .arg(totals.counted)
-                   .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
-                   .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+        return QCoreApplication::translate("ListTotals", "共 %1 张，估算中（还差 %2 张）")
+            .arg(totals.pictures)
+            .arg(totals.waiting);
+    if (totals.counted == 0)
+        return QCoreApplication::translate("ListTotals", "共 %1 张，均无法压缩")
+            .arg(totals.pictures);
+    // The sums are of the pictures counted; the failed ones are named apart.
+    QString text = QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
+                       .arg(totals.counted)
+                       .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
+                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
     if (totals.failed > 0)
-        text += (text.isEmpty() ? QString() : tr("，")) +
-                tr("%1 张无法压缩，未计入").arg(totals.failed);
+        text += QCoreApplication::translate("ListTotals", "，另 %1 张失败").arg(totals.failed);
     return text;
 }

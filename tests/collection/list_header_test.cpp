@@ -7,6 +7,7 @@
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "display_language.h"
 #include "engine/image_ops.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_step.h"
@@ -167,7 +168,7 @@ private slots:
         addAll();
         QString expected = expectedHeader(pictures, 5);
         if (!unreadable.isEmpty())
-            expected += QStringLiteral("，%1 张无法压缩，未计入").arg(unreadable.size());
+            expected += QStringLiteral("，另 %1 张失败").arg(unreadable.size());
         QCOMPARE(header(), expected);
     }
 
@@ -182,7 +183,7 @@ private slots:
         slider()->setValue(30);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), settleTimeout);
         QCOMPARE(header(),
-                 expectedHeader({"a.jpg", "b.jpg"}, 30) + QStringLiteral("，1 张无法压缩，未计入"));
+                 expectedHeader({"a.jpg", "b.jpg"}, 30) + QStringLiteral("，另 1 张失败"));
 
         QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("b_brvyasuo.jpg")) && settled() &&
@@ -229,12 +230,59 @@ private slots:
                 QCOMPARE(rowData(row, PictureListModel::SimilarityVisibleRole).toBool(),
                          figure < 0.90);
                 QVERIFY(tip.contains(expectedWord));
+                const QString tileTip = m_window->findChild<QListView*>("tv_thumb")
+                                            ->model()
+                                            ->index(row, 0)
+                                            .data(Qt::ToolTipRole)
+                                            .toString();
+                QVERIFY2(tileTip.startsWith(name) &&
+                             tileTip.contains(QString::number(figure, 'f', 3)),
+                         qPrintable(tileTip));
             }
         }
         QCOMPARE(header(), atFive);
         // The harder level takes more away from the photo: its figure drops.
         QVERIFY(engineEstimate(path("a.jpg"), 95).similarity <
                 engineEstimate(path("a.jpg"), 5).similarity);
+    }
+
+    // The longest header texts, with four-digit counts and sizes near 1000 GB, fit beside the title
+    // and the view switch at the default window size in either language.
+    void longestHeaderFitsInBothLanguages_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("Chinese") << true;
+        QTest::newRow("English") << false;
+    }
+
+    void longestHeaderFitsInBothLanguages()
+    {
+        QFETCH(bool, chinese);
+        cleanup();
+        const UiTranslations translations(chinese);
+        init();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        auto* label = m_window->findChild<QLabel*>("text_imgNum");
+        const auto* viewSwitch = m_window->findChild<QWidget*>("btn_tab_change");
+        m_window->findChild<QWidget*>("tab_main")->setProperty("currentIndex", 1);
+        const std::uint64_t largest = std::uint64_t(999.9 * 1024 * 1024 * 1024);
+        ListTotals estimated{9999, 9000, 0, 999, largest, largest / 3, false};
+        ListTotals afterRun = estimated;
+        afterRun.afterRun = true;
+        ListTotals waiting{9999, 0, 9999, 0, 0, 0, false};
+        for (const ListTotals& totals : {estimated, afterRun, waiting}) {
+            label->setText(listTotalsText(totals));
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(label->isVisible());
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QCOMPARE(m_window->width(), 1020);
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("\"%1\": %2 wide in %3")
+                                    .arg(label->text())
+                                    .arg(needed)
+                                    .arg(label->contentsRect().width())));
+            QVERIFY(label->geometry().right() < viewSwitch->geometry().left());
+        }
     }
 
     void totalsTexts_data()
@@ -260,7 +308,7 @@ private slots:
             << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false
             << QStringLiteral("共 3 张 6.0 GB → 约 1.5 GB，节省 75%");
         QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false
-                                       << QStringLiteral("2 张无法压缩，未计入");
+                                       << QStringLiteral("共 2 张，均无法压缩");
         QTest::newRow("after a run")
             << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true
             << QStringLiteral("已压缩 4 张 2.0 KB → 500 B，节省 75%，1 张失败");
