@@ -5,6 +5,7 @@
 // the luma SSIM of that output to its source. Prints per round the seconds of both parts over all
 // pictures, then their medians and the ratio (estimate + figure) / estimate.
 #include "core/app_folders.h"
+#include "core/huge_pages.h"
 #include "core/text_utils.h"
 #include "engine/compressor.h"
 #include "engine/image_ops.h"
@@ -41,6 +42,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s LEVEL ROUNDS PICTURE...\n", argv[0]);
         return 2;
     }
+    // Memory as the programs have it: large buffers on huge pages.
+    restartWithHugePageMemory(argv);
+    // Taken before the library starts: the program's folders may move the working directory.
+    std::vector<std::string> pictures;
+    for (int i = 3; i < argc; ++i) {
+        pictures.push_back(std::filesystem::absolute(argv[i]).string());
+    }
     initImageLibrary();
     EnsureAppFolders();
     const int level = std::atoi(argv[1]);
@@ -51,8 +59,8 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         std::chrono::steady_clock::duration estimating{};
         std::chrono::steady_clock::duration comparing{};
-        for (int i = 3; i < argc; ++i) {
-            PictureItem item = buildPictureItem(argv[i]);
+        for (const std::string& picture : pictures) {
+            PictureItem item = buildPictureItem(picture);
             item.originalSize = fileSize(item.sourcePath);
             const std::string scratch =
                 GetZipFolder() + "similarity-cost." + extensionOf(item.outputName);
@@ -65,7 +73,7 @@ int main(int argc, char** argv)
                 estimating += made - start;
                 comparing += compared - made;
             } catch (const std::exception& error) {
-                std::fprintf(stderr, "%s: %s\n", argv[i], error.what());
+                std::fprintf(stderr, "%s: %s\n", picture.c_str(), error.what());
             }
             std::filesystem::remove(scratch);
         }

@@ -102,15 +102,17 @@ double structuralSimilarity(const Plane& a, const Plane& b)
             products[4 * width + x] = va * vb;
         }
         float* slot = &ring[(y % windowSize) * quantities * outWidth];
+        // Tap by tap over the whole row, so the compiler can vectorise the inner loop.
         for (std::size_t q = 0; q < quantities; ++q) {
             const float* in = &products[q * width];
             float* out = &slot[q * outWidth];
-            for (std::size_t x = 0; x < outWidth; ++x) {
-                float sum = 0;
-                for (std::size_t k = 0; k < windowSize; ++k) {
-                    sum += weights[k] * in[x + k];
+            std::fill(out, out + outWidth, 0.0f);
+            for (std::size_t k = 0; k < windowSize; ++k) {
+                const float weight = weights[k];
+                const float* shifted = in + k;
+                for (std::size_t x = 0; x < outWidth; ++x) {
+                    out[x] += weight * shifted[x];
                 }
-                out[x] = sum;
             }
         }
         if (y + 1 < windowSize)
