@@ -32,6 +32,8 @@ QString totalSizeText(std::uint64_t bytes)
 
 QString listTotalsText(const ListTotals& totals)
 {
+    if (totals.afterRun && totals.counted == 0)
+        return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed);
     if (totals.afterRun) {
         QString text =
             QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")

@@ -86,7 +86,7 @@
     <name>ListTotals</name>
     <message>
         <source>已压缩 %1 张 %2 → %3，节省 %4%</source>
-        <translation>Compressed: %1, %2 → %3, %4% saved</translation>
+        <translation>compressed: %1, %2 → %3, %4% saved</translation>
     </message>
     <message>
         <source>，%1 张失败</source>
@@ -94,23 +94,27 @@
     </message>
     <message>
         <source>共 0 张</source>
-        <translation>Pictures: 0</translation>
+        <translation>(0)</translation>
     </message>
     <message>
         <source>共 %1 张，估算中（还差 %2 张）</source>
-        <translation>Pictures: %1, estimating (%2 to go)</translation>
+        <translation>(%1) estimating, %2 to go</translation>
     </message>
     <message>
         <source>共 %1 张 %2 → 约 %3，节省 %4%</source>
-        <translation>Pictures: %1, %2 → ~%3, %4% saved</translation>
+        <translation>(%1) %2 → ~%3, %4% saved</translation>
     </message>
     <message>
         <source>共 %1 张，均无法压缩</source>
-        <translation>Pictures: %1, none can be compressed</translation>
+        <translation>(%1) none can be compressed</translation>
     </message>
     <message>
         <source>，另 %1 张失败</source>
         <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>%1 张压缩失败</source>
+        <translation>compression failed: %1</translation>
     </message>
 </context>
 <context>

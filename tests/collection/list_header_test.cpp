@@ -309,6 +309,8 @@ private slots:
             << QStringLiteral("共 3 张 6.0 GB → 约 1.5 GB，节省 75%");
         QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false
                                        << QStringLiteral("共 2 张，均无法压缩");
+        QTest::newRow("a run that made nothing")
+            << 3 << 0 << 0 << 3 << qint64(0) << qint64(0) << true << QStringLiteral("3 张压缩失败");
         QTest::newRow("after a run")
             << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true
             << QStringLiteral("已压缩 4 张 2.0 KB → 500 B，节省 75%，1 张失败");
