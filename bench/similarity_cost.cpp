@@ -1,16 +1,18 @@
 // What the similarity figure adds to an estimation pass.
 //   brv_bench_similarity_cost LEVEL ROUNDS PICTURE...
-// Each round estimates every picture one after another, as one estimation worker does: the
-// output a run at LEVEL publishes (the compressor's estimation entry, into a scratch file), then
-// the luma SSIM of that output to its source. Prints per round the seconds of both parts over all
-// pictures, then their medians and the ratio (estimate + figure) / estimate.
+// Each round estimates every picture one after another, as one estimation worker does, twice:
+// without the figure (the compressor's estimation entry: the output a run at LEVEL publishes, into
+// a scratch file) and with it (estimatePicture(), which also compares that output with its
+// source). Prints per round the seconds of both passes over all pictures, then their medians and
+// the ratio with / without.
 #include "core/app_folders.h"
 #include "core/huge_pages.h"
 #include "core/text_utils.h"
 #include "engine/compressor.h"
 #include "engine/image_ops.h"
+#include "engine/memory_budget.h"
 #include "engine/picture_item.h"
-#include "engine/similarity.h"
+#include "engine/picture_step.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,11 +56,12 @@ int main(int argc, char** argv)
     const int level = std::atoi(argv[1]);
     const int rounds = std::max(1, std::atoi(argv[2]));
     const CompressionSettings settings = CompressionSettings::forEstimate(level);
-    std::vector<double> estimates;
-    std::vector<double> figures;
+    MemoryBudget budget(defaultMemoryBudget());
+    std::vector<double> without;
+    std::vector<double> with;
     for (int round = 0; round < rounds; ++round) {
-        std::chrono::steady_clock::duration estimating{};
-        std::chrono::steady_clock::duration comparing{};
+        std::chrono::steady_clock::duration plain{};
+        std::chrono::steady_clock::duration figured{};
         for (const std::string& picture : pictures) {
             PictureItem item = buildPictureItem(picture);
             item.originalSize = fileSize(item.sourcePath);
@@ -68,23 +71,25 @@ int main(int argc, char** argv)
                 const auto start = std::chrono::steady_clock::now();
                 estimateItem(item, item.sourcePath, scratch, settings);
                 const auto made = std::chrono::steady_clock::now();
-                lumaSimilarity(item.sourcePath, scratch);
+                const EstimateResult estimate = estimatePicture(item, settings, budget);
                 const auto compared = std::chrono::steady_clock::now();
-                estimating += made - start;
-                comparing += compared - made;
+                if (!estimate.ok())
+                    std::fprintf(stderr, "%s: %s\n", picture.c_str(), estimate.error.c_str());
+                plain += made - start;
+                figured += compared - made;
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "%s: %s\n", picture.c_str(), error.what());
             }
             std::filesystem::remove(scratch);
         }
-        estimates.push_back(seconds(estimating));
-        figures.push_back(seconds(comparing));
-        std::printf("round %d: estimate %.2f s, figure %.2f s\n", round + 1, estimates.back(),
-                    figures.back());
+        without.push_back(seconds(plain));
+        with.push_back(seconds(figured));
+        std::printf("round %d: without the figure %.2f s, with it %.2f s\n", round + 1,
+                    without.back(), with.back());
     }
-    const double estimate = median(estimates);
-    const double figure = median(figures);
-    std::printf("median: estimate %.2f s, figure %.2f s, ratio %.3f\n", estimate, figure,
-                (estimate + figure) / estimate);
+    const double plainMedian = median(without);
+    const double figuredMedian = median(with);
+    std::printf("median: without %.2f s, with %.2f s, ratio %.3f\n", plainMedian, figuredMedian,
+                figuredMedian / plainMedian);
     return 0;
 }

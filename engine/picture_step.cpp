@@ -135,12 +135,15 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         // The comparison decodes both pictures, less than the compression took: the same share
         // covers it.
         const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
+        Plane source;
         {
             InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
                                             settings.output.stripMetadata);
             result.size = makeOutput(item, workingCopy, scratch.path(), settings);
+            // Taken from the source decoded for compressing, which is not decoded again.
+            source = workingCopy.sourceLuma();
         }
-        result.similarity = lumaSimilarity(item.sourcePath, scratch.path());
+        result.similarity = structuralSimilarity(source, lumaOfPicture(scratch.path()));
     } catch (const std::exception& error) {
         result.error = failureText(error);
     }

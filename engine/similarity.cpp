@@ -183,16 +183,18 @@ Plane yccPlane(Magick::Image& image, YccChannel channel)
     return plane;
 }
 
+Plane lumaOfPicture(const std::string& path)
+{
+    Magick::Image image;
+    readPictureFile(image, path);
+    prepareForComparison(image);
+    return yccPlane(image, YccChannel::Luma);
+}
+
 double lumaSimilarity(const std::string& sourcePath, const std::string& resultPath)
 {
     // One picture decoded at a time: only the two planes are held together.
-    auto lumaOf = [](const std::string& path) {
-        Magick::Image image;
-        readPictureFile(image, path);
-        prepareForComparison(image);
-        return yccPlane(image, YccChannel::Luma);
-    };
-    const Plane source = lumaOf(sourcePath);
-    const Plane result = lumaOf(resultPath);
+    const Plane source = lumaOfPicture(sourcePath);
+    const Plane result = lumaOfPicture(resultPath);
     return structuralSimilarity(source, result);
 }

@@ -37,6 +37,10 @@ void prepareForComparison(Magick::Image& image);
 /// One channel of a picture prepared with prepareForComparison().
 Plane yccPlane(Magick::Image& image, YccChannel channel);
 
+/// The luma plane of a picture file, read as the program reads pictures and prepared with
+/// prepareForComparison().
+Plane lumaOfPicture(const std::string& path);
+
 /// The luma SSIM between two picture files, read as the program reads pictures. Throws with the
 /// reason when either cannot be read or their sizes differ.
 double lumaSimilarity(const std::string& sourcePath, const std::string& resultPath);
