@@ -9,17 +9,12 @@
 // Prints one line: visible_ms=... all_ms=... rows=N wanted=K level=L
 
 #include "collection/picture_collection.h"
-#include "core/app_folders.h"
 #include "core/huge_pages.h"
-#include "engine/image_ops.h"
+#include "tests/support/named_widget.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
-#include "ui/skin_style.h"
-#include "ui/user_prompts.h"
-
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,48 +37,28 @@ namespace {
 const QString loadingText = QStringLiteral("加载中...");
 const QString estimatingText = QStringLiteral("计算中...");
 
-// Answers the window's questions without a person: the folder chooser returns the folder to add.
-class BenchPrompts final : public UserPrompts
-{
-public:
-    explicit BenchPrompts(QString folder) : m_folder(std::move(folder)) {}
-
-    int tip(QWidget*, const TipTexts& texts) override
-    {
-        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
-        return TipOk;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
-    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
-
-private:
-    QString m_folder;
-};
-
-class EstimatePassRun
+class EstimatePassRun final : public WindowBenchRun
 {
 public:
     EstimatePassRun(CMainDlg& window, int expected, int level)
         : m_window(window), m_expected(expected), m_level(level),
-          m_probe(window.pageUi().lv_test1, window.pageUi().tv_thumb,
-                  [](const std::vector<int>&) {})
+          m_probe(namedWidget<QListView>(window, "lv_test1"),
+                  namedWidget<QListView>(window, "tv_thumb"), [](const std::vector<int>&) {})
     {
         m_poll.setInterval(5);
         QObject::connect(&m_poll, &QTimer::timeout, [this] { poll(); });
     }
 
-    void start()
+    void start() override
     {
         m_poll.start();
-        QTimer::singleShot(0, [this] { m_window.mainUi().btn_addFolder->click(); });
+        QTimer::singleShot(
+            0, [this] { namedWidget<QPushButton>(m_window, "btn_addFolder")->click(); });
     }
 
-    bool done() const { return m_finished; }
+    bool done() const override { return m_finished; }
 
-    void print() const
+    void print() const override
     {
         std::printf("visible_ms=%.1f all_ms=%.1f rows=%d wanted=%zu level=%d\n", m_visibleNs / 1e6,
                     m_allNs / 1e6, m_expected, m_wanted.size(), m_level);
@@ -93,7 +68,7 @@ public:
 private:
     QString cell(int row, int column) const
     {
-        const QAbstractItemModel* model = m_window.pageUi().lv_test1->model();
+        const QAbstractItemModel* model = namedWidget<QListView>(m_window, "lv_test1")->model();
         return model->index(row, 0).data(PictureListModel::CellTextRole + column).toString();
     }
 
@@ -108,8 +83,8 @@ private:
 
     std::vector<int> allRows() const
     {
-        std::vector<int> rows(
-            static_cast<std::size_t>(m_window.pageUi().lv_test1->model()->rowCount()));
+        std::vector<int> rows(static_cast<std::size_t>(
+            namedWidget<QListView>(m_window, "lv_test1")->model()->rowCount()));
         for (std::size_t i = 0; i < rows.size(); ++i)
             rows[i] = static_cast<int>(i);
         return rows;
@@ -126,7 +101,7 @@ private:
                 !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText) ||
                 m_window.collection().estimator().isWorking())
                 return;
-            QListView* list = m_window.pageUi().lv_test1;
+            QListView* list = namedWidget<QListView>(m_window, "lv_test1");
             if (!m_selected) {
                 // A person picks a picture half-way down the list first, as with the keyboard: the
                 // view scrolls to it and the window tells the collection.
@@ -137,7 +112,7 @@ private:
             m_wanted = m_probe.rows();
             m_moved = true;
             m_clock.start();
-            m_window.pageUi().sb_quarlity->setValue(m_level);
+            namedWidget<QSlider>(m_window, "sb_quarlity")->setValue(m_level);
             return;
         }
         const qint64 now = m_clock.nsecsElapsed();
@@ -165,20 +140,6 @@ private:
     qint64 m_visibleNs = -1;
     qint64 m_allNs = -1;
 };
-
-// The run gets a profile of its own, so its scratch files go away with it.
-void isolateProfile(const QTemporaryDir& root)
-{
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = root.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
-    qputenv("HOME", QFile::encodeName(root.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 int usage()
 {
@@ -212,29 +173,10 @@ int main(int argc, char** argv)
     const QString absolute = QDir(QString::fromStdString(folder)).absolutePath();
     const int expected = static_cast<int>(QDir(absolute).entryList(QDir::Files).size());
 
-    QTemporaryDir profile;
-    isolateProfile(profile);
-    QApplication app(argc, argv);
-    installUiStyle(app);
-    initImageLibrary();
-    EnsureAppFolders();
-
-    int status = EXIT_SUCCESS;
-    {
-        CMainDlg window(std::make_unique<BenchPrompts>(absolute));
-        window.OnInit();
-        window.resize(1020, 670);
-        window.show();
-        EstimatePassRun run(window, expected, level);
-        run.start();
-        QTimer::singleShot(timeoutSeconds * 1000, [] { QApplication::quit(); });
-        QApplication::exec();
-        run.print();
-        if (!run.done()) {
-            std::fprintf(stderr, "brv_bench_estimate_pass: the pass did not end within %d s\n",
-                         timeoutSeconds);
-            status = EXIT_FAILURE;
-        }
-    }
-    return status;
+    return runInMainWindow(
+        argc, argv, absolute, timeoutSeconds,
+        [&](CMainDlg& window) {
+            return std::make_unique<EstimatePassRun>(window, expected, level);
+        },
+        "brv_bench_estimate_pass: the pass did not end within the time");
 }

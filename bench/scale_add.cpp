@@ -7,16 +7,11 @@
 //   brv_bench_scale_add --rows-only DIR    stops once every row exists (for profiling the add)
 
 #include "collection/picture_collection.h"
-#include "core/app_folders.h"
 #include "core/huge_pages.h"
-#include "engine/image_ops.h"
+#include "tests/support/named_widget.h"
 #include "ui/main_dlg.h"
 #include "ui/picture_list_model.h"
-#include "ui/skin_style.h"
-#include "ui/user_prompts.h"
-
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
+#include "window_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -78,27 +73,6 @@ int makePictures(const std::string& folder, int count)
     return EXIT_SUCCESS;
 }
 
-// Answers the window's questions without a person: the folder chooser returns the folder to add.
-class BenchPrompts final : public UserPrompts
-{
-public:
-    explicit BenchPrompts(QString folder) : m_folder(std::move(folder)) {}
-
-    int tip(QWidget*, const TipTexts& texts) override
-    {
-        std::fprintf(stderr, "prompt: %s %s\n", qPrintable(texts.message), qPrintable(texts.note1));
-        return TipOk;
-    }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
-    QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
-    int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
-
-private:
-    QString m_folder;
-};
-
 qint64 threadCpuNs()
 {
     timespec now{};
@@ -114,7 +88,7 @@ double peakResidentMiB()
 }
 
 // Follows one add from the click until every row shows its pixel size.
-class ScaleAddRun
+class ScaleAddRun final : public WindowBenchRun
 {
 public:
     ScaleAddRun(CMainDlg& window, int expected, bool rowsOnly)
@@ -125,7 +99,7 @@ public:
         QObject::connect(&m_heartbeat, &QTimer::timeout, [this] { tick(); });
     }
 
-    void start()
+    void start() override
     {
         m_clock.start();
         m_lastTick = 0;
@@ -133,14 +107,14 @@ public:
         m_heartbeat.start();
         // Through the button, as a person adds a folder; it returns when the add is done.
         QTimer::singleShot(0, [this] {
-            m_window.mainUi().btn_addFolder->click();
+            namedWidget<QPushButton>(m_window, "btn_addFolder")->click();
             tick();
         });
     }
 
-    bool done() const { return m_finished; }
+    bool done() const override { return m_finished; }
 
-    void print() const
+    void print() const override
     {
         std::printf("rows_ms=%.1f loaded_ms=%.1f max_stall_ms=%.1f max_stall_end_ms=%.1f "
                     "max_stall_cpu_ms=%.1f "
@@ -164,7 +138,7 @@ private:
         m_maxGapCpuNs = std::max(m_maxGapCpuNs, cpu - m_lastTickCpu);
         m_lastTick = now;
         m_lastTickCpu = cpu;
-        const QAbstractItemModel* model = m_window.pageUi().lv_test1->model();
+        const QAbstractItemModel* model = namedWidget<QListView>(m_window, "lv_test1")->model();
         if (m_rowsNs < 0 && model->rowCount() >= m_expected) {
             m_rowsNs = now;
         }
@@ -194,9 +168,9 @@ private:
     {
         m_finished = true;
         m_peakMiB = peakResidentMiB();
-        m_rows = m_window.pageUi().lv_test1->model()->rowCount();
+        m_rows = namedWidget<QListView>(m_window, "lv_test1")->model()->rowCount();
         m_pictures = m_window.collection().pictures().count();
-        m_label = m_window.pageUi().text_imgNum->text();
+        m_label = namedWidget<QLabel>(m_window, "text_imgNum")->text();
         m_heartbeat.stop();
         QApplication::quit();
     }
@@ -220,20 +194,6 @@ private:
     int m_loadedRows = 0;
     double m_peakMiB = 0;
 };
-
-// The run gets a profile of its own, so its scratch files go away with it.
-void isolateProfile(const QTemporaryDir& root)
-{
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString path = root.filePath(QString::fromLatin1(name).toLower());
-        QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
-        qputenv(name, QFile::encodeName(path));
-    }
-    qputenv("HOME", QFile::encodeName(root.path()));
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 int usage()
 {
@@ -273,29 +233,8 @@ int main(int argc, char** argv)
     const QString absolute = QDir(QString::fromStdString(folder)).absolutePath();
     const int expected = static_cast<int>(QDir(absolute).entryList(QDir::Files).size());
 
-    QTemporaryDir profile;
-    isolateProfile(profile);
-    QApplication app(argc, argv);
-    installUiStyle(app);
-    initImageLibrary();
-    EnsureAppFolders();
-
-    int status = EXIT_SUCCESS;
-    {
-        CMainDlg window(std::make_unique<BenchPrompts>(absolute));
-        window.OnInit();
-        window.resize(1020, 670);
-        window.show();
-        ScaleAddRun run(window, expected, rowsOnly);
-        run.start();
-        QTimer::singleShot(timeoutSeconds * 1000, [] { QApplication::quit(); });
-        QApplication::exec();
-        run.print();
-        if (!run.done()) {
-            std::fprintf(stderr, "brv_bench_scale_add: not every picture was loaded within %d s\n",
-                         timeoutSeconds);
-            status = EXIT_FAILURE;
-        }
-    }
-    return status;
+    return runInMainWindow(
+        argc, argv, absolute, timeoutSeconds,
+        [&](CMainDlg& window) { return std::make_unique<ScaleAddRun>(window, expected, rowsOnly); },
+        "brv_bench_scale_add: not every picture was loaded within the time");
 }

@@ -73,8 +73,6 @@ public:
     void rememberAddedFrom(const QString& folder);
 
     UserPrompts& prompts() { return *m_prompts; }
-    Ui::MainWnd& mainUi() { return *m_ui; }
-    Ui::PageFormat& pageUi() { return *m_page; }
     LoadingDlg* loadingDlg() const { return m_loading; }
     MainMenus* menus() const { return m_menus; }
 

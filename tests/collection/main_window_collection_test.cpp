@@ -2,6 +2,7 @@
 // and closing while work runs.
 
 #include "scripted_prompts.h"
+#include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 
 #include "collection/picture_collection.h"
@@ -13,10 +14,10 @@
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
 
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
-
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -44,14 +45,14 @@ private:
     std::unique_ptr<CMainDlg> m_window;
     ScriptedPrompts* m_prompts = nullptr;
 
-    Ui::PageFormat& page() { return m_window->pageUi(); }
+    template <class T> T* widget(const char* name) { return namedWidget<T>(*m_window, name); }
     PictureCollection& collection() { return m_window->collection(); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
 
     QString cell(int row, int column)
     {
-        return page()
-            .lv_test1->model()
+        return widget<QListView>("lv_test1")
+            ->model()
             ->index(row, 0)
             .data(PictureListModel::CellTextRole + column)
             .toString();
@@ -62,7 +63,7 @@ private:
     int estimatesShown()
     {
         int shown = 0;
-        for (int row = 0; row < page().lv_test1->model()->rowCount(); ++row)
+        for (int row = 0; row < widget<QListView>("lv_test1")->model()->rowCount(); ++row)
             shown +=
                 cell(row, PictureListModel::EstimatedSizeColumn) != QStringLiteral("计算中...");
         return shown;
@@ -70,7 +71,7 @@ private:
 
     void clickRemoveCell(int row)
     {
-        QListView* list = page().lv_test1;
+        QListView* list = widget<QListView>("lv_test1");
         const QRect rowRect = list->visualRect(list->model()->index(row, 0));
         const QPoint at = PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn,
                                                         list->fontMetrics())
@@ -113,41 +114,41 @@ private slots:
         makePicture(path("small.png"), 40, 30);
         makePicture(path("scan.bmp"), 300, 200);
         m_prompts->fileAnswers = {{path("big.jpg"), path("small.png"), path("scan.bmp")}};
-        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
 
-        QCOMPARE(m_window->mainUi().tab_main->currentIndex(), 1);
-        QCOMPARE(page().lv_test1->model()->rowCount(), 3);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
+        QCOMPARE(widget<QListView>("lv_test1")->model()->rowCount(), 3);
         QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
-        QCOMPARE(page().tv_thumb->model()->rowCount(), 3);
+        QCOMPARE(widget<QListView>("tv_thumb")->model()->rowCount(), 3);
         // Several pictures load at once, so the rows may fill in any order.
         QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn),
                                   QStringLiteral("300*200"), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn),
                                   QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
-        QVERIFY(page().text_imgNum->text().startsWith(QStringLiteral("共 3 张")));
-        QTRY_VERIFY(page().img_preview->isVisible());
-        QVERIFY(!page().text_pre_loading->isVisible());
+        QVERIFY(widget<QLabel>("text_imgNum")->text().startsWith(QStringLiteral("共 3 张")));
+        QTRY_VERIFY(widget<QLabel>("img_preview")->isVisible());
+        QVERIFY(!widget<QLabel>("text_pre_loading")->isVisible());
         QVERIFY(m_prompts->tips.empty());
 
         // A duplicate selects its row instead of being added.
         m_prompts->fileAnswers = {{path("big.jpg")}};
-        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
-        QCOMPARE(page().lv_test1->model()->rowCount(), 3);
-        QCOMPARE(page().lv_test1->currentIndex().row(), 0);
+        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
+        QCOMPARE(widget<QListView>("lv_test1")->model()->rowCount(), 3);
+        QCOMPARE(widget<QListView>("lv_test1")->currentIndex().row(), 0);
 
         QTRY_VERIFY(idle());
         for (int remaining = 3; remaining > 0; --remaining) {
             clickRemoveCell(remaining - 1);
-            QTRY_COMPARE(page().lv_test1->model()->rowCount(), remaining - 1);
+            QTRY_COMPARE(widget<QListView>("lv_test1")->model()->rowCount(), remaining - 1);
             QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除这张图片?"));
         }
-        QCOMPARE(page().text_imgNum->text(), QStringLiteral("共 0 张"));
-        QCOMPARE(page().tv_thumb->model()->rowCount(), 0);
-        QCOMPARE(m_window->mainUi().tab_main->currentIndex(), 0);
+        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
+        QCOMPARE(widget<QListView>("tv_thumb")->model()->rowCount(), 0);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 0);
         // The pictures page is hidden now; the pane is left in its empty state.
-        QVERIFY(!page().text_pre_loading->isHidden());
-        QVERIFY(page().img_preview->isHidden());
+        QVERIFY(!widget<QLabel>("text_pre_loading")->isHidden());
+        QVERIFY(widget<QLabel>("img_preview")->isHidden());
     }
 
     // The rows a person looks at: the selected one, then those on show in the view in front,
@@ -160,12 +161,12 @@ private slots:
             makePicture(files.back(), 32, 24);
         }
         m_prompts->fileAnswers = {files};
-        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
         // Each load and estimate selects its row; the selection checked below must hold still.
         QTRY_VERIFY_WITH_TIMEOUT(idle() && !collection().estimator().isWorking(), 60000);
 
         std::vector<std::vector<int>> told;
-        RowsOnShow probe(page().lv_test1, page().tv_thumb,
+        RowsOnShow probe(widget<QListView>("lv_test1"), widget<QListView>("tv_thumb"),
                          [&](const std::vector<int>& rows) { told.push_back(rows); });
         auto checkOnShow = [&](QAbstractItemView* view, const std::vector<int>& rows) {
             QVERIFY(rows.size() > 2);
@@ -186,18 +187,18 @@ private slots:
                              .intersects(view->viewport()->rect()));
         };
 
-        page().lv_test1->scrollToTop();
-        page().lv_test1->scrollToBottom();
+        widget<QListView>("lv_test1")->scrollToTop();
+        widget<QListView>("lv_test1")->scrollToBottom();
         QTRY_VERIFY(!told.empty());
-        checkOnShow(page().lv_test1, told.back());
+        checkOnShow(widget<QListView>("lv_test1"), told.back());
         QCOMPARE(told.back().back(), 39);
         QVERIFY(told.back()[1] > 0);
 
         told.clear();
-        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
-        QTRY_VERIFY(page().tv_thumb->isVisible());
+        QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
+        QTRY_VERIFY(widget<QListView>("tv_thumb")->isVisible());
         QTRY_VERIFY(!told.empty());
-        checkOnShow(page().tv_thumb, told.back());
+        checkOnShow(widget<QListView>("tv_thumb"), told.back());
     }
 
     void addingAListedPictureScrollsToItsRow()
@@ -206,14 +207,14 @@ private slots:
             makePicture(path(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), 8, 8);
         QVERIFY(m_window->addFolder(m_folder->path()));
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
-        QListView* list = page().lv_test1;
+        QListView* list = widget<QListView>("lv_test1");
         list->scrollToBottom();
         const int first = 0;
         const QModelIndex firstRow = list->model()->index(first, 0);
         QVERIFY(!list->viewport()->rect().intersects(list->visualRect(firstRow)));
 
         m_prompts->fileAnswers = {{collection().pictures().itemAt(first).sourcePath.c_str()}};
-        QTest::mouseClick(m_window->mainUi().btn_addFile, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
         QCOMPARE(list->model()->rowCount(), 30);
         QCOMPARE(list->currentIndex().row(), first);
         QVERIFY(list->viewport()->rect().contains(list->visualRect(firstRow)));

@@ -4,6 +4,7 @@
 
 #include "painted_texts.h"
 #include "scripted_prompts.h"
+#include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 
 #include "collection/picture_collection.h"
@@ -14,12 +15,13 @@
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
 
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
-
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 
 #include <Magick++.h>
@@ -84,8 +86,8 @@ private:
     const QString longLatinName = QStringLiteral(
         "IMG_20240612_181455_HDR_panorama_of_the_old_harbour_from_the_lighthouse_edit.jpg");
 
-    Ui::PageFormat& page() { return m_window->pageUi(); }
-    QListView* list() { return page().lv_test1; }
+    template <class T> T* widget(const char* name) { return namedWidget<T>(*m_window, name); }
+    QListView* list() { return widget<QListView>("lv_test1"); }
     PictureListModel* listModel() { return qobject_cast<PictureListModel*>(list()->model()); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
 
@@ -285,11 +287,11 @@ private slots:
         const QRect rowRect = list()->visualRect(list()->model()->index(0, 0));
         const QFontMetrics metrics = list()->fontMetrics();
         const QList<std::pair<QWidget*, int>> titles = {
-            {page().header_name, PictureListModel::NameColumn},
-            {page().header_size, PictureListModel::PixelSizeColumn},
-            {page().header_orig, PictureListModel::OriginalSizeColumn},
-            {page().header_zip, PictureListModel::EstimatedSizeColumn},
-            {page().header_op, PictureListModel::RemoveColumn}};
+            {widget<QLabel>("header_name"), PictureListModel::NameColumn},
+            {widget<QLabel>("header_size"), PictureListModel::PixelSizeColumn},
+            {widget<QLabel>("header_orig"), PictureListModel::OriginalSizeColumn},
+            {widget<QLabel>("header_zip"), PictureListModel::EstimatedSizeColumn},
+            {widget<QLabel>("header_op"), PictureListModel::RemoveColumn}};
         for (const auto& [title, column] : titles) {
             const QRect box = PictureListDelegate::cellRect(rowRect, column, metrics);
             const QPoint cellLeft = list()->viewport()->mapToGlobal(box.topLeft());
@@ -301,9 +303,9 @@ private slots:
 
     void eachTileCaptionIsPaintedOnce()
     {
-        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
-        QCOMPARE(page().tab_image->currentIndex(), 0);
-        QAbstractItemView* tiles = page().tv_thumb;
+        QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
+        QCOMPARE(widget<QStackedWidget>("tab_image")->currentIndex(), 0);
+        QAbstractItemView* tiles = widget<QListView>("tv_thumb");
         const QList<PaintedText> painted = paintedTexts(tiles->viewport());
         int unreadableTiles = 0;
         for (int row = 0; row < tiles->model()->rowCount(); ++row) {
@@ -319,7 +321,7 @@ private slots:
             QVERIFY(tile.contains(textsIn(painted, tile).back().rect.toRect()));
         }
         QCOMPARE(unreadableTiles, 2);
-        QTest::mouseClick(page().btn_tab_change, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
     }
 
     // Last: the run replaces every estimate.
@@ -329,12 +331,12 @@ private slots:
         const QString vanished = scratch.filePath("out");
         QVERIFY(QDir().mkpath(vanished));
         m_prompts->folderAnswers = {vanished};
-        QTest::mouseClick(m_window->mainUi().custom_folder, Qt::LeftButton);
-        QTest::mouseClick(m_window->mainUi().btn_selectFolder, Qt::LeftButton);
+        QTest::mouseClick(widget<QRadioButton>("custom_folder"), Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_selectFolder"), Qt::LeftButton);
         QCOMPARE(m_window->outputFolder(), vanished);
         QVERIFY(QDir(vanished).removeRecursively());
 
-        QTest::mouseClick(m_window->mainUi().btn_start, Qt::LeftButton);
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_prompts->tips.size(), size_t(1), loadTimeout);
         QVERIFY(!m_window->isRunning());
         const TipTexts& shown = m_prompts->tips.front();

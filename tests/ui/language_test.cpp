@@ -2,6 +2,7 @@
 // English texts fit their controls at the default window size.
 
 #include "scripted_prompts.h"
+#include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 
 #include "display_language.h"
@@ -12,14 +13,12 @@
 
 #include "core/settings.h"
 
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
-
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QStackedWidget>
 
 #include <memory>
 
@@ -86,15 +85,16 @@ private slots:
 
         QCOMPARE(window.windowTitle(), title);
         QCOMPARE(window.findChild<QLabel*>("title_text")->text(), title);
-        Ui::MainWnd& ui = window.mainUi();
-        const QList<QAbstractButton*> shown = {ui.btn_addFile, ui.btn_addFolder, ui.btn_empty,
-                                               ui.btn_start, ui.btn_conslution};
+        QList<QAbstractButton*> shown;
+        for (const char* name :
+             {"btn_addFile", "btn_addFolder", "btn_empty", "btn_start", "btn_conslution"})
+            shown.append(namedWidget<QAbstractButton>(window, name));
         for (int i = 0; i < shown.size(); ++i)
             QCOMPARE(shown[i]->text(), buttons[i]);
         QCOMPARE(window.menus()->mainMenu()->actions().front()->text(), firstMenuItem);
 
         prompts.fileAnswers = {{QStringLiteral("/nowhere/notes.txt")}};
-        QTest::mouseClick(ui.btn_addFile, Qt::LeftButton);
+        QTest::mouseClick(shown.front(), Qt::LeftButton);
         QTRY_COMPARE(prompts.tips.size(), std::size_t(1));
         const TipTexts& tip = prompts.tips.front();
         QCOMPARE((QStringList{tip.message, tip.okText, tip.cancelText, tip.title}), prompt);
@@ -176,7 +176,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         for (int page = 0; page < 2; ++page) {
-            window.mainUi().tab_main->setCurrentIndex(page);
+            namedWidget<QStackedWidget>(window, "tab_main")->setCurrentIndex(page);
             QCoreApplication::processEvents();
             for (const QWidget* widget : window.findChildren<QWidget*>()) {
                 if (!widget->isVisible())

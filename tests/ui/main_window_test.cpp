@@ -2,6 +2,7 @@
 // notifications, menus and the close procedure.
 
 #include "scripted_prompts.h"
+#include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 #include "updater_beside.h"
 
@@ -16,21 +17,24 @@
 #include "resources/string_table.h"
 #include "ui/display_language.h"
 
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSlider>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QWidget>
 
 #include <memory>
 
@@ -46,9 +50,7 @@ private:
     /// Where the stand-in updater records the arguments it was started with.
     QString updaterRecord() const { return m_records.filePath("updater-arguments"); }
 
-    Ui::MainWnd& ui() { return m_window->mainUi(); }
-    Ui::PageFormat& page() { return m_window->pageUi(); }
-
+    template <class T> T* widget(const char* name) { return namedWidget<T>(*m_window, name); }
     void click(QWidget* control)
     {
         QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
@@ -98,26 +100,26 @@ private slots:
     void opensInItsFirstState()
     {
         QCOMPARE(m_window->windowTitle(), QString::fromStdString(uiString("title")));
-        QCOMPARE(ui().title_text->text(), QStringLiteral("Brivel图片压缩软件 v5.6.6"));
+        QCOMPARE(widget<QLabel>("title_text")->text(), QStringLiteral("Brivel图片压缩软件 v5.6.6"));
         QCOMPARE(m_window->size(), QSize(1020, 670));
         QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(CMainDlg::instance() == m_window.get());
-        QVERIFY(!ui().btn_restore->isVisible());
-        QVERIFY(ui().btn_max->isVisible());
-        QVERIFY(ui().original_folder->isChecked());
-        QVERIFY(!ui().custom_folder->isChecked());
-        QVERIFY(!ui().edit_outpath->isEnabled());
-        QVERIFY(!ui().btn_selectFolder->isEnabled());
-        QVERIFY(!ui().win_selectFolder->isEnabled());
-        QCOMPARE(ui().tab_main->currentIndex(), 0);
-        QCOMPARE(page().tab_image->currentIndex(), 1);
-        QCOMPARE(page().btn_tab_change->property("skin").toString(),
+        QVERIFY(!widget<QPushButton>("btn_restore")->isVisible());
+        QVERIFY(widget<QPushButton>("btn_max")->isVisible());
+        QVERIFY(widget<QRadioButton>("original_folder")->isChecked());
+        QVERIFY(!widget<QRadioButton>("custom_folder")->isChecked());
+        QVERIFY(!widget<QLineEdit>("edit_outpath")->isEnabled());
+        QVERIFY(!widget<QPushButton>("btn_selectFolder")->isEnabled());
+        QVERIFY(!widget<QPushButton>("win_selectFolder")->isEnabled());
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 0);
+        QCOMPARE(widget<QStackedWidget>("tab_image")->currentIndex(), 1);
+        QCOMPARE(widget<QPushButton>("btn_tab_change")->property("skin").toString(),
                  QStringLiteral("_skin.btn.thumbnail"));
-        QCOMPARE(page().sb_quarlity->value(), 5);
-        QCOMPARE(page().sb_quarlity->minimum(), 0);
-        QCOMPARE(page().sb_quarlity->maximum(), 100);
+        QCOMPARE(widget<QSlider>("sb_quarlity")->value(), 5);
+        QCOMPARE(widget<QSlider>("sb_quarlity")->minimum(), 0);
+        QCOMPARE(widget<QSlider>("sb_quarlity")->maximum(), 100);
         QCOMPARE(m_window->levelText(), QStringLiteral("5"));
-        QCOMPARE(page().text_imgNum->text(), QStringLiteral("共 0 张"));
+        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
         QVERIFY(!overlay()->isVisible());
         QVERIFY(!m_window->loadingDlg()->isVisible());
         QVERIFY(!m_window->isRunning().load());
@@ -125,21 +127,21 @@ private slots:
 
     void maximiseAndRestoreSwapTheirButtons()
     {
-        click(ui().btn_max);
+        click(widget<QPushButton>("btn_max"));
         QTRY_VERIFY(m_window->isMaximized());
-        QVERIFY(ui().btn_restore->isVisible());
-        QVERIFY(!ui().btn_max->isVisible());
+        QVERIFY(widget<QPushButton>("btn_restore")->isVisible());
+        QVERIFY(!widget<QPushButton>("btn_max")->isVisible());
 
-        click(ui().btn_restore);
+        click(widget<QPushButton>("btn_restore"));
         QTRY_VERIFY(!m_window->isMaximized());
-        QVERIFY(!ui().btn_restore->isVisible());
-        QVERIFY(ui().btn_max->isVisible());
+        QVERIFY(!widget<QPushButton>("btn_restore")->isVisible());
+        QVERIFY(widget<QPushButton>("btn_max")->isVisible());
 
-        click(ui().btn_min);
+        click(widget<QPushButton>("btn_min"));
         QTRY_VERIFY(m_window->isMinimized());
         // Minimising is neither maximised nor restored: the buttons stay as they were.
-        QVERIFY(!ui().btn_restore->isVisibleTo(m_window.get()));
-        QVERIFY(ui().btn_max->isVisibleTo(m_window.get()));
+        QVERIFY(!widget<QPushButton>("btn_restore")->isVisibleTo(m_window.get()));
+        QVERIFY(widget<QPushButton>("btn_max")->isVisibleTo(m_window.get()));
     }
 
     void viewSwitchAlternates()
@@ -148,61 +150,61 @@ private slots:
                                                          {1, QStringLiteral("_skin.btn.thumbnail")},
                                                          {0, QStringLiteral("_skin.btn.list")}};
         for (const auto& [pageIndex, skin] : expected) {
-            click(page().btn_tab_change);
-            QCOMPARE(page().tab_image->currentIndex(), pageIndex);
-            QCOMPARE(page().btn_tab_change->property("skin").toString(), skin);
+            click(widget<QPushButton>("btn_tab_change"));
+            QCOMPARE(widget<QStackedWidget>("tab_image")->currentIndex(), pageIndex);
+            QCOMPARE(widget<QPushButton>("btn_tab_change")->property("skin").toString(), skin);
         }
     }
 
     void customOutputStartsAtTheDefaultFolderEachTime()
     {
         const QString home = QDir::homePath();
-        click(ui().custom_folder);
+        click(widget<QRadioButton>("custom_folder"));
         QVERIFY(m_window->isCustomFolder());
         QCOMPARE(m_window->outputFolder(), home);
-        QCOMPARE(ui().edit_outpath->text(), home);
-        QVERIFY(ui().edit_outpath->isEnabled());
-        QVERIFY(ui().btn_selectFolder->isEnabled());
-        QVERIFY(ui().win_selectFolder->isEnabled());
-        QCOMPARE(ui().win_selectFolder->property("cls").toString(),
+        QCOMPARE(widget<QLineEdit>("edit_outpath")->text(), home);
+        QVERIFY(widget<QLineEdit>("edit_outpath")->isEnabled());
+        QVERIFY(widget<QPushButton>("btn_selectFolder")->isEnabled());
+        QVERIFY(widget<QPushButton>("win_selectFolder")->isEnabled());
+        QCOMPARE(widget<QPushButton>("win_selectFolder")->property("cls").toString(),
                  QStringLiteral("cls_custom_folder_on"));
 
         m_prompts->folderAnswers = {QStringLiteral("/srv/picked")};
-        click(ui().btn_selectFolder);
+        click(widget<QPushButton>("btn_selectFolder"));
         QCOMPARE(m_prompts->folderTitles, QStringList{QStringLiteral("请选择输出目录")});
         QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/picked"));
-        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/srv/picked"));
+        QCOMPARE(widget<QLineEdit>("edit_outpath")->text(), QStringLiteral("/srv/picked"));
 
-        click(ui().original_folder);
+        click(widget<QRadioButton>("original_folder"));
         QVERIFY(!m_window->isCustomFolder());
-        QVERIFY(!ui().edit_outpath->isEnabled());
-        QVERIFY(!ui().btn_selectFolder->isEnabled());
-        QVERIFY(!ui().win_selectFolder->isEnabled());
-        QCOMPARE(ui().win_selectFolder->property("cls").toString(),
+        QVERIFY(!widget<QLineEdit>("edit_outpath")->isEnabled());
+        QVERIFY(!widget<QPushButton>("btn_selectFolder")->isEnabled());
+        QVERIFY(!widget<QPushButton>("win_selectFolder")->isEnabled());
+        QCOMPARE(widget<QPushButton>("win_selectFolder")->property("cls").toString(),
                  QStringLiteral("cls_custom_folder_off"));
 
         // Switching custom output on again forgets the folder picked before.
-        click(ui().custom_folder);
+        click(widget<QRadioButton>("custom_folder"));
         QCOMPARE(m_window->outputFolder(), home);
-        QCOMPARE(ui().edit_outpath->text(), home);
+        QCOMPARE(widget<QLineEdit>("edit_outpath")->text(), home);
     }
 
     void chooserCancelKeepsTheFolderChosenBefore()
     {
-        click(ui().custom_folder);
+        click(widget<QRadioButton>("custom_folder"));
         m_prompts->folderAnswers = {QStringLiteral("/srv/first")};
-        click(ui().win_selectFolder);
+        click(widget<QPushButton>("win_selectFolder"));
         QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/first"));
 
         m_prompts->folderAnswers = {QString()};
-        click(ui().win_selectFolder);
+        click(widget<QPushButton>("win_selectFolder"));
         QCOMPARE(m_prompts->folderTitles.size(), 2);
         // The chooser opens where the output goes now, and a cancel keeps it there.
         QCOMPARE(m_prompts->startFolders,
                  (QStringList{QDir::homePath(), QStringLiteral("/srv/first")}));
         QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/first"));
-        QCOMPARE(ui().edit_outpath->text(), QStringLiteral("/srv/first"));
-        QVERIFY(ui().custom_folder->isChecked());
+        QCOMPARE(widget<QLineEdit>("edit_outpath")->text(), QStringLiteral("/srv/first"));
+        QVERIFY(widget<QRadioButton>("custom_folder")->isChecked());
     }
 
     void defaultFolderIsThePicturesFolderWhenItExists()
@@ -210,18 +212,18 @@ private slots:
         const QString pictures = QDir::homePath() + "/Pictures";
         QVERIFY(QDir().mkpath(pictures));
         QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
-        click(ui().custom_folder);
+        click(widget<QRadioButton>("custom_folder"));
         QCOMPARE(m_window->outputFolder(), pictures);
     }
 
     void outputPathCannotBeTyped()
     {
-        click(ui().custom_folder);
-        QVERIFY(ui().edit_outpath->isReadOnly());
-        ui().edit_outpath->setFocus();
-        ui().edit_outpath->selectAll();
-        QTest::keyClicks(ui().edit_outpath, QStringLiteral("/typed/elsewhere"));
-        QCOMPARE(ui().edit_outpath->text(), QDir::homePath());
+        click(widget<QRadioButton>("custom_folder"));
+        QVERIFY(widget<QLineEdit>("edit_outpath")->isReadOnly());
+        widget<QLineEdit>("edit_outpath")->setFocus();
+        widget<QLineEdit>("edit_outpath")->selectAll();
+        QTest::keyClicks(widget<QLineEdit>("edit_outpath"), QStringLiteral("/typed/elsewhere"));
+        QCOMPARE(widget<QLineEdit>("edit_outpath")->text(), QDir::homePath());
         QCOMPARE(m_window->outputFolder(), QDir::homePath());
     }
 
@@ -236,7 +238,7 @@ private slots:
     void sliderShowsTheLevel()
     {
         QFETCH(int, level);
-        page().sb_quarlity->setValue(level);
+        widget<QSlider>("sb_quarlity")->setValue(level);
         QCOMPARE(m_window->levelText(), QString::number(level));
     }
 
@@ -282,9 +284,10 @@ private slots:
         m_window->ShowLoading(-2, -2);
         QVERIFY(overlay()->isVisible());
         QCOMPARE(overlay()->geometry(), m_window->rect());
-        QVERIFY(overlay()->geometry().contains(ui().caption->geometry()));
+        QVERIFY(overlay()->geometry().contains(widget<QWidget>("caption")->geometry()));
         // The overlay is above every control, the progress display above the overlay.
-        QCOMPARE(m_window->childAt(ui().btn_close->mapTo(m_window.get(), QPoint(5, 5))),
+        QCOMPARE(m_window->childAt(
+                     widget<QPushButton>("btn_close")->mapTo(m_window.get(), QPoint(5, 5))),
                  m_window->loadingDlg());
 
         m_window->resize(1200, 800);
@@ -298,17 +301,17 @@ private slots:
     void addFolderChooser()
     {
         m_prompts->folderAnswers = {QString()};
-        click(ui().btn_addFolder);
+        click(widget<QPushButton>("btn_addFolder"));
         QCOMPARE(m_prompts->folderTitles, QStringList{QStringLiteral("请选择要添加的文件夹")});
-        QCOMPARE(ui().tab_main->currentIndex(), 0);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 0);
         QVERIFY(m_window->addedFolder().isEmpty());
 
         const QString picked = QDir::homePath() + "/picked";
         QVERIFY(QDir().mkpath(picked));
         m_prompts->folderAnswers = {picked};
-        click(ui().btn_addFolder);
+        click(widget<QPushButton>("btn_addFolder"));
         QCOMPARE(m_window->addedFolder(), picked);
-        QCOMPARE(ui().tab_main->currentIndex(), 1);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
         QDir(picked).removeRecursively();
     }
 
@@ -319,15 +322,15 @@ private slots:
         QVERIFY(QDir().mkpath(pictures));
         QVERIFY(QDir().mkpath(elsewhere));
         m_prompts->fileAnswers = {{elsewhere + "/a.jpg", elsewhere + "/b.jpg"}};
-        click(ui().btn_addFile);
-        click(ui().btn_addFolder);
+        click(widget<QPushButton>("btn_addFile"));
+        click(widget<QPushButton>("btn_addFolder"));
         QCOMPARE(m_prompts->startFolders, (QStringList{pictures, elsewhere}));
         QDir(elsewhere).removeRecursively();
     }
 
     void closingWithNothingPendingEndsTheWindow()
     {
-        click(ui().btn_close);
+        click(widget<QPushButton>("btn_close"));
         QTRY_VERIFY(!m_window->isVisible());
         QVERIFY(!overlay()->isVisible());
     }
@@ -345,10 +348,10 @@ private slots:
                  (QStringList{"意见反馈", "检查更新", "使用教程", "设置"}));
         QCOMPARE(texts(m_window->menus()->serviceMenu()), (QStringList{"QQ客服", "微信客服"}));
 
-        click(ui().btn_menu);
+        click(widget<QPushButton>("btn_menu"));
         QTRY_VERIFY(m_window->menus()->mainMenu()->isVisible());
         m_window->menus()->mainMenu()->hide();
-        click(ui().btn_conslution);
+        click(widget<QPushButton>("btn_conslution"));
         QTRY_VERIFY(m_window->menus()->serviceMenu()->isVisible());
         m_window->menus()->serviceMenu()->hide();
     }

@@ -8,6 +8,7 @@
 #include "display_language.h"
 #include "main_dlg.h"
 #include "skin_style.h"
+#include "tests/support/named_widget.h"
 #include "tip_dlg.h"
 #include "user_prompts.h"
 #include "wechat_dlg.h"
@@ -19,16 +20,16 @@
 #include "engine/image_ops.h"
 #include "ui/picture_list_model.h"
 
-#include "ui_mainwnd.h"
-#include "ui_page_format.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QListView>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,7 +102,7 @@ private:
 
 bool settled(CMainDlg& window)
 {
-    QAbstractItemModel* rows = window.pageUi().lv_test1->model();
+    QAbstractItemModel* rows = namedWidget<QListView>(window, "lv_test1")->model();
     for (int row = 0; row < rows->rowCount(); ++row) {
         for (int column :
              {int(PictureListModel::PixelSizeColumn), int(PictureListModel::EstimatedSizeColumn)}) {
@@ -152,12 +153,12 @@ int main(int argc, char** argv)
     window.addFolder(pictures);
     if (!waitFor([&] { return settled(window); }, 600000))
         std::fputs("the pictures did not settle in time\n", stderr);
-    window.pageUi().lv_test1->scrollToTop();
+    namedWidget<QListView>(window, "lv_test1")->scrollToTop();
     shoot(window, out, QStringLiteral("list.png"));
 
-    QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
+    QTest::mouseClick(namedWidget<QPushButton>(window, "btn_tab_change"), Qt::LeftButton);
     shoot(window, out, QStringLiteral("tiles.png"));
-    QTest::mouseClick(window.pageUi().btn_tab_change, Qt::LeftButton);
+    QTest::mouseClick(namedWidget<QPushButton>(window, "btn_tab_change"), Qt::LeftButton);
 
     // The customer-service dialog with and without a configured contact.
     QTemporaryDir configs;
@@ -182,11 +183,11 @@ int main(int argc, char** argv)
     const QString vanished = scratch.filePath(QStringLiteral("输出"));
     QDir().mkpath(vanished);
     prompts.setFolderAnswer(vanished);
-    QTest::mouseClick(window.mainUi().custom_folder, Qt::LeftButton);
-    QTest::mouseClick(window.mainUi().btn_selectFolder, Qt::LeftButton);
+    QTest::mouseClick(namedWidget<QRadioButton>(window, "custom_folder"), Qt::LeftButton);
+    QTest::mouseClick(namedWidget<QPushButton>(window, "btn_selectFolder"), Qt::LeftButton);
     QDir(vanished).removeRecursively();
     prompts.nextPromptName = QStringLiteral("failures.png");
-    QTest::mouseClick(window.mainUi().btn_start, Qt::LeftButton);
+    QTest::mouseClick(namedWidget<QPushButton>(window, "btn_start"), Qt::LeftButton);
     if (!waitFor([&] { return !window.isRunning() && settled(window); }, 600000))
         std::fputs("the run did not end in time\n", stderr);
     QTest::qWait(500);
