@@ -64,7 +64,6 @@ EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
               m_level,
               m_pass,
               entry.job.sizeByLevel[static_cast<std::size_t>(m_level)],
-              entry.job.similarityByLevel[static_cast<std::size_t>(m_level)],
               m_generation};
     if (pick.cached == 0)
         entry.running.set(static_cast<std::size_t>(m_level));

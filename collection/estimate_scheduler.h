@@ -39,7 +39,6 @@ public:
         int level = 0;
         std::uint32_t pass = 0;
         std::uint32_t cached = 0;
-        float cachedSimilarity = 0;
         /// The sizes' generation when taken; a size estimated under an older one is kept nowhere.
         std::uint64_t generation = 0;
     };

@@ -136,14 +136,20 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         // covers it.
         const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
         Plane source;
+        bool unchanged = false;
         {
             InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
                                             settings.output.stripMetadata);
             result.size = makeOutput(item, workingCopy, scratch.path(), settings);
+            // A run that publishes the source's own bytes changes nothing: no need to compare.
+            unchanged = result.size == item.originalSize &&
+                        readRegularFile(scratch.path()) == readRegularFile(item.sourcePath);
             // Taken from the source decoded for compressing, which is not decoded again.
-            source = workingCopy.sourceLuma();
+            if (!unchanged)
+                source = workingCopy.sourceLuma();
         }
-        result.similarity = structuralSimilarity(source, lumaOfPicture(scratch.path()));
+        result.similarity =
+            unchanged ? 1.0 : structuralSimilarity(source, lumaOfPicture(scratch.path()));
     } catch (const std::exception& error) {
         result.error = failureText(error);
     }

@@ -4,6 +4,7 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
