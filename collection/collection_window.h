@@ -23,6 +23,13 @@ struct PictureFacts
     std::uint64_t fileSize = 0;
 };
 
+/// What the estimation found for a picture at the current level.
+struct EstimateFacts
+{
+    std::uint64_t bytes = 0; ///< the size a run at the level writes
+    double similarity = 0;   ///< luma SSIM of that output to the source; 1 = identical
+};
+
 /// A question or notice the collection puts to the user; the window words it.
 struct CollectionQuestion
 {
@@ -80,7 +87,9 @@ public:
     virtual void setRowDetails(int row, const PictureFacts& details) = 0;
     /// Picture `row` cannot be read, for `reason` (the image library's words).
     virtual void setRowUnreadable(int row, const QString& name, const QString& reason) = 0;
-    virtual void setRowEstimate(int row, std::uint64_t estimatedBytes) = 0;
+    virtual void setRowEstimate(int row, const EstimateFacts& estimate) = 0;
+    /// The batch run wrote picture `row`'s output, `writtenBytes` long.
+    virtual void setRowCompressed(int row, std::uint64_t writtenBytes) = 0;
     /// No compressed size can be worked out for picture `row`.
     virtual void setRowNoEstimate(int row) = 0;
     /// The batch run could not make the output of picture `row`, for `reason`.

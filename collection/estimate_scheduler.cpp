@@ -37,6 +37,7 @@ void EstimateScheduler::forgetSizes()
     ++m_generation;
     for (Entry& entry : m_jobs) {
         entry.job.sizeByLevel.fill(0);
+        entry.job.similarityByLevel.fill(0);
         entry.running.reset();
     }
 }
@@ -85,7 +86,7 @@ std::optional<EstimateScheduler::Pick> EstimateScheduler::next(bool wantedOnly)
     return std::nullopt;
 }
 
-bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
+bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size, float similarity)
 {
     // Forgetting cleared this estimate's running mark; one set since belongs to a newer estimate.
     if (pick.generation != m_generation)
@@ -97,6 +98,7 @@ bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size)
     const auto level = static_cast<std::size_t>(pick.level);
     entry.running.reset(level);
     entry.job.sizeByLevel[level] = size;
+    entry.job.similarityByLevel[level] = similarity;
     return true;
 }
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-/// One picture's estimation state: its size at every level.
+/// One picture's estimation state: its size, and how similar the result stays to it, at every
+/// level.
 struct EstimateJob
 {
     /// Names the job for its whole life, whatever happens to the pictures before it.
@@ -16,6 +17,8 @@ struct EstimateJob
     std::string sourcePath;
     /// 0 = not estimated at that level yet, `failed` = cannot be estimated
     std::array<std::uint32_t, 101> sizeByLevel{};
+    /// Luma SSIM of the result to the source, where sizeByLevel holds a size
+    std::array<float, 101> similarityByLevel{};
     /// Marks a level whose estimate failed; estimates are kept below it.
     static constexpr std::uint32_t failed = 0xFFFFFFFF;
 };
@@ -54,9 +57,10 @@ public:
     void setPriority(const std::vector<int>& indices);
     /// The next picture; only the wanted ones when wantedOnly is set.
     std::optional<Pick> next(bool wantedOnly = false);
-    /// Keeps the size (or EstimateJob::failed) of a picture taken as pick; the picture may have
-    /// been removed meanwhile. Returns false, keeping nothing, when the sizes were forgotten since.
-    bool finished(const Pick& pick, std::uint32_t size);
+    /// Keeps the size (or EstimateJob::failed) and the similarity of a picture taken as pick; the
+    /// picture may have been removed meanwhile. Returns false, keeping nothing, when the sizes were
+    /// forgotten since.
+    bool finished(const Pick& pick, std::uint32_t size, float similarity = 0);
 
     int level() const { return m_level; }
     std::uint32_t pass() const { return m_pass; }

@@ -84,7 +84,7 @@ void PictureCollection::onSizeResult(int index, std::uint32_t size)
 {
     if (index < 0 || index >= m_window.rowCount())
         return;
-    m_window.setRowEstimate(index, size);
+    m_window.setRowCompressed(index, size);
     m_window.refreshViews(index);
 }
 
@@ -99,14 +99,18 @@ void PictureCollection::onSizeFailed(int index)
 void PictureCollection::onEstimateReady(std::uint64_t id, std::int64_t passAndSize)
 {
     // Found here, on the thread that removes pictures, so the size goes to its own row.
-    const int row = m_estimator.rowOfResult(id, CPreZipManager::passOf(passAndSize));
-    if (row < 0)
+    const CPreZipManager::ShownEstimate shown =
+        m_estimator.shownEstimate(id, CPreZipManager::passOf(passAndSize));
+    const int row = shown.row;
+    if (row < 0 || row >= m_window.rowCount())
         return;
     const std::uint32_t size = CPreZipManager::sizeOf(passAndSize);
-    if (size == EstimateJob::failed)
+    if (size == EstimateJob::failed) {
         onSizeFailed(row);
-    else
-        onSizeResult(row, size);
+        return;
+    }
+    m_window.setRowEstimate(row, {size, shown.similarity});
+    m_window.refreshViews(row);
 }
 
 void PictureCollection::onPictureFailed(int index)

@@ -120,12 +120,18 @@ void CPreZipManager::batchStarted()
     m_batchPass = m_scheduler.pass();
 }
 
-int CPreZipManager::rowOfResult(std::uint64_t id, std::uint32_t pass) const
+CPreZipManager::ShownEstimate CPreZipManager::shownEstimate(std::uint64_t id,
+                                                            std::uint32_t pass) const
 {
     std::lock_guard lock(m_mutex);
     if (pass != m_scheduler.pass())
-        return -1;
-    return m_scheduler.indexOf(id);
+        return {};
+    const int row = m_scheduler.indexOf(id);
+    if (row < 0)
+        return {};
+    // A result on show belongs to the current pass, whose level is the scheduler's.
+    return {row,
+            m_scheduler.at(row).similarityByLevel[static_cast<std::size_t>(m_scheduler.level())]};
 }
 
 void CPreZipManager::setOutputOptions(const OutputOptions& options)
@@ -216,7 +222,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                                  : EstimateJob::failed;
             std::lock_guard lock(m_mutex);
             // Made with options replaced since: the new pass estimates the picture again.
-            if (!m_scheduler.finished(pick, size))
+            if (!m_scheduler.finished(pick, size, static_cast<float>(estimate.similarity)))
                 continue;
             // A pass at the same level started meanwhile left this picture to this worker.
             if (pick.level == m_scheduler.level() && pick.pass >= m_batchPass)

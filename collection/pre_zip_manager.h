@@ -51,9 +51,15 @@ public:
     /// Window thread, when a batch run starts: estimates still on their way are not shown over
     /// the sizes the run reports.
     void batchStarted();
-    /// Window thread: the row of the estimate WM_ESTIMATE_READY brought, or -1 when the picture
-    /// is gone or the estimate no longer belongs on show.
-    int rowOfResult(std::uint64_t id, std::uint32_t pass) const;
+    /// An estimate WM_ESTIMATE_READY brought, as the window shows it.
+    struct ShownEstimate
+    {
+        int row = -1; ///< -1 when the picture is gone or the estimate no longer belongs on show
+        float similarity = 0; ///< of the result at the current level to the source
+    };
+    /// Window thread: where the estimate WM_ESTIMATE_READY brought goes, with the similarity
+    /// cached beside its size.
+    ShownEstimate shownEstimate(std::uint64_t id, std::uint32_t pass) const;
 
     /// Window thread: estimates with these options from now on. Every level's cached sizes go,
     /// and a new pass starts as for a level change; estimates running with the old options are

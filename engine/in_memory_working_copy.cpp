@@ -3,6 +3,7 @@
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/similarity.h"
 
 #include <Magick++.h>
 
@@ -74,6 +75,17 @@ const Magick::Image& InMemoryWorkingCopy::source()
         m_source = std::move(image);
     }
     return *m_source;
+}
+
+Plane InMemoryWorkingCopy::sourceLuma()
+{
+    // A JPEG working copy let its source go: it is read again.
+    if (!m_source && m_sourceBytes.empty())
+        return lumaOfPicture(m_sourcePath);
+    // A copy shares the decoded pixels until the preparation has to change them.
+    Magick::Image image = source();
+    prepareForComparison(image);
+    return yccPlane(image, YccChannel::Luma);
 }
 
 const std::string& InMemoryWorkingCopy::bytes()

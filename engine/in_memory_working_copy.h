@@ -11,6 +11,7 @@ namespace Magick {
 class Image;
 }
 
+struct Plane;
 struct RgbaPixels;
 
 /// A working copy kept in memory. The source file is read once; the working copy's bytes and
@@ -37,6 +38,10 @@ public:
                      int quality) override;
     void copyTo(const std::string& path) override;
     std::uint64_t byteSize() override;
+
+    /// The source's luma as lumaOfPicture() gives it for the source file, from the source already
+    /// decoded for compressing.
+    Plane sourceLuma();
 
 private:
     const Magick::Image& source();

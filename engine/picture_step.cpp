@@ -8,6 +8,7 @@
 #include "engine/output_names.h"
 #include "engine/picture_io.h"
 #include "engine/safe_files.h"
+#include "engine/similarity.h"
 
 #include <algorithm>
 #include <limits>
@@ -130,7 +131,25 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
             item.originalSize = fileSize(item.sourcePath);
         }
         const ScopedFile scratch(createTempFile(GetZipFolder(), "", extensionOf(item.outputName)));
-        result.size = makeWithinBudget(item, settings, budget, scratch.path());
+        std::string bytes = readRegularFile(item.sourcePath);
+        // The comparison decodes both pictures, less than the compression took: the same share
+        // covers it.
+        const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
+        Plane source;
+        bool unchanged = false;
+        {
+            InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
+                                            settings.output.stripMetadata);
+            result.size = makeOutput(item, workingCopy, scratch.path(), settings);
+            // A run that publishes the source's own bytes changes nothing: no need to compare.
+            unchanged = result.size == item.originalSize &&
+                        readRegularFile(scratch.path()) == readRegularFile(item.sourcePath);
+            // Taken from the source decoded for compressing, which is not decoded again.
+            if (!unchanged)
+                source = workingCopy.sourceLuma();
+        }
+        result.similarity =
+            unchanged ? 1.0 : structuralSimilarity(source, lumaOfPicture(scratch.path()));
     } catch (const std::exception& error) {
         result.error = failureText(error);
     }

@@ -65,12 +65,14 @@ PictureStepResult compressPicture(const PictureItem& item, const std::string& ou
 struct EstimateResult
 {
     std::uint64_t size = 0; ///< the size a batch at the same settings writes
+    double similarity = 0;  ///< luma SSIM of that file to the source; 1 = identical
     std::string error;      ///< why no estimate could be made; empty on success
 
     bool ok() const { return error.empty(); }
 };
 
 /// Makes what a batch run at the settings publishes for the picture in a scratch file of its own,
-/// measures and deletes it. A picture not loaded yet is measured first. Never throws.
+/// measures it, compares it with the source and deletes it. A picture not loaded yet is measured
+/// first. Never throws.
 EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings,
                                MemoryBudget& budget);

@@ -2,6 +2,7 @@
 
 #include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
+#include "ui/similarity_words.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,11 +11,24 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QColor removeColour(0xF5, 0x3F, 0x3F);
 const QColor disabledColour(0x99, 0x99, 0x99);
+// The word under an estimate is smaller than the size above it.
+constexpr double wordScale = 0.85;
+
+QFont wordFont(const QFont& font)
+{
+    QFont smaller = font;
+    if (font.pointSizeF() > 0)
+        smaller.setPointSizeF(font.pointSizeF() * wordScale);
+    else
+        smaller.setPixelSize(std::max(1, int(font.pixelSize() * wordScale)));
+    return smaller;
+}
 // A one-pixel line separates each pair of neighbouring cells.
 constexpr int separator = 1;
 
@@ -32,6 +46,12 @@ int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));
+    // The words under the estimates, drawn smaller.
+    for (const SimilarityBand band :
+         {SimilarityBand::Imperceptible, SimilarityBand::Slight, SimilarityBand::Visible})
+        width = std::max(
+            width,
+            int(std::ceil(metrics.horizontalAdvance(similarityWords::word(band)) * wordScale)));
     return width + 2 * cellPadding;
 }
 
@@ -78,7 +98,26 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                Qt::ElideMiddle, cell.width());
         const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
         painter->setPen(failed ? removeColour : option.palette.color(QPalette::Text));
-        painter->drawText(cell, Qt::AlignCenter, text);
+        const QString word = column == PictureListModel::EstimatedSizeColumn
+                                 ? index.data(PictureListModel::SimilarityWordRole).toString()
+                                 : QString();
+        if (word.isEmpty()) {
+            painter->drawText(cell, Qt::AlignCenter, text);
+            continue;
+        }
+        // The size over the word that says how far the result is from the source; a visible
+        // change is marked in the warning colour, so the user can lower the level.
+        const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
+        const QRect lower(cell.left(), upper.bottom() + 1, cell.width(),
+                          cell.height() - upper.height());
+        painter->drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, text);
+        painter->save();
+        painter->setFont(wordFont(option.font));
+        const bool visible = index.data(PictureListModel::SimilarityVisibleRole).toBool();
+        painter->setPen(visible ? removeColour : disabledColour);
+        painter->drawText(lower, Qt::AlignHCenter | Qt::AlignTop,
+                          painter->fontMetrics().elidedText(word, Qt::ElideRight, lower.width()));
+        painter->restore();
     }
     const bool enabled = index.data(PictureListModel::RemoveEnabledRole).toBool();
     painter->setPen(enabled ? removeColour : disabledColour);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "ui/row_texts.h"
+#include "ui/similarity_words.h"
 
 PictureListModel::PictureListModel(std::function<bool()> canRemove, QObject* parent)
     : QAbstractListModel(parent), m_canRemove(std::move(canRemove))
@@ -23,6 +24,8 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         return cellText(row, NameColumn);
     if (role == Qt::ToolTipRole) {
         QStringList lines{cellText(row, NameColumn)};
+        if (row.estimate == Estimate::Known)
+            lines << similarityWords::tipLine(row.similarity);
         for (const QString& reason : {row.loadFailure, row.compressFailure}) {
             if (!reason.isEmpty())
                 lines << reason;
@@ -37,6 +40,13 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         return cellText(row, role - CellTextRole);
     if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
         return cellFailed(row, role - CellFailedRole);
+    if (role == SimilarityWordRole)
+        return row.estimate == Estimate::Known
+                   ? similarityWords::word(similarityWords::bandOf(row.similarity))
+                   : QString();
+    if (role == SimilarityVisibleRole)
+        return row.estimate == Estimate::Known &&
+               similarityWords::bandOf(row.similarity) == SimilarityBand::Visible;
     return {};
 }
 
@@ -47,6 +57,7 @@ QString PictureListModel::cellText(const Row& row, int column)
         case Estimate::Estimating:
             return rowTexts::estimating();
         case Estimate::Known:
+        case Estimate::Compressed:
             return rowTexts::fileSize(row.estimatedBytes);
         case Estimate::None:
             return rowTexts::noEstimate();
@@ -80,6 +91,7 @@ void PictureListModel::rowChanged(int row)
 void PictureListModel::appendRow()
 {
     const int row = rowCount();
+    m_afterRun = false;
     beginInsertRows({}, row, row);
     m_rows.emplace_back();
     endInsertRows();
@@ -108,14 +120,27 @@ void PictureListModel::setRowUnreadable(int row, const QString& name, const QStr
     rowChanged(row);
 }
 
-void PictureListModel::setRowEstimate(int row, std::uint64_t estimatedBytes)
+void PictureListModel::setRowEstimate(int row, const EstimateFacts& estimate)
 {
     if (!validRow(row))
         return;
     Row& changed = m_rows[static_cast<std::size_t>(row)];
     changed.estimate = Estimate::Known;
-    changed.estimatedBytes = estimatedBytes;
+    changed.estimatedBytes = estimate.bytes;
+    changed.similarity = estimate.similarity;
     changed.compressFailure.clear();
+    rowChanged(row);
+}
+
+void PictureListModel::setRowCompressed(int row, std::uint64_t writtenBytes)
+{
+    if (!validRow(row))
+        return;
+    Row& changed = m_rows[static_cast<std::size_t>(row)];
+    changed.estimate = Estimate::Compressed;
+    changed.estimatedBytes = writtenBytes;
+    changed.compressFailure.clear();
+    m_afterRun = true;
     rowChanged(row);
 }
 
@@ -136,11 +161,13 @@ void PictureListModel::setRowCompressFailed(int row, const QString& reason)
     Row& changed = m_rows[static_cast<std::size_t>(row)];
     changed.estimate = Estimate::CompressFailed;
     changed.compressFailure = reason;
+    m_afterRun = true;
     rowChanged(row);
 }
 
 void PictureListModel::setAllEstimating()
 {
+    m_afterRun = false;
     for (Row& row : m_rows) {
         if (row.details == Details::Unreadable)
             continue;
@@ -155,6 +182,7 @@ void PictureListModel::removeRowAt(int row)
 {
     if (!validRow(row))
         return;
+    m_afterRun = false;
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
@@ -162,6 +190,7 @@ void PictureListModel::removeRowAt(int row)
 
 void PictureListModel::clearRows()
 {
+    m_afterRun = false;
     beginResetModel();
     m_rows = {};
     endResetModel();
@@ -178,4 +207,45 @@ QString PictureListModel::text(int row, int column) const
     if (!validRow(row) || column < 0 || column >= RemoveColumn)
         return {};
     return cellText(m_rows[static_cast<std::size_t>(row)], column);
+}
+
+QString PictureListModel::similarityTip(int row) const
+{
+    if (!validRow(row))
+        return {};
+    const Row& shown = m_rows[static_cast<std::size_t>(row)];
+    return shown.estimate == Estimate::Known ? similarityWords::tipLine(shown.similarity)
+                                             : QString();
+}
+
+ListTotals PictureListModel::totals() const
+{
+    ListTotals totals;
+    totals.pictures = rowCount();
+    totals.afterRun = m_afterRun;
+    for (const Row& row : m_rows) {
+        if (m_afterRun) {
+            // The run's own account: what it wrote and what it could not make.
+            if (row.estimate == Estimate::CompressFailed) {
+                ++totals.failed;
+            } else if (row.estimate == Estimate::Compressed) {
+                ++totals.counted;
+                totals.originalBytes += row.picture.fileSize;
+                totals.resultBytes += row.estimatedBytes;
+            }
+            continue;
+        }
+        if (row.details == Details::Unreadable || row.estimate == Estimate::None ||
+            row.estimate == Estimate::CompressFailed) {
+            ++totals.failed;
+        } else if (row.details == Details::Loading || row.estimate == Estimate::Estimating) {
+            ++totals.waiting;
+        } else {
+            // An estimate, or the size a run at this level wrote.
+            ++totals.counted;
+            totals.originalBytes += row.picture.fileSize;
+            totals.resultBytes += row.estimatedBytes;
+        }
+    }
+    return totals;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/collection_window.h"
+#include "ui/list_totals.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -33,6 +34,11 @@ public:
     static constexpr int RemoveEnabledRole = CellTextRole + int(ColumnCount);
     /// bool: the cell given by role - CellFailedRole tells of a failure.
     static constexpr int CellFailedRole = RemoveEnabledRole + 1;
+    /// QString: the word for how far the estimate's result is from its source; empty when the row
+    /// has no estimate.
+    static constexpr int SimilarityWordRole = CellFailedRole + int(ColumnCount);
+    /// bool: the change at the level is visible, so the row is marked.
+    static constexpr int SimilarityVisibleRole = SimilarityWordRole + 1;
 
     /// canRemove answers the enable rule of the remove cells.
     explicit PictureListModel(std::function<bool()> canRemove, QObject* parent = nullptr);
@@ -45,7 +51,9 @@ public:
     void setRowDetails(int row, const PictureFacts& details);
     /// The picture cannot be read: its size cells say so and `reason` joins the tooltip.
     void setRowUnreadable(int row, const QString& name, const QString& reason);
-    void setRowEstimate(int row, std::uint64_t estimatedBytes);
+    void setRowEstimate(int row, const EstimateFacts& estimate);
+    /// The batch run wrote the picture's output, writtenBytes long.
+    void setRowCompressed(int row, std::uint64_t writtenBytes);
     /// No compressed size can be given for the picture.
     void setRowNoEstimate(int row);
     /// The batch run could not make the picture's output: its estimated size says so.
@@ -58,6 +66,10 @@ public:
     void refresh();
 
     QString text(int row, int column) const;
+    /// The tooltip line of a row's similarity; empty when it has no estimate.
+    QString similarityTip(int row) const;
+    /// What the list header sums up.
+    ListTotals totals() const;
 
 private:
     enum class Details
@@ -71,14 +83,17 @@ private:
         Estimating,
         Known,
         None,
-        CompressFailed
+        CompressFailed,
+        Compressed
     };
     struct Row
     {
         Details details = Details::Loading;
         PictureFacts picture;
         Estimate estimate = Estimate::Estimating;
+        /// The estimate, or the size the batch run wrote
         std::uint64_t estimatedBytes = 0;
+        double similarity = 0;
         QString loadFailure;
         QString compressFailure;
     };
@@ -91,4 +106,7 @@ private:
 
     std::function<bool()> m_canRemove;
     std::vector<Row> m_rows;
+    // A batch run has reported on rows since the estimates were last asked for: the header sums
+    // up the run.
+    bool m_afterRun = false;
 };

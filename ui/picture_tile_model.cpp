@@ -5,6 +5,7 @@
 #include "ui/row_texts.h"
 
 #include <QImage>
+#include <QStringList>
 
 PictureTileModel::PictureTileModel(const PictureList& pictures, QObject* parent)
     : QAbstractListModel(parent), m_pictures(pictures)
@@ -27,10 +28,12 @@ QVariant PictureTileModel::data(const QModelIndex& index, int role) const
     }
     case Qt::ToolTipRole: {
         const PictureEntry entry = m_pictures.at(index.row());
-        const QString name = fromUtf8(entry.item.fileName);
-        return entry.loadError.empty()
-                   ? name
-                   : name + QLatin1Char('\n') + rowTexts::failureReason(fromUtf8(entry.loadError));
+        QStringList lines{fromUtf8(entry.item.fileName)};
+        if (!entry.loadError.empty())
+            lines << rowTexts::failureReason(fromUtf8(entry.loadError));
+        if (const QString line = m_tipLine ? m_tipLine(index.row()) : QString(); !line.isEmpty())
+            lines << line;
+        return lines.join(QLatin1Char('\n'));
     }
     case UnreadableRole:
         return !m_suppressed && !m_pictures.at(index.row()).loadError.empty();

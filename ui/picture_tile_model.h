@@ -2,6 +2,8 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
+
 class PictureList;
 
 /// The tiles: one per picture of the list, read through the list's locked copies. Window thread.
@@ -32,9 +34,12 @@ public:
     void refresh();
     /// The remove rule shared by the list and the tiles.
     bool canRemove() const;
+    /// A line the tooltip of tile i adds under the name (empty: none).
+    void setTipLine(std::function<QString(int)> tipLine) { m_tipLine = std::move(tipLine); }
 
 private:
     const PictureList& m_pictures;
+    std::function<QString(int)> m_tipLine;
     int m_count = 0;
     bool m_suppressed = false;
 };

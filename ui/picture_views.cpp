@@ -7,6 +7,7 @@
 #include "collection/qt_text.h"
 #include "ui/batch_failure_texts.h"
 #include "ui/compare_view.h"
+#include "ui/list_totals.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
@@ -38,6 +39,7 @@ PictureViews::PictureViews(CMainDlg& window, const PictureViewWidgets& widgets,
       m_listModel(new PictureListModel([this] { return m_tileModel->canRemove(); }, this)),
       m_listView(widgets.list), m_tileView(widgets.tiles)
 {
+    m_tileModel->setTipLine([this](int row) { return m_listModel->similarityTip(row); });
     auto* listDelegate = new PictureListDelegate(m_listView);
     m_listView->setModel(m_listModel);
     m_listView->setItemDelegate(listDelegate);
@@ -64,6 +66,7 @@ PictureViews::PictureViews(CMainDlg& window, const PictureViewWidgets& widgets,
         showPreview(index.row());
     });
     layoutListHeader();
+    showTotals();
 }
 
 PictureViews::~PictureViews()
@@ -132,9 +135,14 @@ void PictureViews::setRowUnreadable(int row, const QString& name, const QString&
     m_listModel->setRowUnreadable(row, name, rowTexts::failureReason(reason));
 }
 
-void PictureViews::setRowEstimate(int row, std::uint64_t estimatedBytes)
+void PictureViews::setRowEstimate(int row, const EstimateFacts& estimate)
 {
-    m_listModel->setRowEstimate(row, estimatedBytes);
+    m_listModel->setRowEstimate(row, estimate);
+}
+
+void PictureViews::setRowCompressed(int row, std::uint64_t writtenBytes)
+{
+    m_listModel->setRowCompressed(row, writtenBytes);
 }
 
 void PictureViews::setRowNoEstimate(int row)
@@ -162,6 +170,12 @@ void PictureViews::reportBatchFailures(const std::vector<BatchFailure>& failures
 void PictureViews::setAllEstimating()
 {
     m_listModel->setAllEstimating();
+    showTotals();
+}
+
+void PictureViews::showTotals()
+{
+    m_widgets.count->setText(listTotalsText(m_listModel->totals()));
 }
 
 void PictureViews::removeRow(int row)
@@ -182,7 +196,7 @@ void PictureViews::tilesChanged(bool suppressBitmaps)
 void PictureViews::refreshViews(int index)
 {
     const int count = m_pictures.count();
-    m_widgets.count->setText(QCoreApplication::translate("PictureViews", "(%1个)").arg(count));
+    showTotals();
     if (count == 0)
         return;
     m_listModel->refresh();

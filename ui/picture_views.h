@@ -62,7 +62,8 @@ public:
     void appendRow() override;
     void setRowDetails(int row, const PictureFacts& details) override;
     void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    void setRowEstimate(int row, std::uint64_t estimatedBytes) override;
+    void setRowEstimate(int row, const EstimateFacts& estimate) override;
+    void setRowCompressed(int row, std::uint64_t writtenBytes) override;
     void setRowNoEstimate(int row) override;
     void setRowCompressFailed(int row, const QString& reason) override;
     void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override;
@@ -82,6 +83,8 @@ signals:
 
 private:
     void selectIn(QAbstractItemView* view, int row);
+    /// The count label sums up the rows as they stand.
+    void showTotals();
     void onItemClicked(int row);
 
     CMainDlg& m_window;

@@ -116,9 +116,9 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s\n", item.sourcePath.c_str(),
+    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", item.sourcePath.c_str(),
                 formatSize(item.originalSize).c_str(), totalSizeText(estimate.size).c_str(),
-                savingText(item.originalSize, estimate.size).c_str());
+                savingText(item.originalSize, estimate.size).c_str(), estimate.similarity);
     ++totals.succeeded;
     totals.original += item.originalSize;
     totals.result += estimate.size;

@@ -106,6 +106,41 @@
     </message>
 </context>
 <context>
+    <name>ListTotals</name>
+    <message>
+        <source>已压缩 %1 张 %2 → %3，节省 %4%</source>
+        <translation>compressed: %1, %2 → %3, %4% saved</translation>
+    </message>
+    <message>
+        <source>，%1 张失败</source>
+        <translation>, failed: %1</translation>
+    </message>
+    <message>
+        <source>共 0 张</source>
+        <translation>(0)</translation>
+    </message>
+    <message>
+        <source>共 %1 张，估算中（还差 %2 张）</source>
+        <translation>(%1) estimating, %2 to go</translation>
+    </message>
+    <message>
+        <source>共 %1 张 %2 → 约 %3，节省 %4%</source>
+        <translation>(%1) %2 → ~%3, %4% saved</translation>
+    </message>
+    <message>
+        <source>共 %1 张，均无法压缩</source>
+        <translation>(%1) none can be compressed</translation>
+    </message>
+    <message>
+        <source>，另 %1 张失败</source>
+        <translation>, %1 failed</translation>
+    </message>
+    <message>
+        <source>%1 张压缩失败</source>
+        <translation>compression failed: %1</translation>
+    </message>
+</context>
+<context>
     <name>LoadingDlg</name>
     <message>
         <source>正在结束当前操作...</source>
@@ -283,13 +318,6 @@
     </message>
 </context>
 <context>
-    <name>PictureViews</name>
-    <message>
-        <source>(%1个)</source>
-        <translation>(%1)</translation>
-    </message>
-</context>
-<context>
     <name>RowTexts</name>
     <message>
         <source>加载中...</source>
@@ -345,6 +373,25 @@
     <message>
         <source>输出文件</source>
         <translation>Output files</translation>
+    </message>
+</context>
+<context>
+    <name>SimilarityWords</name>
+    <message>
+        <source>几乎无差别</source>
+        <translation>Imperceptible</translation>
+    </message>
+    <message>
+        <source>轻微</source>
+        <translation>Slight</translation>
+    </message>
+    <message>
+        <source>明显</source>
+        <translation>Visible</translation>
+    </message>
+    <message>
+        <source>与原图的相似度 %1（差别：%2）</source>
+        <translation>Similarity to the original %1 (difference: %2)</translation>
     </message>
 </context>
 <context>

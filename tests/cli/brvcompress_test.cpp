@@ -1,4 +1,5 @@
 #include "core/text_utils.h"
+#include "engine/similarity.h"
 #include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
 
@@ -227,6 +228,43 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
             EXPECT_EQ((*it)[2].str(), written[(*it)[1]]) << (*it)[1];
         }
         EXPECT_EQ(matched, 5u) << estimate.out;
+    }
+}
+
+// Each estimate line ends with the luma SSIM of the file the run at that level writes, with three
+// decimals: 1.000 for the same picture, lower as the level takes more away.
+TEST_F(BrvcompressTest, EstimateLinesGiveTheSimilarityOfWhatTheRunWrites)
+{
+    fixtures::writeJpeg(m_pics + "photo.jpg", 300, 200, 95);
+    fixtures::writePosterized(m_pics + "a.png", 120, 90, true);
+    fixtures::writeNoise(m_pics + "noise.png", 64, 48);
+    const std::regex compressed(R"((\S+) -> (\S+): )");
+    const std::regex estimated(R"((\S+): \S+ \S+ -> about \S+ \S+, \S+ saved, similarity (\S+)\n)");
+
+    for (const std::string level : {"0", "60"}) {
+        SCOPED_TRACE("level " + level);
+        const std::string out = m_root.path() + "out" + level + "/";
+        const RunResult batch = run({"--level", level, "--out", out, m_pics});
+        ASSERT_EQ(batch.exitCode, 0) << batch.err;
+        std::map<std::string, std::string> written;
+        for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
+             it != std::sregex_iterator(); ++it) {
+            written[(*it)[1]] = (*it)[2];
+        }
+        const RunResult estimate = run({"--estimate", "--level", level, m_pics});
+        ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+        std::size_t matched = 0;
+        for (auto it = std::sregex_iterator(estimate.out.begin(), estimate.out.end(), estimated);
+             it != std::sregex_iterator(); ++it, ++matched) {
+            const std::string source = (*it)[1];
+            const std::string figure = (*it)[2];
+            ASSERT_TRUE(written.count(source)) << source;
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%.3f",
+                          lumaSimilarity(source, written[source]));
+            EXPECT_EQ(figure, expected) << source;
+        }
+        EXPECT_EQ(matched, 3u) << estimate.out;
     }
 }
 

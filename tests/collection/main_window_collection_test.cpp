@@ -126,7 +126,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(cell(0, PictureListModel::PixelSizeColumn),
                                   QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
-        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("(3个)"));
+        QVERIFY(widget<QLabel>("text_imgNum")->text().startsWith(QStringLiteral("共 3 张")));
         QTRY_VERIFY(widget<QLabel>("img_preview")->isVisible());
         QVERIFY(!widget<QLabel>("text_pre_loading")->isVisible());
         QVERIFY(m_prompts->tips.empty());
@@ -143,7 +143,7 @@ private slots:
             QTRY_COMPARE(widget<QListView>("lv_test1")->model()->rowCount(), remaining - 1);
             QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除这张图片?"));
         }
-        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("(0个)"));
+        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
         QCOMPARE(widget<QListView>("tv_thumb")->model()->rowCount(), 0);
         QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 0);
         // The pictures page is hidden now; the pane is left in its empty state.

@@ -55,12 +55,19 @@ void TestWindow::setRowCompressFailed(int row, const QString& reason)
     events << QStringLiteral("failed %1").arg(row);
 }
 
-void TestWindow::setRowEstimate(int row, std::uint64_t estimatedBytes)
+void TestWindow::setRowEstimate(int row, const EstimateFacts& estimate)
 {
-    rows[row][3] = QString::fromStdString(formatSize(static_cast<std::uint32_t>(estimatedBytes)));
+    rows[row][3] = QString::fromStdString(formatSize(static_cast<std::uint32_t>(estimate.bytes)));
+    similarities[row] = estimate.similarity;
     events << QStringLiteral("size %1").arg(row);
     if (onEstimate)
         onEstimate(row);
+}
+
+void TestWindow::setRowCompressed(int row, std::uint64_t writtenBytes)
+{
+    rows[row][3] = QString::fromStdString(formatSize(static_cast<std::uint32_t>(writtenBytes)));
+    events << QStringLiteral("size %1").arg(row);
 }
 
 void TestWindow::setAllEstimating()

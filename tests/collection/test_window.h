@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -38,8 +39,10 @@ public:
     void setRowDetails(int row, const PictureFacts& details) override;
     /// Recorded as the pixel-size text "unreadable: " + reason, and as a load event.
     void setRowUnreadable(int row, const QString& name, const QString& reason) override;
+    /// Recorded as the size as formatSize gives it, and the similarity by row.
+    void setRowEstimate(int row, const EstimateFacts& estimate) override;
     /// Recorded as the size as formatSize gives it.
-    void setRowEstimate(int row, std::uint64_t estimatedBytes) override;
+    void setRowCompressed(int row, std::uint64_t writtenBytes) override;
     /// Recorded as the estimated-size text "no estimate".
     void setRowNoEstimate(int row) override;
     /// Recorded as the estimated-size text "failed: " + reason.
@@ -63,6 +66,8 @@ public:
     void selectMainPage(int page) override { mainPage = page; }
 
     std::vector<Row> rows;
+    /// The similarity each row's last estimate brought.
+    std::map<int, double> similarities;
     /// "loaded i", "size i", "progress i", in arrival order.
     QStringList events;
     std::vector<CollectionQuestion> questions;

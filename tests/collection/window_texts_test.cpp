@@ -26,6 +26,7 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -123,8 +124,9 @@ private:
                !m_window->collection().estimator().isWorking();
     }
 
-    // Checks each row painted in the list: its five texts, each once, each in its own cell;
-    // sizes whole, the name whole or cut in the middle. Returns how many names were cut.
+    // Checks each row painted in the list: its five texts, each once, each in its own cell, and
+    // under an estimate the word for its similarity; sizes and words whole, the name whole or cut
+    // in the middle. Returns how many names were cut.
     int checkPaintedRows()
     {
         const QList<PaintedText> painted = paintedTexts(list()->viewport());
@@ -137,17 +139,35 @@ private:
             for (const PaintedText& text : inRow)
                 shown << text.text;
             const QString where = QStringLiteral("row %1: %2").arg(row).arg(shown.join(" | "));
-            if (inRow.size() != 5) {
+            const QString word = list()
+                                     ->model()
+                                     ->index(row, 0)
+                                     .data(PictureListModel::SimilarityWordRole)
+                                     .toString();
+            if (inRow.size() != (word.isEmpty() ? 5 : 6)) {
                 qWarning("%s", qPrintable(where));
                 return -1;
             }
             for (int column = 0; column < PictureListModel::ColumnCount; ++column) {
                 const QRect box = PictureListDelegate::cellRect(rowRect, column, metrics);
-                const QList<PaintedText> inCell = textsIn(inRow, box);
+                QList<PaintedText> inCell = textsIn(inRow, box);
                 const QString full = column == PictureListModel::RemoveColumn
                                          ? QStringLiteral("删除")
                                          : cell(row, column);
                 const QString context = QStringLiteral("%1, column %2").arg(where).arg(column);
+                if (column == PictureListModel::EstimatedSizeColumn && !word.isEmpty()) {
+                    // The word sits under the size, whole and inside the cell.
+                    const auto isWord = [&](const PaintedText& text) {
+                        return text.text == word && QRectF(box).contains(text.rect);
+                    };
+                    const qsizetype words = std::count_if(inCell.begin(), inCell.end(), isWord);
+                    if (words != 1) {
+                        qWarning("%s: word %s not shown once", qPrintable(context),
+                                 qPrintable(word));
+                        return -1;
+                    }
+                    inCell.erase(std::find_if(inCell.begin(), inCell.end(), isWord));
+                }
                 if (inCell.size() != 1) {
                     qWarning("%s", qPrintable(context));
                     return -1;
@@ -252,7 +272,7 @@ private slots:
         const int row = rowNamed("a.png");
         // 1073731461 bytes are "1023.99 MB".
         listModel()->setRowDetails(row, {"a.png", 99999, 99999, 1073731461});
-        listModel()->setRowEstimate(row, 1073731461);
+        listModel()->setRowEstimate(row, {1073731461, 0.5});
         QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("1023.99 MB"));
         QVERIFY(checkPaintedRows() >= 0);
         listModel()->setAllEstimating();

@@ -4,6 +4,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
+#include "engine/similarity.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,31 @@ TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
         estimatePicture(item, CompressionSettings::forEstimate(level), budget);
     ASSERT_TRUE(estimate.ok()) << estimate.error;
     EXPECT_EQ(estimate.size, batch.finalSize);
+    // The figure is that of the very file the run publishes.
+    EXPECT_NEAR(estimate.similarity, lumaSimilarity(path, batch.outputPath), 1e-9);
+}
+
+// At the lightest level the output is close to its source, transparent areas included (both are
+// compared as laid on white); at any level the figure stays a similarity.
+TEST_P(EstimateAndBatchTest, FigureOfTheEstimate)
+{
+    const auto& [source, level] = GetParam();
+    const std::string path = m_dir.path() + source.name;
+    source.make(path);
+    PictureItem item = buildPictureItem(path);
+    MemoryBudget budget(defaultMemoryBudget());
+
+    const EstimateResult lightest =
+        estimatePicture(item, CompressionSettings::forEstimate(0), budget);
+    ASSERT_TRUE(lightest.ok()) << lightest.error;
+    EXPECT_GT(lightest.similarity, 0.9);
+    EXPECT_LE(lightest.similarity, 1.0 + 1e-6);
+
+    const EstimateResult estimate =
+        estimatePicture(item, CompressionSettings::forEstimate(level), budget);
+    ASSERT_TRUE(estimate.ok()) << estimate.error;
+    EXPECT_GT(estimate.similarity, 0.0);
+    EXPECT_LE(estimate.similarity, 1.0 + 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EstimateAndBatchTest,

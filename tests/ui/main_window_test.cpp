@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(widget<QSlider>("sb_quarlity")->minimum(), 0);
         QCOMPARE(widget<QSlider>("sb_quarlity")->maximum(), 100);
         QCOMPARE(m_window->levelText(), QStringLiteral("5"));
-        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("(0个)"));
+        QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
         QVERIFY(!overlay()->isVisible());
         QVERIFY(!m_window->loadingDlg()->isVisible());
         QVERIFY(!m_window->isRunning().load());

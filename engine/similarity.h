@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Magick {
+class Image;
+}
+
+/// One channel of a picture, row after row, values 0..255.
+struct Plane
+{
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::vector<float> values;
+};
+
+/// The channels of full-range BT.601 YCbCr, as JPEG stores them.
+enum class YccChannel
+{
+    Luma,
+    BlueDifference,
+    RedDifference
+};
+
+/// Mean structural similarity (SSIM) of two planes of the same size: a Gaussian window of 11 x 11
+/// (sigma 1.5) over every position where it fits whole, K1 0.01, K2 0.03, range 255. A plane too
+/// small for the window in either direction is compared as one window with equal weights. 1 means
+/// identical. Throws std::invalid_argument when the sizes differ or a plane is empty.
+double structuralSimilarity(const Plane& a, const Plane& b);
+
+/// Turns a decoded picture the way it is shown (upright), lays any transparency on white as a JPEG
+/// output does, and brings it to sRGB, so two versions of a picture compare pixel for pixel.
+void prepareForComparison(Magick::Image& image);
+
+/// One channel of a picture prepared with prepareForComparison().
+Plane yccPlane(Magick::Image& image, YccChannel channel);
+
+/// The luma plane of a picture file, read as the program reads pictures and prepared with
+/// prepareForComparison().
+Plane lumaOfPicture(const std::string& path);
+
+/// The luma SSIM between two picture files, read as the program reads pictures. Throws with the
+/// reason when either cannot be read or their sizes differ.
+double lumaSimilarity(const std::string& sourcePath, const std::string& resultPath);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+/// What the list header sums up: the pictures with a size at the current level (estimated, or
+/// written by the last run), and those set apart.
+struct ListTotals
+{
+    int pictures = 0;                ///< every row
+    int counted = 0;                 ///< rows whose sizes are in the sums
+    int waiting = 0;                 ///< rows whose details or estimate are still being worked out
+    int failed = 0;                  ///< unreadable, no estimate possible, or not made by the run
+    std::uint64_t originalBytes = 0; ///< sources of the counted rows
+    std::uint64_t resultBytes = 0;   ///< their estimated or written sizes
+    bool afterRun = false;           ///< the sums are a batch run's, of the rows it went through
+};
+
+/// The header line for the totals, e.g. "共 12 张 45.3 MB → 约 12.1 MB，节省 73%".
+QString listTotalsText(const ListTotals& totals);
+
+/// A size of any magnitude with one decimal in the largest unit that keeps it below 1024.
+QString totalSizeText(std::uint64_t bytes);
