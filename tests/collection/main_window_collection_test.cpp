@@ -127,7 +127,7 @@ private slots:
                                   QStringLiteral("1960*1180"), 60000);
         QCOMPARE(cell(0, PictureListModel::NameColumn), QStringLiteral("big.jpg"));
         QVERIFY(widget<QLabel>("text_imgNum")->text().startsWith(QStringLiteral("共 3 张")));
-        QTRY_VERIFY(widget<QLabel>("img_preview")->isVisible());
+        QTRY_VERIFY(widget<QWidget>("img_preview")->isVisible());
         QVERIFY(!widget<QLabel>("text_pre_loading")->isVisible());
         QVERIFY(m_prompts->tips.empty());
 
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 0);
         // The pictures page is hidden now; the pane is left in its empty state.
         QVERIFY(!widget<QLabel>("text_pre_loading")->isHidden());
-        QVERIFY(widget<QLabel>("img_preview")->isHidden());
+        QVERIFY(widget<QWidget>("img_preview")->isHidden());
     }
 
     // The rows a person looks at: the selected one, then those on show in the view in front,
