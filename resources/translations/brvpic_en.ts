@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>，另 %1 张失败</source>
-        <translation>, %1 failed</translation>
+        <translation>, plus %1 failed</translation>
     </message>
     <message>
         <source>%1 张压缩失败</source>
