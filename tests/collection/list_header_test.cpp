@@ -3,6 +3,7 @@
 // run wrote.
 
 #include "scripted_prompts.h"
+#include "scripted_window.h"
 #include "ui_test_main.h"
 
 #include "collection/picture_collection.h"
@@ -129,12 +130,7 @@ private slots:
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_window = std::make_unique<CMainDlg>(std::move(prompts));
-        m_window->OnInit();
-        m_window->resize(1020, 670);
-        m_window->show();
+        m_window = openScriptedWindow(m_prompts);
     }
 
     void cleanup()

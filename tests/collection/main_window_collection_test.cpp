@@ -2,6 +2,7 @@
 // and closing while work runs.
 
 #include "scripted_prompts.h"
+#include "scripted_window.h"
 #include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 
@@ -79,16 +80,6 @@ private:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     }
 
-    void openWindow()
-    {
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_window = std::make_unique<CMainDlg>(std::move(prompts));
-        m_window->OnInit();
-        m_window->resize(1020, 670);
-        m_window->show();
-    }
-
 private slots:
     void initTestCase()
     {
@@ -99,7 +90,7 @@ private slots:
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
-        openWindow();
+        m_window = openScriptedWindow(m_prompts);
     }
 
     void cleanup()
@@ -272,7 +263,7 @@ private slots:
             QDir(m_folder->path())
                 .entryList({QStringLiteral(".brvtmp*")}, QDir::Files | QDir::Hidden);
         QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(',')));
-        openWindow();
+        m_window = openScriptedWindow(m_prompts);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "painted_texts.h"
 #include "scripted_prompts.h"
+#include "scripted_window.h"
 #include "tests/support/named_widget.h"
 #include "ui_test_main.h"
 
@@ -209,11 +210,7 @@ private slots:
         writeFile(path("empty.jpg"), {});
         writeFile(path("letter.jpg"), "This is a letter, not a picture.\n");
 
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_window = std::make_unique<CMainDlg>(std::move(prompts));
-        m_window->OnInit();
-        m_window->show();
+        m_window = openScriptedWindow(m_prompts);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QCOMPARE(m_window->size(), QSize(1020, 670));
         QVERIFY(m_window->addFolder(m_folder->path()));
