@@ -102,6 +102,9 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
         EXPECT_EQ(image.columns(), static_cast<std::size_t>(200 + i));
     }
     EXPECT_TRUE(QDir(q(m_folder)).entryList({".brvtmp*"}, QDir::Files | QDir::Hidden).isEmpty());
+    // The estimation resumes after the run with scratch files of its own: the scratch folder is
+    // looked at once it rests.
+    ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }));
     EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
     // The folder that the next picture would have used is opened.
     EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
