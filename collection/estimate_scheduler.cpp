@@ -32,6 +32,13 @@ void EstimateScheduler::newPass(int level)
     m_cursor = 0;
 }
 
+void EstimateScheduler::newPassWithoutListed()
+{
+    newPass(m_level);
+    for (Entry& entry : m_jobs)
+        entry.takenInPass = m_pass;
+}
+
 void EstimateScheduler::forgetSizes()
 {
     ++m_generation;

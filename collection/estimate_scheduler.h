@@ -50,6 +50,9 @@ public:
     void clear();
     /// Starts a pass at this level.
     void newPass(int level);
+    /// Starts a pass at the same level that the pictures listed now have no part in: a batch run
+    /// gives them their sizes. Pictures added later are estimated in it.
+    void newPassWithoutListed();
     /// The sizes known so far no longer hold (what they were estimated with changed): every
     /// level's cache empties, and the estimates running now are neither kept nor waited for.
     void forgetSizes();

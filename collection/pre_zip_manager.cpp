@@ -115,7 +115,9 @@ void CPreZipManager::setPriority(const std::vector<int>& indices)
 void CPreZipManager::batchStarted()
 {
     std::lock_guard lock(m_mutex);
-    m_scheduler.newPass(m_scheduler.level());
+    // The run's sizes stay in the rows: nothing listed now is estimated again at this level,
+    // whoever wakes the workers after the run.
+    m_scheduler.newPassWithoutListed();
     m_passWorkers = 0;
     m_batchPass = m_scheduler.pass();
 }
