@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     EnsureAppFolders();
     const int level = std::atoi(argv[1]);
     const int rounds = std::max(1, std::atoi(argv[2]));
-    const CompressionSettings settings = CompressionSettings::forEstimate(level);
+    const CompressionSettings settings = CompressionSettings::forBatch(level);
     MemoryBudget budget(defaultMemoryBudget());
     std::vector<double> without;
     std::vector<double> with;

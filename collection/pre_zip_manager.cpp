@@ -201,7 +201,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             }
             pick = std::move(*next);
             // Taken with the pick, so the options always match the generation of its size.
-            settings = CompressionSettings::forEstimate(pick.level);
+            settings = CompressionSettings::forBatch(pick.level);
             settings.output = m_options;
         }
 

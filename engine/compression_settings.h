@@ -11,11 +11,9 @@ struct CompressionSettings
     int paletteQuality = 66; ///< minimum and target quality of the palette quantizer, 0..70
     OutputOptions output;    ///< what the published files keep; the level leaves it alone
 
-    /// The batch run's mapping: x = 1.0 - level * 0.01. Levels outside 0..100 are clamped.
+    /// The one level mapping, for runs, estimates and the compared preview alike, so an estimate
+    /// is what a run writes: x = 1.0 - level * 0.01. Levels outside 0..100 are clamped.
     void setBatchLevel(int level);
-    /// The size estimation's mapping: x = (100 - level) / 100.0. Levels outside 0..100 are clamped.
-    void setEstimateLevel(int level);
 
     static CompressionSettings forBatch(int level);
-    static CompressionSettings forEstimate(int level);
 };

@@ -153,7 +153,7 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
         return true;
     };
     if (options.estimate) {
-        CompressionSettings settings = CompressionSettings::forEstimate(options.level);
+        CompressionSettings settings = CompressionSettings::forBatch(options.level);
         settings.output = options.output;
         runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {

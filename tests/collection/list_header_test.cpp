@@ -46,7 +46,7 @@ EstimateResult engineEstimate(const QString& path, int level)
 {
     MemoryBudget budget(defaultMemoryBudget());
     return estimatePicture(buildPictureItem(path.toStdString()),
-                           CompressionSettings::forEstimate(level), budget);
+                           CompressionSettings::forBatch(level), budget);
 }
 
 int savedPercent(qint64 original, qint64 result)

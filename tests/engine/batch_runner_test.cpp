@@ -180,7 +180,7 @@ TEST_F(BatchRunnerTest, EstimatesComeInListOrderWithTheirFailures)
     MemoryBudget budget(defaultMemoryBudget());
     std::vector<EstimateResult> results;
     runEstimates(
-        items.size(), CompressionSettings::forEstimate(5), 3, budget,
+        items.size(), CompressionSettings::forBatch(5), 3, budget,
         [&](std::size_t i) { return std::optional<PictureItem>(items[i]); },
         [&](std::size_t, const EstimateResult& result) {
             results.push_back(result);

@@ -138,7 +138,7 @@ TEST_F(CompressorTest, EstimateLargerThanSourceIsTheSource)
 {
     fixtures::writeJpeg(src("tiny.jpg"), 64, 64, 5);
     const PictureItem item = loadedItem(src("tiny.jpg"));
-    estimateItem(item, item.sourcePath, out("estimate.jpg"), CompressionSettings::forEstimate(0));
+    estimateItem(item, item.sourcePath, out("estimate.jpg"), CompressionSettings::forBatch(0));
     EXPECT_TRUE(fixtures::sameBytes(out("estimate.jpg"), src("tiny.jpg")));
     EXPECT_TRUE(zipFolderClean());
 }
@@ -148,7 +148,7 @@ TEST_F(CompressorTest, EstimateOfPngIsPalettePng)
     fixtures::writePosterized(src("B.PNG"), 200, 150, true);
     const PictureItem item = loadedItem(src("B.PNG"));
     const std::uint64_t size = estimateItem(item, item.sourcePath, out("estimate.png"),
-                                            CompressionSettings::forEstimate(5));
+                                            CompressionSettings::forBatch(5));
     EXPECT_EQ(fixtures::pngColourType(out("estimate.png")), 3);
     EXPECT_EQ(size, fs::file_size(out("estimate.png")));
     EXPECT_LT(size, item.originalSize);
@@ -160,7 +160,7 @@ TEST_F(CompressorTest, EstimateOfUnreadableSourceRaisesAndCleansUp)
     fixtures::writeBytes(src("broken.jpg"), "no picture here");
     const PictureItem item = loadedItem(src("broken.jpg"));
     EXPECT_THROW(estimateItem(item, item.sourcePath, out("estimate.jpg"),
-                              CompressionSettings::forEstimate(5)),
+                              CompressionSettings::forBatch(5)),
                  std::exception);
     EXPECT_TRUE(zipFolderClean());
 }

@@ -69,8 +69,8 @@ protected:
     fixtures::TempDir m_dir;
 };
 
-// The size a row shows before the run is the size the run writes: both make the same bytes
-// wherever the two level mappings agree (they differ only at 70, 80 and 90).
+// The size a row shows before the run is the size the run writes, at every level (70, 80 and 90
+// included, where an estimate once used a mapping of its own).
 TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
 {
     const auto& [source, level] = GetParam();
@@ -87,13 +87,13 @@ TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
 
     const std::string scratch = m_dir.path() + "estimate." + extensionOf(item.outputName);
     const std::uint64_t size =
-        estimateItem(item, path, scratch, CompressionSettings::forEstimate(level));
+        estimateItem(item, path, scratch, CompressionSettings::forBatch(level));
     EXPECT_EQ(size, batch.finalSize);
     EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
 
     MemoryBudget budget(defaultMemoryBudget());
     const EstimateResult estimate =
-        estimatePicture(item, CompressionSettings::forEstimate(level), budget);
+        estimatePicture(item, CompressionSettings::forBatch(level), budget);
     ASSERT_TRUE(estimate.ok()) << estimate.error;
     EXPECT_EQ(estimate.size, batch.finalSize);
     // The figure is that of the very file the run publishes.
@@ -111,13 +111,13 @@ TEST_P(EstimateAndBatchTest, FigureOfTheEstimate)
     MemoryBudget budget(defaultMemoryBudget());
 
     const EstimateResult lightest =
-        estimatePicture(item, CompressionSettings::forEstimate(0), budget);
+        estimatePicture(item, CompressionSettings::forBatch(0), budget);
     ASSERT_TRUE(lightest.ok()) << lightest.error;
     EXPECT_GT(lightest.similarity, 0.9);
     EXPECT_LE(lightest.similarity, 1.0 + 1e-6);
 
     const EstimateResult estimate =
-        estimatePicture(item, CompressionSettings::forEstimate(level), budget);
+        estimatePicture(item, CompressionSettings::forBatch(level), budget);
     ASSERT_TRUE(estimate.ok()) << estimate.error;
     EXPECT_GT(estimate.similarity, 0.0);
     EXPECT_LE(estimate.similarity, 1.0 + 1e-6);
@@ -125,7 +125,7 @@ TEST_P(EstimateAndBatchTest, FigureOfTheEstimate)
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EstimateAndBatchTest,
                          testing::Combine(testing::ValuesIn(sources),
-                                          testing::Values(5, 20, 21, 50)),
+                                          testing::Values(5, 20, 21, 50, 70, 80, 90)),
                          [](const testing::TestParamInfo<std::tuple<Source, int>>& info) {
                              return testName(std::get<0>(info.param).name) + "_level" +
                                     std::to_string(std::get<1>(info.param));

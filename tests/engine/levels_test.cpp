@@ -11,8 +11,6 @@ struct LevelCase
     int level;
     int batchEncode;
     int batchPalette;
-    int estimateEncode;
-    int estimatePalette;
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os)
@@ -24,7 +22,7 @@ class LevelMappingTest : public testing::TestWithParam<LevelCase>
 {
 };
 
-TEST_P(LevelMappingTest, BothVariants)
+TEST_P(LevelMappingTest, Qualities)
 {
     const LevelCase& c = GetParam();
     const CompressionSettings batch = CompressionSettings::forBatch(c.level);
@@ -32,21 +30,15 @@ TEST_P(LevelMappingTest, BothVariants)
     EXPECT_EQ(batch.paletteQuality, c.batchPalette);
     EXPECT_EQ(batch.baseLow, 65);
     EXPECT_EQ(batch.baseHigh, 70);
-
-    const CompressionSettings estimate = CompressionSettings::forEstimate(c.level);
-    EXPECT_EQ(estimate.encodeQuality, c.estimateEncode);
-    EXPECT_EQ(estimate.paletteQuality, c.estimatePalette);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelMappingTest,
-    testing::Values(LevelCase{0, 70, 70, 70, 70}, LevelCase{5, 66, 66, 66, 66},
-                    LevelCase{10, 63, 63, 63, 63}, LevelCase{20, 56, 56, 56, 56},
-                    LevelCase{21, 55, 55, 55, 55}, LevelCase{50, 35, 35, 35, 35},
-                    LevelCase{70, 20, 20, 21, 21}, LevelCase{80, 13, 13, 14, 14},
-                    LevelCase{90, 6, 6, 7, 7}, LevelCase{98, 1, 1, 1, 1}, LevelCase{99, 1, 0, 1, 0},
-                    LevelCase{100, 1, 0, 1, 0}, LevelCase{-3, 70, 70, 70, 70},
-                    LevelCase{250, 1, 0, 1, 0}));
+    testing::Values(LevelCase{0, 70, 70}, LevelCase{5, 66, 66}, LevelCase{10, 63, 63},
+                    LevelCase{20, 56, 56}, LevelCase{21, 55, 55}, LevelCase{50, 35, 35},
+                    LevelCase{70, 20, 20}, LevelCase{80, 13, 13}, LevelCase{90, 6, 6},
+                    LevelCase{98, 1, 1}, LevelCase{99, 1, 0}, LevelCase{100, 1, 0},
+                    LevelCase{-3, 70, 70}, LevelCase{250, 1, 0}));
 
 TEST(LevelMappingTest, HigherLevelNeverRaisesAQuality)
 {

@@ -324,7 +324,7 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
     EXPECT_GT(top.red(), top.blue());
     EXPECT_GT(bottom.blue(), bottom.red());
 
-    CompressionSettings estimateSettings = CompressionSettings::forEstimate(5);
+    CompressionSettings estimateSettings = CompressionSettings::forBatch(5);
     estimateSettings.output.stripMetadata = strip;
     const std::string scratch = m_dir.path() + "estimate.jpg";
     EXPECT_EQ(estimateItem(item, path, scratch, estimateSettings), batch.finalSize);
@@ -414,7 +414,7 @@ TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
             dateTaken);
     }
 
-    CompressionSettings estimateSettings = CompressionSettings::forEstimate(5);
+    CompressionSettings estimateSettings = CompressionSettings::forBatch(5);
     estimateSettings.output.stripMetadata = strip;
     const std::string scratch = m_dir.path() + "estimate.png";
     EXPECT_EQ(estimateItem(item, path, scratch, estimateSettings), batch.finalSize);

@@ -207,10 +207,9 @@ TEST_P(WorkingCopyEquivalenceTest, InMemoryPassesWriteTheFileByFileOutputs)
         expectSameBytes(fixtures::readBytes(fast.outputPath), referenceOutput(batch));
         fs::remove(fast.outputPath);
 
-        const CompressionSettings estimate = CompressionSettings::forEstimate(level);
         const ScopedFile scratch(createTempFile(at("fast/"), "", extensionOf(m_item.outputName)));
-        const std::uint64_t size = estimateItem(m_item, m_source, scratch.path(), estimate);
-        const std::string referenceBytes = referenceOutput(estimate);
+        const std::uint64_t size = estimateItem(m_item, m_source, scratch.path(), batch);
+        const std::string referenceBytes = referenceOutput(batch);
         EXPECT_EQ(size, referenceBytes.size());
         expectSameBytes(fixtures::readBytes(scratch.path()), referenceBytes);
     }
