@@ -1,93 +1,128 @@
 #include "collection/picture_collection.h"
 
-#include "collection/collection_window.h"
 #include "collection/picture_loader.h"
 #include "collection/qt_text.h"
-#include "core/app_folders.h"
 #include "engine/batch_runner.h"
+
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
 
-void PictureCollection::startBatch(const BatchRequest& request)
+void PictureCollection::startBatch(const QString& outputFolder)
 {
-    const int count = m_pictures.count();
-    if (count == 0)
+    if (m_running)
         return;
-    m_isRunning = true;
-    m_estimator.batchStarted();
-    m_window.showLoading(0, count);
-    // Copied here, so the worker reads no window state; the progress dialog keeps the user from
-    // changing the choice while the run goes on.
-    m_batchOptions.settings = CompressionSettings::forBatch(request.level);
-    m_batchOptions.settings.output = m_estimator.outputOptions();
-    m_batchOptions.customFolder = toUtf8(request.outputFolder);
-    m_batchOptions.jobs = defaultJobs();
-    m_batchCount = count;
-    {
-        std::lock_guard lock(m_lastFolderMutex);
-        m_batchFailures.clear();
-    }
-    m_sequencer.pushFront(TaskKind::RunBatch, -1);
-    startIfIdle();
-}
-
-void PictureCollection::startBatchWorker()
-{
-    m_workers.start([this] {
-        SetWorkingDirToAppFolder();
-        runBatchLoop();
-        m_notifier.send(WM_TASK_DONE, 0, TaskEndBatch);
+    std::vector<PictureId> ids = m_store.ids();
+    if (ids.empty())
+        return;
+    m_running = true;
+    m_stopRequested = false;
+    m_runStarted = 0;
+    m_runReported = 0;
+    // Loads in flight finish; the run loads what it reaches itself.
+    m_loader.setPaused(true);
+    m_store.forgetRunOutcomes();
+    // Copied here, so the worker reads nothing that changes while it runs.
+    BatchOptions options;
+    options.settings = CompressionSettings::forBatch(m_level);
+    options.settings.output = m_estimator.outputOptions();
+    options.customFolder = toUtf8(outputFolder);
+    options.jobs = defaultJobs();
+    emit m_events.runStarted(static_cast<int>(ids.size()));
+    m_workers.start([this, ids = std::move(ids), options, level = m_level] {
+        runBatchLoop(ids, options, level);
     });
 }
 
-void PictureCollection::runBatchLoop()
+void PictureCollection::stopRun()
 {
-    // No removal or clearing runs during a run, so the count and the indices stay valid.
-    const std::size_t count = static_cast<std::size_t>(m_pictures.count());
-    // Written by the worker that loads picture i, read when picture i is reported: the run hands
-    // the one to the other.
-    std::vector<char> loadedHere(count, 0);
-    std::string lastFolder;
-    runBatch(
-        count, m_batchOptions, m_memoryBudget,
-        [this, &loadedHere](std::size_t i) -> std::optional<PictureItem> {
-            // Stopped, or the window is gone: the pictures in progress finish, no further one
-            // starts.
-            if (!m_isRunning || m_notifier.isClosed())
-                return std::nullopt;
-            const int index = static_cast<int>(i);
-            PictureEntry entry = m_pictures.at(index);
-            if (!entry.item.isLoaded) {
-                loadPictureDetails(entry);
-                m_pictures.replace(index, entry);
-                loadedHere[i] = 1;
-            }
-            return entry.item;
-        },
-        [this, &loadedHere, &lastFolder](std::size_t i, const BatchPictureResult& picture) {
-            const int index = static_cast<int>(i);
-            if (picture.started) {
-                lastFolder = picture.outputFolder;
-                // Its row gets name, pixel size and size text before its compressed size.
-                if (loadedHere[i] != 0 && !m_notifier.send(WM_PICTURE_LOADED, index, 0))
-                    return false;
-                if (picture.result.ok())
-                    m_notifier.send(WM_SIZE_RESULT, index, picture.result.finalSize);
-                else
-                    reportPictureFailed(index, picture.result.error);
-            }
-            return m_notifier.send(WM_RUN_PROGRESS, index, 0);
-        });
-    std::lock_guard lock(m_lastFolderMutex);
-    m_lastFolder = lastFolder;
+    if (!m_running || m_stopRequested)
+        return;
+    m_stopRequested = true;
+    emit m_events.runStopping(m_runStarted - m_runReported);
 }
 
-void PictureCollection::reportPictureFailed(int index, const std::string& error)
+void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids,
+                                     const BatchOptions& options, int level)
 {
-    {
-        std::lock_guard lock(m_lastFolderMutex);
-        m_batchFailures.push_back({fromUtf8(m_pictures.itemAt(index).fileName), fromUtf8(error)});
-    }
-    m_notifier.send(WM_PICTURE_FAILED, index, 0);
+    RunAccount account;
+    account.total = static_cast<int>(ids.size());
+    std::string lastFolder;
+    runBatch(
+        ids.size(), options, m_memoryBudget,
+        [this, &ids](std::size_t i) -> std::optional<PictureItem> {
+            if (m_stopRequested)
+                return std::nullopt;
+            ++m_runStarted;
+            std::optional<PictureRecord> record = m_store.record(ids[i]);
+            // Gone since the run started: nothing to read, and the failure goes nowhere.
+            if (!record)
+                return PictureItem{};
+            if (!record->item.isLoaded) {
+                loadPictureDetails(*record);
+                m_store.update(ids[i], [&record](PictureRecord& stored) {
+                    stored.item = record->item;
+                    stored.thumbnail = record->thumbnail;
+                    stored.loadError = record->loadError;
+                });
+                emit m_events.detailsRead(ids[i]);
+            }
+            return record->item;
+        },
+        [&](std::size_t i, const BatchPictureResult& picture) {
+            const PictureId id = ids[i];
+            if (!picture.started) {
+                ++account.notStarted;
+                return true;
+            }
+            ++m_runReported;
+            const PictureStepResult& result = picture.result;
+            RunOutcome outcome;
+            outcome.level = level;
+            if (result.ok()) {
+                lastFolder = picture.outputFolder;
+                outcome.state = RunOutcome::Written;
+                outcome.writtenBytes = result.finalSize;
+                ++account.written;
+            } else {
+                outcome.state = RunOutcome::Failed;
+                outcome.error = result.error;
+                ++account.failed;
+            }
+            std::string name;
+            const bool listed = m_store.update(id, [&](PictureRecord& stored) {
+                stored.run = outcome;
+                // The size of the source as it was read for the run, which may have changed
+                // since it was listed.
+                if (result.originalSize != 0)
+                    stored.item.originalSize = result.originalSize;
+                name = stored.item.fileName;
+            });
+            if (result.ok()) {
+                if (listed)
+                    emit m_events.pictureWritten(id, result.finalSize);
+            } else if (listed) {
+                account.failures.push_back({fromUtf8(name), fromUtf8(result.error)});
+                emit m_events.pictureFailed(id, fromUtf8(result.error));
+            }
+            emit m_events.runProgress(static_cast<int>(i) + 1, account.total);
+            return true;
+        });
+    account.stopped = m_stopRequested;
+    account.lastFolder = fromUtf8(lastFolder);
+    emit m_events.runEnded(account);
+}
+
+void PictureCollection::onRunEnded(const RunAccount& account)
+{
+    m_running = false;
+    m_stopRequested = false;
+    m_loader.setPaused(false);
+    m_estimator.resume();
+    // A compared result waiting for the run is made now.
+    m_compared.setLoadsPending(m_loader.isBusy());
+    // A folder that is gone (the reason the run failed) has nothing to show.
+    if (!account.lastFolder.isEmpty() && QFileInfo(account.lastFolder).isDir())
+        m_prompts.openFolder(account.lastFolder);
 }

@@ -2,25 +2,34 @@
 
 #include <algorithm>
 
-void EstimateScheduler::add(const std::string& sourcePath)
+namespace {
+
+template <typename Entries> auto lowerBound(Entries& entries, PictureId id)
 {
-    Entry& entry = m_jobs.emplace_back();
-    entry.job.id = m_nextId++;
-    entry.job.sourcePath = sourcePath;
+    return std::lower_bound(entries.begin(), entries.end(), id,
+                            [](const auto& entry, PictureId wanted) { return entry.id < wanted; });
 }
 
-void EstimateScheduler::removeAt(int index)
+} // namespace
+
+void EstimateScheduler::add(PictureId id)
 {
-    if (index < 0 || index >= count())
+    m_entries.push_back(Entry{id, 0, {}});
+}
+
+void EstimateScheduler::remove(PictureId id)
+{
+    const auto found = lowerBound(m_entries, id);
+    if (found == m_entries.end() || found->id != id)
         return;
-    m_jobs.erase(m_jobs.begin() + index);
-    if (static_cast<std::size_t>(index) < m_cursor)
+    if (static_cast<std::size_t>(found - m_entries.begin()) < m_cursor)
         --m_cursor;
+    m_entries.erase(found);
 }
 
 void EstimateScheduler::clear()
 {
-    m_jobs = {};
+    m_entries = {};
     m_priority.clear();
     m_cursor = 0;
 }
@@ -32,30 +41,22 @@ void EstimateScheduler::newPass(int level)
     m_cursor = 0;
 }
 
-void EstimateScheduler::newPassWithoutListed()
-{
-    newPass(m_level);
-    for (Entry& entry : m_jobs)
-        entry.takenInPass = m_pass;
-}
-
-void EstimateScheduler::forgetSizes()
+void EstimateScheduler::forgetRunning()
 {
     ++m_generation;
-    for (Entry& entry : m_jobs) {
-        entry.job.sizeByLevel.fill(0);
-        entry.job.similarityByLevel.fill(0);
+    for (Entry& entry : m_entries)
         entry.running.reset();
-    }
 }
 
-void EstimateScheduler::setPriority(const std::vector<int>& indices)
+void EstimateScheduler::setPriority(std::vector<PictureId> ids)
 {
-    m_priority.clear();
-    for (const int index : indices) {
-        if (index >= 0 && index < count())
-            m_priority.push_back(m_jobs[static_cast<std::size_t>(index)].job.id);
-    }
+    m_priority = std::move(ids);
+}
+
+EstimateScheduler::Entry* EstimateScheduler::find(PictureId id)
+{
+    const auto found = lowerBound(m_entries, id);
+    return found == m_entries.end() || found->id != id ? nullptr : &*found;
 }
 
 bool EstimateScheduler::isFree(const Entry& entry) const
@@ -66,55 +67,31 @@ bool EstimateScheduler::isFree(const Entry& entry) const
 EstimateScheduler::Pick EstimateScheduler::take(Entry& entry)
 {
     entry.takenInPass = m_pass;
-    Pick pick{entry.job.id,
-              entry.job.sourcePath,
-              m_level,
-              m_pass,
-              entry.job.sizeByLevel[static_cast<std::size_t>(m_level)],
-              m_generation};
-    if (pick.cached == 0)
-        entry.running.set(static_cast<std::size_t>(m_level));
-    return pick;
+    entry.running.set(static_cast<std::size_t>(m_level));
+    return Pick{entry.id, m_level, m_pass, m_generation};
 }
 
 std::optional<EstimateScheduler::Pick> EstimateScheduler::next(bool wantedOnly)
 {
-    for (const std::uint64_t id : m_priority) {
-        const int index = indexOf(id);
-        if (index >= 0 && isFree(m_jobs[static_cast<std::size_t>(index)]))
-            return take(m_jobs[static_cast<std::size_t>(index)]);
+    for (const PictureId id : m_priority) {
+        if (Entry* entry = find(id); entry && isFree(*entry))
+            return take(*entry);
     }
     if (wantedOnly)
         return std::nullopt;
-    for (; m_cursor < m_jobs.size(); ++m_cursor) {
-        if (isFree(m_jobs[m_cursor]))
-            return take(m_jobs[m_cursor++]);
+    for (; m_cursor < m_entries.size(); ++m_cursor) {
+        if (isFree(m_entries[m_cursor]))
+            return take(m_entries[m_cursor++]);
     }
     return std::nullopt;
 }
 
-bool EstimateScheduler::finished(const Pick& pick, std::uint32_t size, float similarity)
+bool EstimateScheduler::finished(const Pick& pick)
 {
     // Forgetting cleared this estimate's running mark; one set since belongs to a newer estimate.
     if (pick.generation != m_generation)
         return false;
-    const int index = indexOf(pick.id);
-    if (index < 0)
-        return true;
-    Entry& entry = m_jobs[static_cast<std::size_t>(index)];
-    const auto level = static_cast<std::size_t>(pick.level);
-    entry.running.reset(level);
-    entry.job.sizeByLevel[level] = size;
-    entry.job.similarityByLevel[level] = similarity;
+    if (Entry* entry = find(pick.id))
+        entry->running.reset(static_cast<std::size_t>(pick.level));
     return true;
-}
-
-int EstimateScheduler::indexOf(std::uint64_t id) const
-{
-    const auto found = std::lower_bound(
-        m_jobs.begin(), m_jobs.end(), id,
-        [](const Entry& entry, std::uint64_t wanted) { return entry.job.id < wanted; });
-    if (found == m_jobs.end() || found->job.id != id)
-        return -1;
-    return static_cast<int>(found - m_jobs.begin());
 }

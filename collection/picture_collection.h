@@ -1,50 +1,46 @@
 #pragma once
 
-#include "collection/collection_window.h"
+#include "collection/collection_events.h"
+#include "collection/collection_prompts.h"
 #include "collection/compared_preview.h"
-#include "collection/img_evt_manager.h"
-#include "collection/picture_list.h"
+#include "collection/details_loader.h"
+#include "collection/picture_store.h"
 #include "collection/pre_zip_manager.h"
-#include "collection/window_messages.h"
-#include "collection/window_notifier.h"
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
 #include "core/folder_tree.h"
 #include "engine/batch_runner.h"
 #include "engine/memory_budget.h"
-#include "engine/picture_step.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
+#include <vector>
 
 /// The pictures of the main window and the background work on them: adding and removing, loading
-/// details, the batch run, the size estimation and the worker-to-window notifications.
-/// Lives on the window thread; its destructor stops and waits for every worker it started.
-class PictureCollection : private SequencerHost
+/// details, the batch run and the size estimation. It owns the level, the output options and the
+/// running state, and tells what happens through events(). Lives on the window thread; its
+/// destructor stops and waits for every worker it started.
+class PictureCollection
 {
 public:
-    /// isRunning is the window's batch flag, which the progress and prompt dialogs clear to stop a
-    /// run; it must outlive this object. The window is only stored here, not used yet. Up to jobs
-    /// pictures are loaded, and as many estimated, at once.
-    PictureCollection(CollectionWindow& window, std::atomic<bool>& isRunning,
-                      int jobs = defaultJobs());
+    /// prompts must outlive this object. Up to jobs pictures are loaded, and as many estimated, at
+    /// once.
+    explicit PictureCollection(CollectionPrompts& prompts, int jobs = defaultJobs());
     /// Runs shutdown().
-    ~PictureCollection() override;
-    /// Stops delivering notifications, stops the workers and waits for them, and deletes the
-    /// preview files. Nothing reaches the window afterwards.
+    ~PictureCollection();
+    /// Stops the workers and waits for them, and deletes the preview files. No event is emitted
+    /// afterwards.
     void shutdown();
 
     PictureCollection(const PictureCollection&) = delete;
     PictureCollection& operator=(const PictureCollection&) = delete;
 
-    PictureList& pictures() { return m_pictures; }
-    CPreZipManager& estimator() { return m_estimator; }
+    CollectionEvents& events() { return m_events; }
+    const PictureStore& store() const { return m_store; }
     ComparedPreview& comparedPreview() { return m_compared; }
-    CImgEvtManager& sequencer() { return m_sequencer; }
 
     /// Adds one file; true when it is in the list afterwards (new or already there).
     bool addPicture(const QString& path);
@@ -52,83 +48,64 @@ public:
     void addFiles();
     /// Adds the supported files of a folder tree; true when any of them is in the list afterwards.
     bool addFolder(const QString& folder);
-    /// Files and folders dropped on the start page.
+    /// Files and folders dropped on the window.
     void addDropped(const QStringList& paths);
-    /// Remove button of picture i: asks, then queues the removal.
-    void requestRemove(int index);
-    /// Clear button: asks, then clears before anything else queued.
+    /// Remove button of a picture: asks, then removes it.
+    void requestRemove(PictureId id);
+    /// Clear button: asks, then clears the list.
     void requestClear();
-    /// Start button: compresses every picture at the requested level into the requested folder.
-    void startBatch(const BatchRequest& request);
-    /// Slider moved: every row shows "计算中..." until the new level's estimate arrives.
+
+    int level() const { return m_level; }
+    /// Every estimate follows the new level; the next run uses it.
     void setLevel(int level);
-    /// The rows a person looks at, by list index: the selected one first, then those on show.
-    /// Their details and estimates come before the others'.
-    void setRowsOnShow(const std::vector<int>& rows);
-    /// Settings changed: the estimates start over with the new options, which the next run uses.
+    OutputOptions outputOptions() const;
+    /// The estimates start over with the new options, which the next run uses.
     void setOutputOptions(const OutputOptions& options);
-    /// Close requested while tasks are pending: clears and asks the window to close again once
-    /// the running task has ended.
-    void queueCloseProgram();
+
+    /// Compresses every picture at the level into outputFolder (empty: next to each source).
+    void startBatch(const QString& outputFolder);
+    /// No further picture of the run starts; those under way finish.
+    void stopRun();
+    bool isRunning() const { return m_running; }
+    /// Pictures load or are estimated.
+    bool isWorking() const;
+
+    /// The pictures a person looks at: the selected one first, then those on show. Their details
+    /// and estimates come before the others'.
+    void setWantedPictures(const std::vector<PictureId>& ids);
 
 private:
-    // SequencerHost
-    bool isPictureLoaded(int index) override;
-    void startLoadWorker(int index) override;
-    void startBatchWorker() override;
-    bool removePictureAt(int index) override;
-    void clearAllPictures() override;
-    void hideLoading() override;
-    void requestClose() override;
+    /// addPicture for a path whose kind is already known; the picture's id (new or already
+    /// listed), or 0.
+    PictureId addPicture(const QString& path, FileKind kind);
+    void onDetailsRead();
+    void onRunEnded(const RunAccount& account);
+    /// Runs on the batch worker.
+    void runBatchLoop(const std::vector<PictureId>& ids, const BatchOptions& options, int level);
 
-    void handleNotification(WindowMessage message, std::int64_t wParam, std::int64_t lParam);
-    void onPictureLoaded(int index);
-    void onSizeResult(int index, std::uint32_t size);
-    void onSizeFailed(int index);
-    void onPictureFailed(int index);
-    void onRunProgress(int index);
-    void onTaskDone(int endCode, int argument);
-    void onEstimateReady(std::uint64_t id, std::int64_t passAndSize);
-    void startIfIdle();
-
-    /// addPicture for a path whose kind is already known.
-    bool addPicture(const QString& path, FileKind kind);
-    /// Brings the views up to the pictures added while they were held back.
-    void refreshDeferredViews();
-
-    void loadWorker(int index);
-    /// Compresses every picture in list order of reports, several at once; runs on its worker.
-    void runBatchLoop();
-    /// The run could not make picture `index`'s output: keeps the failure for the report at the
-    /// end and tells the window. Batch worker.
-    void reportPictureFailed(int index, const std::string& error);
-
-    CollectionWindow& m_window;
-    std::atomic<bool>& m_isRunning;
-    // Declared first so that it is destroyed last: nothing a worker uses may go before it.
+    CollectionPrompts& m_prompts;
+    // Lives on the window thread, so its signals reach the window's objects queued.
+    CollectionEvents m_events;
+    std::atomic<bool> m_running = false;
+    std::atomic<bool> m_stopRequested = false;
+    // Pictures of the run started and reported so far; their difference is under way.
+    std::atomic<int> m_runStarted = 0;
+    std::atomic<int> m_runReported = 0;
+    int m_level = CPreZipManager::initialLevel;
+    // Declared before what its threads use; shutdown() joins them before anything goes.
     WorkerThreads m_workers;
     // Shared by every picture worked on at once, in the batch and in the estimation.
     MemoryBudget m_memoryBudget{defaultMemoryBudget()};
-    PictureList m_pictures;
-    WindowNotifier m_notifier;
+    PictureStore m_store;
+    DetailsLoader m_loader;
     CPreZipManager m_estimator;
     // After the estimation, which it holds back while it makes the picture on show.
     ComparedPreview m_compared;
-    CImgEvtManager m_sequencer;
-    // Taken on the window thread when a run starts, read by its worker.
-    BatchOptions m_batchOptions;
-    // Written by the batch worker, read by the window thread when the run has ended.
-    std::mutex m_lastFolderMutex;
-    std::string m_lastFolder;
-    // The failures of the run so far, in list order; the worker adds one before it sends
-    // WM_PICTURE_FAILED for it. Guarded by m_lastFolderMutex.
-    std::vector<BatchFailure> m_batchFailures;
-    int m_batchCount = 0;
 
-    // While a folder tree is added, the views are refreshed once per folder prompt and at the
-    // end rather than once per picture: with thousands of pictures that is most of the cost.
-    int m_folderDepth = 0;
-    int m_deferredIndex = -1;
+    // The first picture of one add (files, folder tree or drop), told once the add has ended.
+    int m_addDepth = 0;
+    PictureId m_firstAdded = 0;
     // The folders entered while one folder tree is added.
+    int m_folderDepth = 0;
     FolderTreeVisit m_folderVisit;
 };

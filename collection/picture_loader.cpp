@@ -6,7 +6,7 @@
 
 #include <QImageReader>
 
-void loadPictureDetails(PictureEntry& entry)
+void loadPictureDetails(PictureRecord& entry)
 {
     PictureItem& item = entry.item;
     const PictureDetails details = readPictureDetails(item.sourcePath, item.previewPath);

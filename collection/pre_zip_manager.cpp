@@ -1,8 +1,7 @@
 #include "collection/pre_zip_manager.h"
 
-#include "collection/picture_list.h"
-#include "collection/window_messages.h"
-#include "collection/window_notifier.h"
+#include "collection/collection_events.h"
+#include "collection/picture_store.h"
 #include "collection/worker_threads.h"
 #include "engine/compression_settings.h"
 #include "engine/picture_step.h"
@@ -18,44 +17,30 @@ bool validLevel(int level)
 
 } // namespace
 
-CPreZipManager::CPreZipManager(PictureList& pictures, WindowNotifier& notifier,
+CPreZipManager::CPreZipManager(PictureStore& store, CollectionEvents& events,
                                const std::atomic<bool>& isRunning, WorkerThreads& workers,
                                MemoryBudget& budget, int jobs)
-    : m_pictures(pictures), m_notifier(notifier), m_isRunning(isRunning), m_workers(workers),
+    : m_store(store), m_events(events), m_isRunning(isRunning), m_workers(workers),
       m_budget(budget), m_jobs(std::max(1, jobs))
 {
 }
 
-void CPreZipManager::addJob(const std::string& sourcePath)
+void CPreZipManager::addJob(PictureId id)
 {
     std::lock_guard lock(m_mutex);
-    m_scheduler.add(sourcePath);
+    m_scheduler.add(id);
 }
 
-void CPreZipManager::removeJob(int index)
+void CPreZipManager::removeJob(PictureId id)
 {
     std::lock_guard lock(m_mutex);
-    m_scheduler.removeAt(index);
+    m_scheduler.remove(id);
 }
 
 void CPreZipManager::removeAllJobs()
 {
     std::lock_guard lock(m_mutex);
     m_scheduler.clear();
-}
-
-EstimateJob CPreZipManager::job(int index) const
-{
-    std::lock_guard lock(m_mutex);
-    if (index < 0 || index >= m_scheduler.count())
-        return {};
-    return m_scheduler.at(index);
-}
-
-int CPreZipManager::jobCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_scheduler.count();
 }
 
 int CPreZipManager::level() const
@@ -88,6 +73,14 @@ void CPreZipManager::wake()
     startWorkers();
 }
 
+void CPreZipManager::resume()
+{
+    std::lock_guard lock(m_mutex);
+    m_scheduler.newPass(m_scheduler.level());
+    m_passWorkers = 0;
+    startWorkers();
+}
+
 void CPreZipManager::setLoadsPending(bool pending)
 {
     std::lock_guard lock(m_mutex);
@@ -106,34 +99,10 @@ void CPreZipManager::setHeld(bool held)
         startWorkers();
 }
 
-void CPreZipManager::setPriority(const std::vector<int>& indices)
+void CPreZipManager::setPriority(std::vector<PictureId> ids)
 {
     std::lock_guard lock(m_mutex);
-    m_scheduler.setPriority(indices);
-}
-
-void CPreZipManager::batchStarted()
-{
-    std::lock_guard lock(m_mutex);
-    // The run's sizes stay in the rows: nothing listed now is estimated again at this level,
-    // whoever wakes the workers after the run.
-    m_scheduler.newPassWithoutListed();
-    m_passWorkers = 0;
-    m_batchPass = m_scheduler.pass();
-}
-
-CPreZipManager::ShownEstimate CPreZipManager::shownEstimate(std::uint64_t id,
-                                                            std::uint32_t pass) const
-{
-    std::lock_guard lock(m_mutex);
-    if (pass != m_scheduler.pass())
-        return {};
-    const int row = m_scheduler.indexOf(id);
-    if (row < 0)
-        return {};
-    // A result on show belongs to the current pass, whose level is the scheduler's.
-    return {row,
-            m_scheduler.at(row).similarityByLevel[static_cast<std::size_t>(m_scheduler.level())]};
+    m_scheduler.setPriority(std::move(ids));
 }
 
 void CPreZipManager::setOutputOptions(const OutputOptions& options)
@@ -143,7 +112,8 @@ void CPreZipManager::setOutputOptions(const OutputOptions& options)
         options.keepFileDate == m_options.keepFileDate)
         return;
     m_options = options;
-    m_scheduler.forgetSizes();
+    m_scheduler.forgetRunning();
+    m_store.forgetEstimates();
     m_scheduler.newPass(m_scheduler.level());
     m_passWorkers = 0;
     startWorkers();
@@ -199,44 +169,39 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                 pass = m_scheduler.pass();
                 ++m_passWorkers;
             }
-            pick = std::move(*next);
+            pick = *next;
             // Taken with the pick, so the options always match the generation of its size.
             settings = CompressionSettings::forBatch(pick.level);
             settings.output = m_options;
         }
 
-        std::uint32_t size = pick.cached;
-        std::uint32_t sendPass = pick.pass;
-        if (size == 0) {
-            const PictureItem picture =
-                m_pictures.itemAt(m_pictures.indexOfSource(pick.sourcePath));
-            if (picture.sourcePath != pick.sourcePath) {
-                // Removed since it was taken: its job went first, so nothing waits for it.
-                std::lock_guard lock(m_mutex);
-                m_scheduler.finished(pick, 0);
-                continue;
-            }
-            const EstimateResult estimate = estimatePicture(picture, settings, m_budget);
+        const auto level = static_cast<std::size_t>(pick.level);
+        const std::optional<PictureRecord> record = m_store.record(pick.id);
+        bool announce = record.has_value();
+        // A picture the last run wrote at this level shows what it wrote.
+        const bool written = record && record->run.state == RunOutcome::Written &&
+                             record->run.level == pick.level;
+        if (record && record->sizeByLevel[level] == 0 && !written) {
+            const EstimateResult estimate = estimatePicture(record->item, settings, m_budget);
             // A failure is kept like a size, so a broken picture is not decoded again on every
             // pass.
-            size = estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                       estimate.size, EstimateJob::failed - 1))
-                                 : EstimateJob::failed;
+            const std::uint32_t size =
+                estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                    estimate.size, PictureRecord::failedEstimate - 1))
+                              : PictureRecord::failedEstimate;
             std::lock_guard lock(m_mutex);
             // Made with options replaced since: the new pass estimates the picture again.
-            if (!m_scheduler.finished(pick, size, static_cast<float>(estimate.similarity)))
-                continue;
-            // A pass at the same level started meanwhile left this picture to this worker.
-            if (pick.level == m_scheduler.level() && pick.pass >= m_batchPass)
-                sendPass = m_scheduler.pass();
-        }
-        if (!m_notifier.send(WM_ESTIMATE_READY, static_cast<std::int64_t>(pick.id),
-                             packResult(sendPass, size))) {
+            announce = m_scheduler.finished(pick) &&
+                       m_store.update(pick.id, [&](PictureRecord& stored) {
+                           stored.sizeByLevel[level] = size;
+                           stored.similarityByLevel[level] =
+                               static_cast<float>(estimate.similarity);
+                       });
+        } else {
             std::lock_guard lock(m_mutex);
-            if (pass == m_scheduler.pass())
-                --m_passWorkers;
-            --m_activeWorkers;
-            return;
+            m_scheduler.finished(pick);
         }
+        if (announce)
+            emit m_events.estimateReady(pick.id, pick.level);
     }
 }

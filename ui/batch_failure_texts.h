@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection/collection_window.h"
+#include "collection/collection_events.h"
 #include "user_prompts.h"
 
 #include <vector>

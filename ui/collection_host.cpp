@@ -1,40 +1,39 @@
 #include "ui/collection_host.h"
 
 #include "main_dlg.h"
+#include "ui/file_drops.h"
 #include "ui/output_settings.h"
+#include "ui/picture_list_model.h"
+#include "ui/question_texts.h"
 #include "ui/rows_on_show.h"
-#include "ui/start_page_drops.h"
 #include "ui/user_prompts.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
-#include <QStackedWidget>
+#include <QFileInfo>
+#include <QUrl>
 
 CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
                                const QList<QWidget*>& dropAreas)
-    : m_collection(m_views, window.isRunning()), m_views(window, widgets, m_collection.pictures())
+    : m_window(window), m_collection(*this),
+      m_views(std::make_unique<PictureViews>(m_collection, widgets))
 {
-    m_drops = std::make_unique<StartPageDrops>(
-        dropAreas, [this, pages = widgets.mainPages](const QStringList& paths) {
-            // Drops count only on the start page; once pictures are listed it is hidden.
-            if (pages->currentIndex() == 0)
-                m_collection.addDropped(paths);
-        });
+    // Pictures are dropped on the start page, or on the list and the tiles once there are some.
+    QList<QWidget*> dropTargets = dropAreas;
+    dropTargets << widgets.list->viewport() << widgets.tiles->viewport();
+    m_drops = std::make_unique<FileDrops>(
+        dropTargets, [this](const QStringList& paths) { m_collection.addDropped(paths); });
     m_rowsOnShow = std::make_unique<RowsOnShow>(
-        widgets.list, widgets.tiles,
-        [this](const std::vector<int>& rows) { m_collection.setRowsOnShow(rows); });
-    QObject::connect(&m_views, &PictureViews::removeRequested, &m_views,
-                     [this](int index) { m_collection.requestRemove(index); });
-    m_views.attachComparedPreview(m_collection.comparedPreview());
+        widgets.list, widgets.tiles, [this](const std::vector<int>& rows) {
+            std::vector<PictureId> ids;
+            ids.reserve(rows.size());
+            for (const int row : rows)
+                ids.push_back(m_views->model().idAt(row));
+            m_collection.setWantedPictures(ids);
+        });
+    QObject::connect(m_views.get(), &PictureViews::removeRequested, m_views.get(),
+                     [this](PictureId id) { m_collection.requestRemove(id); });
     m_collection.setOutputOptions(loadOutputOptions());
-}
-
-void CollectionHost::editSettings(QWidget* parent, UserPrompts& prompts)
-{
-    OutputOptions options = m_collection.estimator().outputOptions();
-    if (prompts.settings(parent, options) != QDialog::Accepted)
-        return;
-    saveOutputOptions(options);
-    m_collection.setOutputOptions(options);
 }
 
 CollectionHost::~CollectionHost()
@@ -42,4 +41,36 @@ CollectionHost::~CollectionHost()
     m_drops.reset();
     m_rowsOnShow.reset();
     m_collection.shutdown();
+    m_views.reset();
+}
+
+void CollectionHost::editSettings(QWidget* parent, UserPrompts& prompts)
+{
+    OutputOptions options = m_collection.outputOptions();
+    if (prompts.settings(parent, options) != QDialog::Accepted)
+        return;
+    saveOutputOptions(options);
+    m_collection.setOutputOptions(options);
+}
+
+int CollectionHost::ask(const CollectionQuestion& question)
+{
+    return m_window.prompts().tip(&m_window, questionTexts(question));
+}
+
+QStringList CollectionHost::chooseFiles()
+{
+    static const QString filters =
+        QStringLiteral("All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
+                       "gif files(*.gif);;bmp files(*.bmp)");
+    const QStringList files =
+        m_window.prompts().chooseFiles(&m_window, filters, m_window.addStartFolder());
+    if (!files.isEmpty())
+        m_window.rememberAddedFrom(QFileInfo(files.front()).absolutePath());
+    return files;
+}
+
+void CollectionHost::openFolder(const QString& folder)
+{
+    m_window.prompts().openUrl(QUrl::fromLocalFile(folder));
 }

@@ -14,6 +14,14 @@ int savedPercent(std::uint64_t original, std::uint64_t result)
                                         static_cast<double>(original)));
 }
 
+// A stopped run leaves pictures it never reached; the account names them.
+QString notStartedText(const ListTotals& totals)
+{
+    if (totals.notStarted == 0)
+        return {};
+    return QCoreApplication::translate("ListTotals", "，%1 张未开始").arg(totals.notStarted);
+}
+
 } // namespace
 
 QString totalSizeText(std::uint64_t bytes)
@@ -32,17 +40,21 @@ QString totalSizeText(std::uint64_t bytes)
 
 QString listTotalsText(const ListTotals& totals)
 {
-    if (totals.afterRun && totals.counted == 0)
-        return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed);
     if (totals.afterRun) {
-        QString text =
-            QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
-                .arg(totals.counted)
-                .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
-                .arg(savedPercent(totals.originalBytes, totals.resultBytes));
-        if (totals.failed > 0)
+        QString text;
+        if (totals.counted > 0)
+            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
+                       .arg(totals.counted)
+                       .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
+                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+        else if (totals.failed > 0)
+            return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed) +
+                   notStartedText(totals);
+        else
+            text = QCoreApplication::translate("ListTotals", "已压缩 0 张");
+        if (totals.counted > 0 && totals.failed > 0)
             text += QCoreApplication::translate("ListTotals", "，%1 张失败").arg(totals.failed);
-        return text;
+        return text + notStartedText(totals);
     }
     if (totals.pictures == 0)
         return QCoreApplication::translate("ListTotals", "共 0 张");

@@ -15,6 +15,7 @@ struct ListTotals
     std::uint64_t originalBytes = 0; ///< sources of the counted rows
     std::uint64_t resultBytes = 0;   ///< their estimated or written sizes
     bool afterRun = false;           ///< the sums are a batch run's, of the rows it went through
+    int notStarted = 0;              ///< after a stopped run: the pictures it did not reach
 };
 
 /// The header line for the totals, e.g. "共 12 张 45.3 MB → 约 12.1 MB，节省 73%".

@@ -4,8 +4,8 @@
 
 #include "ui_loading.h"
 
-LoadingDlg::LoadingDlg(std::atomic<bool>& isRunning, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::LoadingForm>()), m_isRunning(isRunning)
+LoadingDlg::LoadingDlg(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::LoadingForm>())
 {
     m_ui->setupUi(this);
     m_ui->loading_gifplayer->load(QStringLiteral(":/images/loading.svg"));
@@ -18,6 +18,7 @@ void LoadingDlg::showLoadingCtronls(int current, int total, const QString& descr
                                     bool showCounter, bool showAnimation, bool showStop)
 {
     m_ui->text_describe->setText(description);
+    m_stopping = false;
 
     m_ui->text_loading->hide();
     m_ui->btn_close->hide();
@@ -48,7 +49,20 @@ void LoadingDlg::setCounterText(const QString& text)
 
 void LoadingDlg::onStop()
 {
-    m_isRunning.store(false);
+    m_stopping = true;
     m_ui->text_describe->setText(QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
     m_ui->btn_close->hide();
+    emit stopRequested();
+}
+
+void LoadingDlg::showStopping(int inProgress)
+{
+    m_stopping = true;
+    m_ui->btn_close->hide();
+    // Large pictures take a while; saying what is waited for keeps the stop from looking stuck.
+    m_ui->text_describe->setText(
+        inProgress > 0 ? QCoreApplication::translate(
+                             "LoadingDlg", "正在结束当前操作，等待 %1 张图片完成...")
+                             .arg(inProgress)
+                       : QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
 }

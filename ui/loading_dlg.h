@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -16,8 +15,7 @@ class LoadingDlg : public QWidget
 {
     Q_OBJECT
 public:
-    /// `isRunning` is the main window's flag, which the stop button clears.
-    LoadingDlg(std::atomic<bool>& isRunning, QWidget* parent);
+    explicit LoadingDlg(QWidget* parent);
     ~LoadingDlg() override;
 
     /// Sets the controls for one state: the description, and which of counter, animation (else
@@ -28,10 +26,18 @@ public:
 
     /// The counter text, "current/total".
     void setCounterText(const QString& text);
+    /// The run is being stopped: it waits for `inProgress` pictures to be finished.
+    void showStopping(int inProgress);
+    /// Stop was pressed since the display was last shown in a progress state.
+    bool isStopping() const { return m_stopping; }
+
+signals:
+    /// The stop button was pressed.
+    void stopRequested();
 
 private:
     void onStop();
 
     std::unique_ptr<Ui::LoadingForm> m_ui;
-    std::atomic<bool>& m_isRunning;
+    bool m_stopping = false;
 };

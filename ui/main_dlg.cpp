@@ -21,12 +21,6 @@
 #include <QSizeGrip>
 #include <QStyle>
 
-namespace {
-
-CMainDlg* g_mainWindow = nullptr;
-
-} // namespace
-
 CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::MainWnd>()),
       m_page(std::make_unique<Ui::PageFormat>()),
@@ -71,17 +65,7 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_overlay = new DimOverlay(this);
 }
 
-CMainDlg::~CMainDlg()
-{
-    if (g_mainWindow == this) {
-        g_mainWindow = nullptr;
-    }
-}
-
-CMainDlg* CMainDlg::instance()
-{
-    return g_mainWindow;
-}
+CMainDlg::~CMainDlg() = default;
 
 void CMainDlg::buildEventTable()
 {
@@ -118,8 +102,7 @@ void CMainDlg::onCommand(const QString& name)
 
 void CMainDlg::OnInit()
 {
-    g_mainWindow = this;
-    m_loading = new LoadingDlg(m_isRunning, this);
+    m_loading = new LoadingDlg(this);
     m_loading->setGeometry(rect());
     m_loading->hide();
     SetWorkingDirToAppFolder();
@@ -138,15 +121,18 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (hasPendingTasks()) {
-        // The close task waits behind the running one and asks to close again when the
-        // sequencer is empty.
+    if (m_collection && collection().isRunning()) {
+        // The pictures under way finish, so no half-made output is left; the window closes once
+        // the run has ended.
+        m_closeAfterRun = true;
+        collection().stopRun();
         ShowLoading(-1, -1);
-        queueCloseProgram();
         event->ignore();
         return;
     }
-    deletePreviewFiles();
+    // Stops the background work and deletes the preview files at once, not when the window goes.
+    if (m_collection)
+        collection().shutdown();
     event->accept();
 }
 
@@ -236,17 +222,6 @@ void CMainDlg::collapseOverlay()
     m_overlay->hide();
 }
 
-void CMainDlg::showRunProgress(int index, int count)
-{
-    if (!m_isRunning.load()) {
-        return;
-    }
-    if (index + 1 >= count) {
-        m_isRunning.store(false);
-    }
-    ShowLoading(index + 1, count);
-}
-
 QString CMainDlg::addStartFolder() const
 {
     return m_addedFrom.isEmpty() ? OutputFolderChoice::defaultFolder() : m_addedFrom;
@@ -265,11 +240,6 @@ const QString& CMainDlg::outputFolder() const
 bool CMainDlg::isCustomFolder() const
 {
     return m_outputChoice->isCustom();
-}
-
-QString CMainDlg::levelText() const
-{
-    return m_page->text_quarlity->text();
 }
 
 void CMainDlg::onAddFolderClicked()
@@ -299,5 +269,5 @@ void CMainDlg::onTabChangeClicked()
 void CMainDlg::onSliderMoved(int value)
 {
     m_page->text_quarlity->setText(QString::number(value));
-    onLevelChanged(value);
+    collection().setLevel(value);
 }

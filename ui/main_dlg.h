@@ -5,7 +5,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -15,6 +14,7 @@ class CollectionHost;
 class LoadingDlg;
 class PictureCollection;
 class MainMenus;
+struct RunAccount;
 class OutputFolderChoice;
 
 namespace Ui {
@@ -23,8 +23,8 @@ class PageFormat;
 } // namespace Ui
 
 /// The main window's controller. It builds the window from its layouts, turns clicks, menu
-/// choices and slider moves into calls, and is the window thread's end of the workers'
-/// notifications. Chrome, menus and the output-folder choice live in their own classes; the
+/// choices and slider moves into calls on the picture collection, and shows the progress of its
+/// runs. Chrome, menus and the output-folder choice live in their own classes; the
 /// picture collection's actions are the methods of the "collection" block below, whose bodies
 /// are in main_dlg_collection.cpp.
 class CMainDlg : public QWidget
@@ -34,9 +34,6 @@ public:
     /// `prompts` answers every question the window asks a person; null means the real dialogs.
     explicit CMainDlg(std::unique_ptr<UserPrompts> prompts = nullptr, QWidget* parent = nullptr);
     ~CMainDlg() override;
-
-    /// The one main window, from its OnInit until it is destroyed; null otherwise.
-    static CMainDlg* instance();
 
     /// One-time initialisation, run right after construction, before the window is shown.
     void OnInit();
@@ -52,18 +49,10 @@ public:
     /// Removes the dimming overlay.
     void collapseOverlay();
 
-    /// The window's side of a batch progress notification: picture `index` of `count` is done.
-    /// Ignored unless isRunning(); the last picture clears isRunning().
-    void showRunProgress(int index, int count);
-
-    /// True while a batch run is meant to go on; workers read it between pictures.
-    std::atomic<bool>& isRunning() { return m_isRunning; }
     /// The folder for results while custom output is on; never the edit's text.
     const QString& outputFolder() const;
     /// True while `custom_folder` is checked.
     bool isCustomFolder() const;
-    /// The text of `text_quarlity`, from which the batch start reads the level.
-    QString levelText() const;
     /// The last folder picked with `btn_addFolder`.
     const QString& addedFolder() const { return m_addedFolder; }
     /// Where the choosers for adding pictures open: where the user last added from, at first
@@ -86,17 +75,10 @@ public:
     void clearRequest();
     /// `btn_start`: start the batch run.
     void startBatch();
-    /// The compression level changed to `level`.
-    void onLevelChanged(int level);
-    /// True while the work sequencer holds any task.
-    bool hasPendingTasks() const;
-    /// Puts the close task at the front of the work sequencer and starts it when idle.
-    void queueCloseProgram();
-    /// Deletes the preview file of every listed picture.
-    void deletePreviewFiles();
     /// Realigns the list header with the list's scroll bar.
     void layoutListHeader();
-    /// Attaches the drop handler and the list and tile models (part of OnInit).
+    /// Attaches the drop handler and the list and tile models, and follows the collection's runs
+    /// (part of OnInit).
     void initCollection();
     /// The pictures and the work on them; exists from OnInit on.
     PictureCollection& collection();
@@ -113,13 +95,15 @@ private:
     void onTabChangeClicked();
     void onSliderMoved(int value);
     void onUpdateAccepted();
+    void onRunEnded(const RunAccount& account);
 
     std::unique_ptr<Ui::MainWnd> m_ui;
     std::unique_ptr<Ui::PageFormat> m_page;
     std::unique_ptr<UserPrompts> m_prompts;
     std::vector<std::pair<QString, std::function<void()>>> m_clickTable;
-    std::atomic<bool> m_isRunning{false};
     bool m_initDone = false;
+    // Close was asked for during a run: the window closes once the run has ended.
+    bool m_closeAfterRun = false;
     bool m_endWithoutClosing = false;
     QString m_addedFolder;
     QString m_addedFrom;

@@ -1,9 +1,14 @@
-// The picture collection's side of the main window: each action hands over to the collection.
+// The picture collection's side of the main window: each action hands over to the collection,
+// and its runs are shown as they go.
 #include "main_dlg.h"
 
+#include "loading_dlg.h"
+#include "ui/batch_failure_texts.h"
 #include "ui/collection_host.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
+
+#include <QCoreApplication>
 
 void CMainDlg::initCollection()
 {
@@ -17,50 +22,51 @@ void CMainDlg::initCollection()
         *this, widgets,
         QList<QWidget*>{m_ui->imgcanvas_target1, m_ui->imgcanvas_target2, m_ui->imgcanvas_target3,
                         m_ui->imgcanvas_target4, m_ui->btn_addFile1});
+
+    const CollectionEvents* events = &collection().events();
+    connect(events, &CollectionEvents::runStarted, this,
+            [this](int total) { ShowLoading(0, total); });
+    connect(events, &CollectionEvents::runProgress, this, [this](int done, int total) {
+        // Once stopping, the display tells what is being waited for instead.
+        if (!m_loading->isStopping())
+            ShowLoading(done, total);
+    });
+    connect(events, &CollectionEvents::runStopping, this, [this](int inProgress) {
+        m_loading->showStopping(inProgress);
+    });
+    connect(events, &CollectionEvents::runEnded, this, &CMainDlg::onRunEnded);
+    connect(m_loading, &LoadingDlg::stopRequested, this, [this] { collection().stopRun(); });
+}
+
+void CMainDlg::onRunEnded(const RunAccount& account)
+{
+    HideLoading();
+    if (m_closeAfterRun) {
+        close();
+        return;
+    }
+    if (!account.failures.empty())
+        m_prompts->tip(this, batchFailureTexts(account.failures, account.total));
 }
 
 void CMainDlg::addFiles()
 {
-    m_collection->collection().addFiles();
+    collection().addFiles();
 }
 
 bool CMainDlg::addFolder(const QString& folder)
 {
-    return m_collection->collection().addFolder(folder);
+    return collection().addFolder(folder);
 }
 
 void CMainDlg::clearRequest()
 {
-    m_collection->collection().requestClear();
+    collection().requestClear();
 }
 
 void CMainDlg::startBatch()
 {
-    BatchRequest request;
-    request.level = levelText().toInt();
-    if (isCustomFolder())
-        request.outputFolder = outputFolder();
-    m_collection->collection().startBatch(request);
-}
-
-void CMainDlg::onLevelChanged(int level)
-{
-    m_collection->collection().setLevel(level);
-}
-
-bool CMainDlg::hasPendingTasks() const
-{
-    return m_collection && !m_collection->collection().sequencer().isEmpty();
-}
-
-void CMainDlg::queueCloseProgram()
-{
-    m_collection->collection().queueCloseProgram();
-}
-
-void CMainDlg::deletePreviewFiles()
-{
-    m_collection->collection().pictures().clear();
+    collection().startBatch(isCustomFolder() ? outputFolder() : QString());
 }
 
 void CMainDlg::layoutListHeader()

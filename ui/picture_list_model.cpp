@@ -1,221 +1,213 @@
 #include "ui/picture_list_model.h"
 
-#include <QCoreApplication>
-
+#include "collection/picture_collection.h"
+#include "collection/qt_text.h"
 #include "ui/row_texts.h"
 #include "ui/similarity_words.h"
 
-PictureListModel::PictureListModel(std::function<bool()> canRemove, QObject* parent)
-    : QAbstractListModel(parent), m_canRemove(std::move(canRemove))
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+
+/// What one row shows, worked out from the picture's record at the current level.
+struct PictureListModel::Cells
 {
+    QString text[RemoveColumn];
+    bool failed[RemoveColumn] = {};
+    /// The estimate's similarity, where the estimated size is an estimate.
+    std::optional<double> similarity;
+    QStringList reasons;
+    QImage thumbnail;
+    bool unreadable = false;
+};
+
+PictureListModel::PictureListModel(PictureCollection& collection, QObject* parent)
+    : QAbstractListModel(parent), m_collection(collection)
+{
+    const CollectionEvents* events = &collection.events();
+    connect(events, &CollectionEvents::pictureAdded, this, [this](PictureId id) {
+        const int row = rowCount();
+        m_afterRun = false;
+        beginInsertRows({}, row, row);
+        m_ids.push_back(id);
+        endInsertRows();
+        scheduleTotals();
+    });
+    connect(events, &CollectionEvents::pictureRemoved, this, [this](PictureId id) {
+        const int row = rowOf(id);
+        if (row < 0)
+            return;
+        m_afterRun = false;
+        beginRemoveRows({}, row, row);
+        m_ids.erase(m_ids.begin() + row);
+        endRemoveRows();
+        scheduleTotals();
+    });
+    connect(events, &CollectionEvents::picturesCleared, this, [this] {
+        m_afterRun = false;
+        beginResetModel();
+        m_ids = {};
+        endResetModel();
+        scheduleTotals();
+    });
+    connect(events, &CollectionEvents::detailsRead, this, &PictureListModel::pictureChanged);
+    connect(events, &CollectionEvents::estimateReady, this, [this](PictureId id, int level) {
+        if (level == m_collection.level())
+            pictureChanged(id);
+    });
+    connect(events, &CollectionEvents::pictureWritten, this, &PictureListModel::pictureChanged);
+    connect(events, &CollectionEvents::pictureFailed, this, &PictureListModel::pictureChanged);
+    connect(events, &CollectionEvents::levelChanged, this, [this] {
+        m_afterRun = false;
+        everyRowChanged();
+    });
+    connect(events, &CollectionEvents::estimatesRestarted, this, [this] {
+        m_afterRun = false;
+        everyRowChanged();
+    });
+    connect(events, &CollectionEvents::runStarted, this, [this] {
+        // A new run's account starts from nothing.
+        m_afterRun = true;
+        everyRowChanged();
+    });
+    connect(events, &CollectionEvents::runEnded, this, &PictureListModel::scheduleTotals);
 }
 
 int PictureListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_ids.size());
+}
+
+PictureId PictureListModel::idAt(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_ids[static_cast<std::size_t>(row)] : 0;
+}
+
+int PictureListModel::rowOf(PictureId id) const
+{
+    const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    return found != m_ids.end() && *found == id ? static_cast<int>(found - m_ids.begin()) : -1;
+}
+
+void PictureListModel::pictureChanged(PictureId id)
+{
+    if (const int row = rowOf(id); row >= 0)
+        emit dataChanged(index(row), index(row));
+    scheduleTotals();
+}
+
+void PictureListModel::everyRowChanged()
+{
+    if (!m_ids.empty())
+        emit dataChanged(index(0), index(rowCount() - 1));
+    scheduleTotals();
+}
+
+void PictureListModel::scheduleTotals()
+{
+    if (m_totalsScheduled)
+        return;
+    m_totalsScheduled = true;
+    // Many events arrive at once while pictures load; the header is summed up once for them.
+    QTimer::singleShot(0, this, [this] {
+        m_totalsScheduled = false;
+        emit totalsChanged();
+    });
+}
+
+PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) const
+{
+    Cells cells;
+    const PictureItem& item = record.item;
+    const int level = m_collection.level();
+    const RunOutcome& run = record.run;
+    const bool runAtLevel = run.state != RunOutcome::None && run.level == level;
+    if (!record.loadError.empty())
+        cells.reasons << rowTexts::failureReason(fromUtf8(record.loadError));
+    if (runAtLevel && run.state == RunOutcome::Failed)
+        cells.reasons << rowTexts::failureReason(fromUtf8(run.error));
+
+    QString& estimated = cells.text[EstimatedSizeColumn];
+    const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
+    if (runAtLevel && run.state == RunOutcome::Written) {
+        estimated = rowTexts::fileSize(run.writtenBytes);
+    } else if (runAtLevel) {
+        estimated = rowTexts::compressFailed();
+        cells.failed[EstimatedSizeColumn] = true;
+    } else if (!record.loadError.empty() || size == PictureRecord::failedEstimate) {
+        estimated = rowTexts::noEstimate();
+    } else if (size == 0) {
+        estimated = rowTexts::estimating();
+    } else {
+        estimated = rowTexts::fileSize(size);
+        cells.similarity = record.similarityByLevel[static_cast<std::size_t>(level)];
+    }
+
+    if (!item.isLoaded) {
+        for (const Column column : {NameColumn, PixelSizeColumn, OriginalSizeColumn})
+            cells.text[column] = rowTexts::loading();
+        return cells;
+    }
+    cells.text[NameColumn] = fromUtf8(item.fileName);
+    cells.thumbnail = record.thumbnail;
+    if (!record.loadError.empty()) {
+        cells.unreadable = true;
+        cells.text[PixelSizeColumn] = rowTexts::unreadable();
+        cells.failed[PixelSizeColumn] = true;
+        cells.text[OriginalSizeColumn] = rowTexts::noEstimate();
+        return cells;
+    }
+    cells.text[PixelSizeColumn] = rowTexts::pixelSize(item.width, item.height);
+    cells.text[OriginalSizeColumn] = rowTexts::fileSize(item.originalSize);
+    return cells;
 }
 
 QVariant PictureListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
-    if (role == Qt::DisplayRole)
-        return cellText(row, NameColumn);
-    if (role == Qt::ToolTipRole) {
-        QStringList lines{cellText(row, NameColumn)};
-        if (row.estimate == Estimate::Known)
-            lines << similarityWords::tipLine(row.similarity);
-        for (const QString& reason : {row.loadFailure, row.compressFailure}) {
-            if (!reason.isEmpty())
-                lines << reason;
-        }
-        return lines.join(QLatin1Char('\n'));
-    }
     if (role == RemoveEnabledRole)
-        return m_canRemove();
+        return !m_collection.isRunning();
     if (role == CellTextRole + int(RemoveColumn))
         return QCoreApplication::translate("PictureListModel", "删除");
-    if (role >= CellTextRole && role < CellTextRole + int(RemoveColumn))
-        return cellText(row, role - CellTextRole);
-    if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
-        return cellFailed(row, role - CellFailedRole);
-    if (role == SimilarityWordRole)
-        return row.estimate == Estimate::Known
-                   ? similarityWords::word(similarityWords::bandOf(row.similarity))
-                   : QString();
-    if (role == SimilarityVisibleRole)
-        return row.estimate == Estimate::Known &&
-               similarityWords::bandOf(row.similarity) == SimilarityBand::Visible;
-    return {};
-}
-
-QString PictureListModel::cellText(const Row& row, int column)
-{
-    if (column == EstimatedSizeColumn) {
-        switch (row.estimate) {
-        case Estimate::Estimating:
-            return rowTexts::estimating();
-        case Estimate::Known:
-        case Estimate::Compressed:
-            return rowTexts::fileSize(row.estimatedBytes);
-        case Estimate::None:
-            return rowTexts::noEstimate();
-        case Estimate::CompressFailed:
-            return rowTexts::compressFailed();
-        }
+    Cells cells;
+    if (!m_collection.store().read(idAt(index.row()),
+                                   [&](const PictureRecord& record) { cells = cellsOf(record); }))
         return {};
+    if (role == Qt::DisplayRole)
+        return cells.text[NameColumn];
+    if (role == Qt::ToolTipRole) {
+        QStringList lines{cells.text[NameColumn]};
+        if (cells.similarity)
+            lines << similarityWords::tipLine(*cells.similarity);
+        lines << cells.reasons;
+        return lines.join(QLatin1Char('\n'));
     }
-    if (row.details == Details::Loading)
-        return rowTexts::loading();
-    if (column == NameColumn)
-        return row.picture.name;
-    if (row.details == Details::Unreadable)
-        return column == PixelSizeColumn ? rowTexts::unreadable() : rowTexts::noEstimate();
-    return column == PixelSizeColumn ? rowTexts::pixelSize(row.picture.width, row.picture.height)
-                                     : rowTexts::fileSize(row.picture.fileSize);
-}
-
-bool PictureListModel::cellFailed(const Row& row, int column)
-{
-    if (column == PixelSizeColumn)
-        return row.details == Details::Unreadable;
-    return column == EstimatedSizeColumn && row.estimate == Estimate::CompressFailed;
-}
-
-void PictureListModel::rowChanged(int row)
-{
-    emit dataChanged(index(row), index(row));
-}
-
-void PictureListModel::appendRow()
-{
-    const int row = rowCount();
-    m_afterRun = false;
-    beginInsertRows({}, row, row);
-    m_rows.emplace_back();
-    endInsertRows();
-}
-
-void PictureListModel::setRowDetails(int row, const PictureFacts& details)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.details = Details::Loaded;
-    changed.picture = details;
-    changed.loadFailure.clear();
-    rowChanged(row);
-}
-
-void PictureListModel::setRowUnreadable(int row, const QString& name, const QString& reason)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.details = Details::Unreadable;
-    changed.picture = PictureFacts{name};
-    changed.estimate = Estimate::None;
-    changed.loadFailure = reason;
-    rowChanged(row);
-}
-
-void PictureListModel::setRowEstimate(int row, const EstimateFacts& estimate)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.estimate = Estimate::Known;
-    changed.estimatedBytes = estimate.bytes;
-    changed.similarity = estimate.similarity;
-    changed.compressFailure.clear();
-    rowChanged(row);
-}
-
-void PictureListModel::setRowCompressed(int row, std::uint64_t writtenBytes)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.estimate = Estimate::Compressed;
-    changed.estimatedBytes = writtenBytes;
-    changed.compressFailure.clear();
-    m_afterRun = true;
-    rowChanged(row);
-}
-
-void PictureListModel::setRowNoEstimate(int row)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.estimate = Estimate::None;
-    changed.compressFailure.clear();
-    rowChanged(row);
-}
-
-void PictureListModel::setRowCompressFailed(int row, const QString& reason)
-{
-    if (!validRow(row))
-        return;
-    Row& changed = m_rows[static_cast<std::size_t>(row)];
-    changed.estimate = Estimate::CompressFailed;
-    changed.compressFailure = reason;
-    m_afterRun = true;
-    rowChanged(row);
-}
-
-void PictureListModel::setAllEstimating()
-{
-    m_afterRun = false;
-    for (Row& row : m_rows) {
-        if (row.details == Details::Unreadable)
-            continue;
-        row.estimate = Estimate::Estimating;
-        row.compressFailure.clear();
-    }
-    if (!m_rows.empty())
-        emit dataChanged(index(0), index(rowCount() - 1));
-}
-
-void PictureListModel::removeRowAt(int row)
-{
-    if (!validRow(row))
-        return;
-    m_afterRun = false;
-    beginRemoveRows({}, row, row);
-    m_rows.erase(m_rows.begin() + row);
-    endRemoveRows();
-}
-
-void PictureListModel::clearRows()
-{
-    m_afterRun = false;
-    beginResetModel();
-    m_rows = {};
-    endResetModel();
-}
-
-void PictureListModel::refresh()
-{
-    if (!m_rows.empty())
-        emit dataChanged(index(0), index(rowCount() - 1));
+    if (role >= CellTextRole && role < CellTextRole + int(RemoveColumn))
+        return cells.text[role - CellTextRole];
+    if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
+        return cells.failed[role - CellFailedRole];
+    if (role == SimilarityWordRole)
+        return cells.similarity ? similarityWords::word(similarityWords::bandOf(*cells.similarity))
+                                : QString();
+    if (role == SimilarityVisibleRole)
+        return cells.similarity &&
+               similarityWords::bandOf(*cells.similarity) == SimilarityBand::Visible;
+    if (role == ThumbnailRole)
+        return cells.thumbnail;
+    if (role == UnreadableRole)
+        return cells.unreadable;
+    return {};
 }
 
 QString PictureListModel::text(int row, int column) const
 {
-    if (!validRow(row) || column < 0 || column >= RemoveColumn)
+    if (column < 0 || column >= RemoveColumn)
         return {};
-    return cellText(m_rows[static_cast<std::size_t>(row)], column);
-}
-
-QString PictureListModel::similarityTip(int row) const
-{
-    if (!validRow(row))
-        return {};
-    const Row& shown = m_rows[static_cast<std::size_t>(row)];
-    return shown.estimate == Estimate::Known ? similarityWords::tipLine(shown.similarity)
-                                             : QString();
+    return data(index(row), CellTextRole + column).toString();
 }
 
 ListTotals PictureListModel::totals() const
@@ -223,29 +215,39 @@ ListTotals PictureListModel::totals() const
     ListTotals totals;
     totals.pictures = rowCount();
     totals.afterRun = m_afterRun;
-    for (const Row& row : m_rows) {
+    const int level = m_collection.level();
+    m_collection.store().readAll([&](const PictureRecord& record) {
+        const RunOutcome& run = record.run;
+        const std::uint64_t original = record.item.originalSize;
         if (m_afterRun) {
-            // The run's own account: what it wrote and what it could not make.
-            if (row.estimate == Estimate::CompressFailed) {
+            // The run's own account: what it wrote, what it could not make, what it left.
+            if (run.state == RunOutcome::Failed) {
                 ++totals.failed;
-            } else if (row.estimate == Estimate::Compressed) {
+            } else if (run.state == RunOutcome::Written) {
                 ++totals.counted;
-                totals.originalBytes += row.picture.fileSize;
-                totals.resultBytes += row.estimatedBytes;
+                totals.originalBytes += original;
+                totals.resultBytes += run.writtenBytes;
+            } else {
+                ++totals.notStarted;
             }
-            continue;
+            return;
         }
-        if (row.details == Details::Unreadable || row.estimate == Estimate::None ||
-            row.estimate == Estimate::CompressFailed) {
+        const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
+        const bool written = run.state == RunOutcome::Written && run.level == level;
+        if (!record.loadError.empty() || size == PictureRecord::failedEstimate ||
+            (run.state == RunOutcome::Failed && run.level == level)) {
             ++totals.failed;
-        } else if (row.details == Details::Loading || row.estimate == Estimate::Estimating) {
+        } else if (written) {
+            ++totals.counted;
+            totals.originalBytes += original;
+            totals.resultBytes += run.writtenBytes;
+        } else if (!record.item.isLoaded || size == 0) {
             ++totals.waiting;
         } else {
-            // An estimate, or the size a run at this level wrote.
             ++totals.counted;
-            totals.originalBytes += row.picture.fileSize;
-            totals.resultBytes += row.estimatedBytes;
+            totals.originalBytes += original;
+            totals.resultBytes += size;
         }
-    }
+    });
     return totals;
 }

@@ -1,6 +1,6 @@
 #include "ui/picture_tile_delegate.h"
 
-#include "ui/picture_tile_model.h"
+#include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
 
 #include <QApplication>
@@ -52,8 +52,8 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setFont(option.font);
     const QRect box = bitmapRect(option.rect);
-    const QImage bitmap = index.data(PictureTileModel::ThumbnailRole).value<QImage>();
-    if (index.data(PictureTileModel::UnreadableRole).toBool()) {
+    const QImage bitmap = index.data(PictureListModel::ThumbnailRole).value<QImage>();
+    if (index.data(PictureListModel::UnreadableRole).toBool()) {
         painter->fillRect(box, QColor(0xEE, 0xEE, 0xEE));
         painter->setPen(failureColour);
         painter->drawText(box, Qt::AlignCenter, rowTexts::unreadable());
@@ -74,7 +74,7 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text);
 
     {
-        const bool enabled = index.data(PictureTileModel::RemoveEnabledRole).toBool();
+        const bool enabled = index.data(PictureListModel::RemoveEnabledRole).toBool();
         const QRect button = closeButtonRect(option.rect);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -98,7 +98,7 @@ bool PictureTileDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
         if (mouse->button() == Qt::LeftButton &&
             closeButtonRect(option.rect).contains(mouse->position().toPoint())) {
             if (type == QEvent::MouseButtonRelease &&
-                index.data(PictureTileModel::RemoveEnabledRole).toBool())
+                index.data(PictureListModel::RemoveEnabledRole).toBool())
                 emit removeClicked(index.row());
             return true;
         }

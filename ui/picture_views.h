@@ -1,18 +1,13 @@
 #pragma once
 
-#include "collection/collection_window.h"
+#include "collection/picture_id.h"
 
 #include <QList>
 #include <QObject>
 
-#include <functional>
-
-class CMainDlg;
 class CompareView;
-class ComparedPreview;
-class PictureList;
+class PictureCollection;
 class PictureListModel;
-class PictureTileModel;
 class QAbstractItemView;
 class QFrame;
 class QLabel;
@@ -33,66 +28,42 @@ struct PictureViewWidgets
     QStackedWidget* mainPages; ///< `tab_main`
 };
 
-/// The main window's side of the picture collection: the list and tile views with their models
-/// and delegates, the count label, the preview pane and the main page; every text the pictures
-/// show is worded here. Prompts, choosers and links go through the window's prompt seam.
-class PictureViews : public QObject, public CollectionWindow
+/// The main window's side of the picture collection: one model that the list and the tile view
+/// both show, one selection they share, the preview pane showing the selected picture, the count
+/// label and the main page. Everything follows the collection's events; the picture on show is
+/// known by its id.
+class PictureViews : public QObject
 {
     Q_OBJECT
 
 public:
-    PictureViews(CMainDlg& window, const PictureViewWidgets& widgets, const PictureList& pictures);
+    PictureViews(PictureCollection& collection, const PictureViewWidgets& widgets,
+                 QObject* parent = nullptr);
     ~PictureViews() override;
 
-    PictureListModel& listModel() { return *m_listModel; }
-    PictureTileModel& tileModel() { return *m_tileModel; }
-    /// The selected picture is compared with its result through compared from now on.
-    void attachComparedPreview(ComparedPreview& compared);
-    /// Leaves room for the list's scroll bar in the list header while one is shown.
+    PictureListModel& model() { return *m_model; }
+    /// The selected picture; 0 when none is.
+    PictureId selectedPicture() const;
+    /// Selects a picture in both views and shows it in the preview.
+    void selectPicture(PictureId id);
+    /// Leaves room for the list's scroll bar in the list header while one is shown, and sizes
+    /// the titles as the cells are drawn.
     void layoutListHeader();
-
-    void showLoading(int current, int total) override;
-    void hideLoading() override;
-    int ask(const CollectionQuestion& question) override;
-    QStringList chooseFiles() override;
-    void openFolder(const QString& folder) override;
-    void requestClose() override;
-
-    int rowCount() const override;
-    void appendRow() override;
-    void setRowDetails(int row, const PictureFacts& details) override;
-    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    void setRowEstimate(int row, const EstimateFacts& estimate) override;
-    void setRowCompressed(int row, std::uint64_t writtenBytes) override;
-    void setRowNoEstimate(int row) override;
-    void setRowCompressFailed(int row, const QString& reason) override;
-    void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override;
-    void setAllEstimating() override;
-    void removeRow(int row) override;
-    void clearRows() override;
-    void tilesChanged(bool suppressBitmaps) override;
-    void refreshViews(int index) override;
-    void showPreview(int index) override;
-    void selectListRow(int index) override;
-    void selectTile(int index) override;
-    void selectMainPage(int page) override;
 
 signals:
     /// A remove cell or tile close button was clicked (delivered after the click has ended).
-    void removeRequested(int index);
+    void removeRequested(PictureId id);
 
 private:
-    void selectIn(QAbstractItemView* view, int row);
-    /// The count label sums up the rows as they stand.
+    void showPreview(PictureId id);
     void showTotals();
-    void onItemClicked(int row);
+    void afterRowsChanged();
 
-    CMainDlg& m_window;
+    PictureCollection& m_collection;
     PictureViewWidgets m_widgets;
-    const PictureList& m_pictures;
-    PictureTileModel* m_tileModel;
-    PictureListModel* m_listModel;
+    PictureListModel* m_model;
     QAbstractItemView* m_listView;
     QAbstractItemView* m_tileView;
-    ComparedPreview* m_compared = nullptr;
+    // The picture the preview pane shows; 0 for none.
+    PictureId m_previewed = 0;
 };

@@ -1,6 +1,5 @@
 #include "tip_dlg.h"
 
-#include "main_dlg.h"
 #include "window_drag.h"
 
 #include "ui_tip.h"
@@ -34,10 +33,5 @@ void TipDlg::reject()
 
 void TipDlg::onCaptionClose()
 {
-    // Closing a prompt during a batch run is how the user says "stop" from a prompt; before the
-    // main window exists (the start-up update prompt) there is nothing to stop.
-    if (CMainDlg* mainWindow = CMainDlg::instance()) {
-        mainWindow->isRunning().store(false);
-    }
     done(TipClosed);
 }

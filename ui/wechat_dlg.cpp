@@ -1,6 +1,5 @@
 #include "wechat_dlg.h"
 
-#include "main_dlg.h"
 #include "user_prompts.h"
 #include "window_drag.h"
 
@@ -47,8 +46,5 @@ WechatDlg::~WechatDlg() = default;
 
 void WechatDlg::reject()
 {
-    if (CMainDlg* mainWindow = CMainDlg::instance()) {
-        mainWindow->collapseOverlay();
-    }
     done(TipClosed);
 }

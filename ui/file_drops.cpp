@@ -1,4 +1,4 @@
-#include "ui/start_page_drops.h"
+#include "ui/file_drops.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -22,7 +22,7 @@ QStringList localPaths(const QMimeData* data)
 
 } // namespace
 
-StartPageDrops::StartPageDrops(const QList<QWidget*>& targets,
+FileDrops::FileDrops(const QList<QWidget*>& targets,
                                std::function<void(const QStringList&)> onDrop, QObject* parent)
     : QObject(parent), m_onDrop(std::move(onDrop))
 {
@@ -32,7 +32,7 @@ StartPageDrops::StartPageDrops(const QList<QWidget*>& targets,
     }
 }
 
-bool StartPageDrops::eventFilter(QObject* watched, QEvent* event)
+bool FileDrops::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+/// A question or notice the collection puts to the user; the window words it.
+struct CollectionQuestion
+{
+    enum Kind
+    {
+        UnsupportedFile,       ///< the one chosen file is no supported picture
+        AllChosenUnsupported,  ///< none of the chosen files is a supported picture
+        SomeChosenUnsupported, ///< `count` of the chosen files are not supported pictures
+        FolderSomeUnsupported, ///< `count` files in `folder` are not supported pictures
+        FolderNoneSupported,   ///< `folder` holds no supported picture
+        DropHoldsNoPicture,    ///< nothing dropped is a picture or a folder
+        ConfirmRemove,         ///< remove one picture from the list?
+        ConfirmClear           ///< clear the whole list?
+    };
+    CollectionQuestion(Kind kind, int count = 0, QString folder = {})
+        : kind(kind), count(count), folder(std::move(folder))
+    {
+    }
+
+    Kind kind;
+    int count;
+    QString folder;
+};
+
+/// What the picture collection asks of the person at the window: questions and choosers, and
+/// handing a folder to the desktop. Called on the window thread only. Everything else the window
+/// learns from CollectionEvents.
+class CollectionPrompts
+{
+public:
+    virtual ~CollectionPrompts() = default;
+
+    /// Modal prompt with OK and cancel; returns 1 for OK.
+    virtual int ask(const CollectionQuestion& question) = 0;
+    /// The open-file dialog with multiple selection; empty when cancelled.
+    virtual QStringList chooseFiles() = 0;
+    /// Shows a folder in the file manager.
+    virtual void openFolder(const QString& folder) = 0;
+};

@@ -1,0 +1,161 @@
+#include "collection/picture_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+void deletePreviewFile(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+} // namespace
+
+PictureId PictureStore::add(PictureItem item)
+{
+    std::lock_guard lock(m_mutex);
+    PictureRecord& record = m_records.emplace_back();
+    record.id = m_nextId++;
+    record.item = std::move(item);
+    m_bySource.emplace(record.item.sourcePath, record.id);
+    return record.id;
+}
+
+bool PictureStore::remove(PictureId id)
+{
+    std::string previewPath;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto record = position(id);
+        if (record == m_records.end())
+            return false;
+        previewPath = record->item.previewPath;
+        if (const auto source = m_bySource.find(record->item.sourcePath);
+            source != m_bySource.end() && source->second == id)
+            m_bySource.erase(source);
+        m_records.erase(record);
+    }
+    // Outside the lock: workers never wait on another's disk work.
+    deletePreviewFile(previewPath);
+    return true;
+}
+
+void PictureStore::clear()
+{
+    std::deque<PictureRecord> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        removed.swap(m_records);
+        m_bySource = {};
+    }
+    for (const PictureRecord& record : removed)
+        deletePreviewFile(record.item.previewPath);
+}
+
+int PictureStore::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_records.size());
+}
+
+std::vector<PictureId> PictureStore::ids() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<PictureId> ids;
+    ids.reserve(m_records.size());
+    for (const PictureRecord& record : m_records)
+        ids.push_back(record.id);
+    return ids;
+}
+
+std::optional<PictureRecord> PictureStore::record(PictureId id) const
+{
+    std::lock_guard lock(m_mutex);
+    const PictureRecord* record = find(id);
+    if (!record)
+        return std::nullopt;
+    return *record;
+}
+
+std::optional<PictureItem> PictureStore::item(PictureId id) const
+{
+    std::lock_guard lock(m_mutex);
+    const PictureRecord* record = find(id);
+    if (!record)
+        return std::nullopt;
+    return record->item;
+}
+
+PictureId PictureStore::idOfSource(const std::string& sourcePath) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_bySource.find(sourcePath);
+    return found == m_bySource.end() ? 0 : found->second;
+}
+
+bool PictureStore::read(PictureId id, const std::function<void(const PictureRecord&)>& look) const
+{
+    std::lock_guard lock(m_mutex);
+    const PictureRecord* record = find(id);
+    if (!record)
+        return false;
+    look(*record);
+    return true;
+}
+
+void PictureStore::readAll(const std::function<void(const PictureRecord&)>& look) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const PictureRecord& record : m_records)
+        look(record);
+}
+
+bool PictureStore::update(PictureId id, const std::function<void(PictureRecord&)>& change)
+{
+    std::lock_guard lock(m_mutex);
+    PictureRecord* record = find(id);
+    if (!record)
+        return false;
+    change(*record);
+    return true;
+}
+
+void PictureStore::forgetEstimates()
+{
+    std::lock_guard lock(m_mutex);
+    for (PictureRecord& record : m_records) {
+        record.sizeByLevel.fill(0);
+        record.similarityByLevel.fill(0);
+    }
+}
+
+void PictureStore::forgetRunOutcomes()
+{
+    std::lock_guard lock(m_mutex);
+    for (PictureRecord& record : m_records)
+        record.run = {};
+}
+
+std::deque<PictureRecord>::iterator PictureStore::position(PictureId id)
+{
+    const auto found = std::lower_bound(
+        m_records.begin(), m_records.end(), id,
+        [](const PictureRecord& record, PictureId wanted) { return record.id < wanted; });
+    return found != m_records.end() && found->id == id ? found : m_records.end();
+}
+
+PictureRecord* PictureStore::find(PictureId id)
+{
+    const auto found = position(id);
+    return found == m_records.end() ? nullptr : &*found;
+}
+
+const PictureRecord* PictureStore::find(PictureId id) const
+{
+    return const_cast<PictureStore*>(this)->find(id);
+}

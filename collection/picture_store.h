@@ -1,0 +1,98 @@
+#pragma once
+
+#include "collection/picture_id.h"
+#include "engine/picture_item.h"
+
+#include <QImage>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+/// What the last batch run did with a picture.
+struct RunOutcome
+{
+    enum State
+    {
+        None,    ///< not part of the last run, or not reached by it
+        Written, ///< its output was written, writtenBytes long
+        Failed   ///< its output could not be made, for error
+    };
+    State state = None;
+    std::uint64_t writtenBytes = 0;
+    std::string error;
+    int level = -1; ///< the level the run worked at
+};
+
+/// Everything known of one listed picture.
+struct PictureRecord
+{
+    PictureId id = 0;
+    PictureItem item;
+    /// The bitmap the tile view draws; null until loaded or when the picture cannot be read.
+    QImage thumbnail;
+    /// Why the picture could not be read when its details were loaded; empty when it was read.
+    std::string loadError;
+    /// The size a run at each level writes: 0 = not known yet, `failedEstimate` = cannot be made.
+    std::array<std::uint32_t, 101> sizeByLevel{};
+    /// Luma SSIM of that output to the source, where sizeByLevel holds a size.
+    std::array<float, 101> similarityByLevel{};
+    RunOutcome run;
+
+    static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
+};
+
+/// The one store of the listed pictures, in list order, each found by its id. Every operation
+/// takes the lock for its own duration only and hands out copies, so any thread may call it;
+/// pictures are added and removed on the window thread only.
+class PictureStore
+{
+public:
+    /// Adds a picture at the end and returns its new id.
+    PictureId add(PictureItem item);
+    /// Deletes the picture's preview file and forgets it; false when it was not listed.
+    bool remove(PictureId id);
+    /// Deletes every preview file and empties the store.
+    void clear();
+
+    int count() const;
+    /// The ids in list order.
+    std::vector<PictureId> ids() const;
+    /// A copy of the picture's record; nullopt when it is not (or no longer) listed.
+    std::optional<PictureRecord> record(PictureId id) const;
+    /// The picture's record without bitmap or caches; nullopt when it is not listed.
+    std::optional<PictureItem> item(PictureId id) const;
+    /// The id of the picture added from exactly this source path, or 0.
+    PictureId idOfSource(const std::string& sourcePath) const;
+
+    /// Calls look with the picture's record under the lock, without copying it; false when it is
+    /// not listed. look must be short and must not call back into the store.
+    bool read(PictureId id, const std::function<void(const PictureRecord&)>& look) const;
+    /// Calls look with every record in list order under the lock; the same rules as read().
+    void readAll(const std::function<void(const PictureRecord&)>& look) const;
+    /// Changes a listed picture under the lock; false (nothing changed) when it is gone. change
+    /// must be short and must not call back into the store.
+    bool update(PictureId id, const std::function<void(PictureRecord&)>& change);
+    /// Empties every picture's estimates (what they were made with changed).
+    void forgetEstimates();
+    /// Forgets every picture's last run outcome (a new run starts).
+    void forgetRunOutcomes();
+
+private:
+    std::deque<PictureRecord>::iterator position(PictureId id);
+    PictureRecord* find(PictureId id);
+    const PictureRecord* find(PictureId id) const;
+
+    mutable std::mutex m_mutex;
+    // A deque, so adding thousands of pictures never moves the records already there; ids grow
+    // along it, so a record is found by binary search.
+    std::deque<PictureRecord> m_records;
+    std::unordered_map<std::string, PictureId> m_bySource;
+    PictureId m_nextId = 1;
+};
