@@ -43,8 +43,8 @@ void PictureCollection::stopRun()
     emit m_events.runStopping(m_runStarted - m_runReported);
 }
 
-void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids,
-                                     const BatchOptions& options, int level)
+void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const BatchOptions& options,
+                                     int level)
 {
     RunAccount account;
     account.total = static_cast<int>(ids.size());

@@ -60,6 +60,28 @@ ComparedPreview::ComparedPreview(const std::atomic<bool>& isRunning, MemoryBudge
     : m_isRunning(isRunning), m_budget(budget), m_estimator(estimator),
       m_cache(cacheFolder, cacheBytes), m_worker([this] { work(); })
 {
+    // This object lives on the window thread, so the worker's outcomes arrive there queued.
+    connect(this, &ComparedPreview::originalMade, this,
+            [this](std::uint64_t generation, const QImage& fitted, const QSize& size) {
+                if (wanted(generation))
+                    m_view->showComparedOriginal(fitted, size);
+            });
+    connect(this, &ComparedPreview::resultMade, this,
+            [this](std::uint64_t generation, const QImage& fitted) {
+                if (wanted(generation))
+                    m_view->showComparedResult(fitted);
+            });
+    connect(this, &ComparedPreview::resultFailed, this,
+            [this](std::uint64_t generation, const QString& reason) {
+                if (wanted(generation))
+                    m_view->showResultFailed(reason);
+            });
+    connect(this, &ComparedPreview::regionMade, this,
+            [this](std::uint64_t generation, const QRect& region, const QImage& original,
+                   const QImage& result) {
+                if (wanted(generation))
+                    m_view->showComparedRegion(region, original, result);
+            });
 }
 
 ComparedPreview::~ComparedPreview()
@@ -176,21 +198,12 @@ bool ComparedPreview::hasWork() const
            (m_region.has_value() && !m_resultWanted);
 }
 
-template <typename Delivery>
-void ComparedPreview::deliver(std::uint64_t generation, Delivery delivery)
+bool ComparedPreview::wanted(std::uint64_t generation) const
 {
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, generation, delivery = std::move(delivery)] {
-            {
-                std::lock_guard lock(m_mutex);
-                if (generation != m_generation)
-                    return;
-            }
-            if (m_view)
-                delivery(*m_view);
-        },
-        Qt::QueuedConnection);
+    if (!m_view)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return generation == m_generation;
 }
 
 std::string ComparedPreview::makeResult(const PictureItem& item, int level,
@@ -228,9 +241,7 @@ void ComparedPreview::work()
             try {
                 QImage fitted = toImage(decodeFitted(item.sourcePath, m_budget));
                 const QSize size(static_cast<int>(item.width), static_cast<int>(item.height));
-                deliver(generation, [fitted = std::move(fitted), size](ComparedPictureView& view) {
-                    view.showComparedOriginal(fitted, size);
-                });
+                emit originalMade(generation, fitted, size);
             } catch (const std::exception&) {
                 // The stored preview stays on show; the result reports what is wrong.
             }
@@ -256,14 +267,10 @@ void ComparedPreview::work()
             m_resultWanted = false;
             m_resultPath = path;
             lock.unlock();
-            if (failure.isEmpty()) {
-                deliver(generation, [fitted = std::move(fitted)](ComparedPictureView& view) {
-                    view.showComparedResult(fitted);
-                });
-            } else {
-                deliver(generation,
-                        [failure](ComparedPictureView& view) { view.showResultFailed(failure); });
-            }
+            if (failure.isEmpty())
+                emit resultMade(generation, fitted);
+            else
+                emit resultFailed(generation, failure);
             continue;
         }
 
@@ -278,10 +285,7 @@ void ComparedPreview::work()
             QImage result;
             if (!resultPath.empty())
                 result = toImage(decodeRegion(resultPath, toRegion(region), m_budget));
-            deliver(generation, [region, original = std::move(original),
-                                 result = std::move(result)](ComparedPictureView& view) {
-                view.showComparedRegion(region, original, result);
-            });
+            emit regionMade(generation, region, original, result);
         } catch (const std::exception&) {
             // The fitted pictures stay on show, enlarged.
         }

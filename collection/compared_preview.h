@@ -45,8 +45,10 @@ public:
 /// resolution. The newest request wins: a result not started yet for an earlier picture, level
 /// or options is given up. While a result is made the estimation takes no new picture; while a
 /// batch runs no result is made, and while pictures load nothing is decoded but regions.
-class ComparedPreview
+class ComparedPreview : public QObject
 {
+    Q_OBJECT
+
 public:
     static constexpr std::uint64_t defaultCacheBytes = std::uint64_t(512) << 20;
     static constexpr int initialLevel = 5;
@@ -56,7 +58,7 @@ public:
                     CPreZipManager& estimator, const std::string& cacheFolder,
                     std::uint64_t cacheBytes = defaultCacheBytes);
     /// Runs shutdown().
-    ~ComparedPreview();
+    ~ComparedPreview() override;
 
     ComparedPreview(const ComparedPreview&) = delete;
     ComparedPreview& operator=(const ComparedPreview&) = delete;
@@ -83,13 +85,22 @@ public:
     /// Ends the worker after what it is doing and waits for it; nothing reaches the view after.
     void shutdown();
 
+signals:
+    // The worker's outcomes, made for the request of `generation`; they reach the view only while
+    // that request is still the newest.
+    void originalMade(std::uint64_t generation, const QImage& fitted, const QSize& pictureSize);
+    void resultMade(std::uint64_t generation, const QImage& fitted);
+    void resultFailed(std::uint64_t generation, const QString& reason);
+    void regionMade(std::uint64_t generation, const QRect& region, const QImage& original,
+                    const QImage& result);
+
 private:
     void work();
+    /// Window thread: true while generation is the newest request and a view is set.
+    bool wanted(std::uint64_t generation) const;
     /// Under m_mutex: a new picture, level or options; whatever was asked before is given up.
     void restart(bool original);
     bool hasWork() const;
-    /// Window thread: hands a worker's outcome to the view when still wanted.
-    template <typename Delivery> void deliver(std::uint64_t generation, Delivery delivery);
     std::string makeResult(const PictureItem& item, int level, const OutputOptions& options);
 
     const std::atomic<bool>& m_isRunning;
@@ -97,8 +108,6 @@ private:
     CPreZipManager& m_estimator;
     // Only the worker uses the cache.
     ResultCache m_cache;
-    // Lives on the window thread; the worker's outcomes are queued to it.
-    QObject m_context;
     ComparedPictureView* m_view = nullptr;
 
     // Guards everything below.

@@ -179,24 +179,23 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
         const std::optional<PictureRecord> record = m_store.record(pick.id);
         bool announce = record.has_value();
         // A picture the last run wrote at this level shows what it wrote.
-        const bool written = record && record->run.state == RunOutcome::Written &&
-                             record->run.level == pick.level;
+        const bool written =
+            record && record->run.state == RunOutcome::Written && record->run.level == pick.level;
         if (record && record->sizeByLevel[level] == 0 && !written) {
             const EstimateResult estimate = estimatePicture(record->item, settings, m_budget);
             // A failure is kept like a size, so a broken picture is not decoded again on every
             // pass.
-            const std::uint32_t size =
-                estimate.ok() ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                    estimate.size, PictureRecord::failedEstimate - 1))
-                              : PictureRecord::failedEstimate;
+            const std::uint32_t size = estimate.ok()
+                                           ? static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                 estimate.size, PictureRecord::failedEstimate - 1))
+                                           : PictureRecord::failedEstimate;
             std::lock_guard lock(m_mutex);
             // Made with options replaced since: the new pass estimates the picture again.
-            announce = m_scheduler.finished(pick) &&
-                       m_store.update(pick.id, [&](PictureRecord& stored) {
-                           stored.sizeByLevel[level] = size;
-                           stored.similarityByLevel[level] =
-                               static_cast<float>(estimate.similarity);
-                       });
+            announce =
+                m_scheduler.finished(pick) && m_store.update(pick.id, [&](PictureRecord& stored) {
+                    stored.sizeByLevel[level] = size;
+                    stored.similarityByLevel[level] = static_cast<float>(estimate.similarity);
+                });
         } else {
             std::lock_guard lock(m_mutex);
             m_scheduler.finished(pick);

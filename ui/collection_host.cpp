@@ -23,14 +23,14 @@ CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widge
     dropTargets << widgets.list->viewport() << widgets.tiles->viewport();
     m_drops = std::make_unique<FileDrops>(
         dropTargets, [this](const QStringList& paths) { m_collection.addDropped(paths); });
-    m_rowsOnShow = std::make_unique<RowsOnShow>(
-        widgets.list, widgets.tiles, [this](const std::vector<int>& rows) {
-            std::vector<PictureId> ids;
-            ids.reserve(rows.size());
-            for (const int row : rows)
-                ids.push_back(m_views->model().idAt(row));
-            m_collection.setWantedPictures(ids);
-        });
+    m_rowsOnShow = std::make_unique<RowsOnShow>(widgets.list, widgets.tiles,
+                                                [this](const std::vector<int>& rows) {
+                                                    std::vector<PictureId> ids;
+                                                    ids.reserve(rows.size());
+                                                    for (const int row : rows)
+                                                        ids.push_back(m_views->model().idAt(row));
+                                                    m_collection.setWantedPictures(ids);
+                                                });
     QObject::connect(m_views.get(), &PictureViews::removeRequested, m_views.get(),
                      [this](PictureId id) { m_collection.requestRemove(id); });
     m_collection.setOutputOptions(loadOutputOptions());

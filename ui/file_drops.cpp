@@ -22,8 +22,8 @@ QStringList localPaths(const QMimeData* data)
 
 } // namespace
 
-FileDrops::FileDrops(const QList<QWidget*>& targets,
-                               std::function<void(const QStringList&)> onDrop, QObject* parent)
+FileDrops::FileDrops(const QList<QWidget*>& targets, std::function<void(const QStringList&)> onDrop,
+                     QObject* parent)
     : QObject(parent), m_onDrop(std::move(onDrop))
 {
     for (QWidget* target : targets) {

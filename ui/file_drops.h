@@ -15,7 +15,7 @@ class FileDrops : public QObject
 
 public:
     FileDrops(const QList<QWidget*>& targets, std::function<void(const QStringList&)> onDrop,
-                   QObject* parent = nullptr);
+              QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

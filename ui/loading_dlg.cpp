@@ -4,8 +4,7 @@
 
 #include "ui_loading.h"
 
-LoadingDlg::LoadingDlg(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::LoadingForm>())
+LoadingDlg::LoadingDlg(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::LoadingForm>())
 {
     m_ui->setupUi(this);
     m_ui->loading_gifplayer->load(QStringLiteral(":/images/loading.svg"));
@@ -61,8 +60,8 @@ void LoadingDlg::showStopping(int inProgress)
     m_ui->btn_close->hide();
     // Large pictures take a while; saying what is waited for keeps the stop from looking stuck.
     m_ui->text_describe->setText(
-        inProgress > 0 ? QCoreApplication::translate(
-                             "LoadingDlg", "正在结束当前操作，等待 %1 张图片完成...")
-                             .arg(inProgress)
-                       : QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
+        inProgress > 0
+            ? QCoreApplication::translate("LoadingDlg", "正在结束当前操作，等待 %1 张图片完成...")
+                  .arg(inProgress)
+            : QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
 }

@@ -31,9 +31,8 @@ void CMainDlg::initCollection()
         if (!m_loading->isStopping())
             ShowLoading(done, total);
     });
-    connect(events, &CollectionEvents::runStopping, this, [this](int inProgress) {
-        m_loading->showStopping(inProgress);
-    });
+    connect(events, &CollectionEvents::runStopping, this,
+            [this](int inProgress) { m_loading->showStopping(inProgress); });
     connect(events, &CollectionEvents::runEnded, this, &CMainDlg::onRunEnded);
     connect(m_loading, &LoadingDlg::stopRequested, this, [this] { collection().stopRun(); });
 }

@@ -227,7 +227,10 @@ ListTotals PictureListModel::totals() const
                 ++totals.counted;
                 totals.originalBytes += original;
                 totals.resultBytes += run.writtenBytes;
+            } else if (m_collection.isRunning()) {
+                ++totals.waiting;
             } else {
+                // Only a stopped run leaves pictures behind.
                 ++totals.notStarted;
             }
             return;

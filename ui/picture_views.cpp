@@ -98,8 +98,8 @@ void PictureViews::selectPicture(PictureId id)
     if (row < 0)
         return;
     const QModelIndex index = m_model->index(row);
-    m_listView->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_listView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     m_listView->scrollTo(index);
     m_tileView->scrollTo(index);
     // Selecting the picture already selected changes nothing, but it may not be on show yet.
@@ -125,7 +125,8 @@ void PictureViews::showPreview(PictureId id)
 {
     m_previewed = id;
     QImage standIn;
-    const std::optional<PictureRecord> record = id == 0 ? std::nullopt : m_collection.store().record(id);
+    const std::optional<PictureRecord> record =
+        id == 0 ? std::nullopt : m_collection.store().record(id);
     const bool unreadable = record && !record->loadError.empty();
     // The stored preview exists once the picture is loaded and readable.
     if (record && record->item.isLoaded && !unreadable)
