@@ -47,8 +47,6 @@ public:
 
     int level() const { return m_level; }
     std::uint32_t pass() const { return m_pass; }
-    std::uint64_t generation() const { return m_generation; }
-    int count() const { return static_cast<int>(m_entries.size()); }
 
 private:
     struct Entry

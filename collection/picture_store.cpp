@@ -82,15 +82,6 @@ std::optional<PictureRecord> PictureStore::record(PictureId id) const
     return *record;
 }
 
-std::optional<PictureItem> PictureStore::item(PictureId id) const
-{
-    std::lock_guard lock(m_mutex);
-    const PictureRecord* record = find(id);
-    if (!record)
-        return std::nullopt;
-    return record->item;
-}
-
 PictureId PictureStore::idOfSource(const std::string& sourcePath) const
 {
     std::lock_guard lock(m_mutex);

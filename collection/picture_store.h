@@ -66,8 +66,6 @@ public:
     std::vector<PictureId> ids() const;
     /// A copy of the picture's record; nullopt when it is not (or no longer) listed.
     std::optional<PictureRecord> record(PictureId id) const;
-    /// The picture's record without bitmap or caches; nullopt when it is not listed.
-    std::optional<PictureItem> item(PictureId id) const;
     /// The id of the picture added from exactly this source path, or 0.
     PictureId idOfSource(const std::string& sourcePath) const;
 

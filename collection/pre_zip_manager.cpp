@@ -43,12 +43,6 @@ void CPreZipManager::removeAllJobs()
     m_scheduler.clear();
 }
 
-int CPreZipManager::level() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_scheduler.level();
-}
-
 bool CPreZipManager::isWorking() const
 {
     std::lock_guard lock(m_mutex);

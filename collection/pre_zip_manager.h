@@ -37,7 +37,6 @@ public:
     /// started are given up; the running ones finish into that level's sizes; the new level
     /// starts on every worker at once, even while they finish.
     void setLevel(int level);
-    int level() const;
     /// Starts workers for pictures that still wait for their size at the current level.
     void wake();
     /// After a batch run: every picture is answered again at the current level, the ones the

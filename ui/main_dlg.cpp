@@ -214,11 +214,6 @@ void CMainDlg::HideLoading()
     }
     show();
     m_loading->hide();
-    collapseOverlay();
-}
-
-void CMainDlg::collapseOverlay()
-{
     m_overlay->hide();
 }
 

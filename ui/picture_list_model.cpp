@@ -203,13 +203,6 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QString PictureListModel::text(int row, int column) const
-{
-    if (column < 0 || column >= RemoveColumn)
-        return {};
-    return data(index(row), CellTextRole + column).toString();
-}
-
 ListTotals PictureListModel::totals() const
 {
     ListTotals totals;

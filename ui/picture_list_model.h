@@ -56,7 +56,6 @@ public:
     /// The row of a picture; -1 when it is not listed.
     int rowOf(PictureId id) const;
 
-    QString text(int row, int column) const;
     /// What the list header sums up.
     ListTotals totals() const;
 

@@ -87,11 +87,6 @@ PictureViews::~PictureViews()
     m_listView->setModel(nullptr);
 }
 
-PictureId PictureViews::selectedPicture() const
-{
-    return m_model->idAt(m_listView->currentIndex().row());
-}
-
 void PictureViews::selectPicture(PictureId id)
 {
     const int row = m_model->rowOf(id);

@@ -42,10 +42,6 @@ public:
     ~PictureViews() override;
 
     PictureListModel& model() { return *m_model; }
-    /// The selected picture; 0 when none is.
-    PictureId selectedPicture() const;
-    /// Selects a picture in both views and shows it in the preview.
-    void selectPicture(PictureId id);
     /// Leaves room for the list's scroll bar in the list header while one is shown, and sizes
     /// the titles as the cells are drawn.
     void layoutListHeader();
@@ -55,6 +51,8 @@ signals:
     void removeRequested(PictureId id);
 
 private:
+    /// Selects a picture in both views and shows it in the preview.
+    void selectPicture(PictureId id);
     void showPreview(PictureId id);
     void showTotals();
     void afterRowsChanged();
