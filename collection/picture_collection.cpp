@@ -24,7 +24,7 @@ PictureCollection::~PictureCollection()
 void PictureCollection::shutdown()
 {
     // No event leaves from here on, so nothing reaches a window that is going away.
-    m_events.blockSignals(true);
+    QObject::disconnect(&m_events, nullptr, nullptr, nullptr);
     m_stopRequested = true;
     m_loader.shutdown();
     m_estimator.shutdown();
