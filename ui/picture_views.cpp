@@ -13,6 +13,7 @@
 #include "ui/picture_tile_delegate.h"
 #include "ui/picture_tile_model.h"
 #include "ui/question_texts.h"
+#include "ui/resize_follower.h"
 #include "ui/row_texts.h"
 
 #include <QAbstractItemView>
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStyle>
@@ -65,6 +65,10 @@ PictureViews::PictureViews(CMainDlg& window, const PictureViewWidgets& widgets,
         refreshViews(index.row());
         showPreview(index.row());
     });
+    // The cells follow the viewport's width, which changes with the scroll bar and, for changes
+    // made while the tiles show, only once the list is shown again.
+    new ResizeFollower(
+        m_listView->viewport(), [this] { layoutListHeader(); }, this);
     layoutListHeader();
     showTotals();
 }
@@ -263,8 +267,10 @@ void PictureViews::showPreview(int index)
 
 void PictureViews::layoutListHeader()
 {
-    const QScrollBar* scrollBar = m_listView->verticalScrollBar();
-    const int room = scrollBar->isVisible() ? scrollBar->width() : 0;
+    // The header leaves free what lies right of the cells, the scroll bar while one shows. Read
+    // from the viewport's geometry: a hidden list's scroll bar never counts as visible.
+    const QRect cells = m_listView->viewport()->geometry();
+    const int room = std::max(0, m_listView->width() - cells.x() - cells.width());
     if (QLayout* header = m_widgets.listHeader->layout()) {
         QMargins margins = header->contentsMargins();
         margins.setRight(room);
