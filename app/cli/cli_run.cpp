@@ -21,24 +21,7 @@ namespace {
 
 std::string savingText(std::uint64_t original, std::uint64_t result)
 {
-    const double saving =
-        original == 0
-            ? 0.0
-            : (static_cast<double>(original) - static_cast<double>(result)) * 100.0 / original;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f%% saved", saving);
-    return text;
-}
-
-// Totals may pass the 32-bit sizes of single files; GB stays the largest unit.
-std::string totalSizeText(std::uint64_t bytes)
-{
-    if (bytes <= UINT32_MAX) {
-        return formatSize(static_cast<std::uint32_t>(bytes));
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1073741824.0);
-    return text;
+    return std::to_string(savedPercent(original, result)) + "% saved";
 }
 
 // Progress goes to a terminal only, on one line that is cleared before anything else is printed.
@@ -117,7 +100,7 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         return;
     }
     std::printf("%s: %s -> about %s, %s, similarity %.3f\n", item.sourcePath.c_str(),
-                formatSize(item.originalSize).c_str(), totalSizeText(estimate.size).c_str(),
+                formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
                 savingText(item.originalSize, estimate.size).c_str(), estimate.similarity);
     ++totals.succeeded;
     totals.original += item.originalSize;
@@ -215,7 +198,7 @@ int runCli(const CliOptions& options)
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures",
                 options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
-                totalSizeText(totals.original).c_str(), totalSizeText(totals.result).c_str(),
+                formatSize(totals.original).c_str(), formatSize(totals.result).c_str(),
                 savingText(totals.original, totals.result).c_str());
     return totals.failed == 0 ? 0 : 1;
 }

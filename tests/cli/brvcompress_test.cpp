@@ -88,7 +88,7 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     EXPECT_NE(first.out.find("skipped " + m_pics + "notes.txt"), std::string::npos) << first.out;
     const std::regex line(
         std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
+        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+% saved\n)");
     EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
     EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos)
         << first.out;
@@ -202,7 +202,7 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
     fixtures::writeGradient(m_pics + "logo.gif", 40, 30, true, "gif");
     fixtures::writePosterized(m_pics + "a.png", 120, 90);
     fixtures::writeJpeg(m_pics + "photo.jpg", 300, 200, 95);
-    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), )");
+    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), (\S+) saved)");
     const std::regex estimated(R"((\S+): \S+ \S+ -> about (\S+ \S+), )");
 
     for (const std::string level : {"5", "50"}) {
@@ -217,7 +217,11 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
         for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
              it != std::sregex_iterator(); ++it) {
             const std::string output = (*it)[2];
-            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output))))
+            EXPECT_EQ((*it)[3].str(), formatSize(fs::file_size(output))) << output;
+            // The saving follows the window's rule, from the sizes on disk.
+            EXPECT_EQ((*it)[4].str(), std::to_string(savedPercent(fs::file_size((*it)[1].str()),
+                                                                  fs::file_size(output))) +
+                                          "%")
                 << output;
             written[(*it)[1]] = (*it)[3];
         }
@@ -319,8 +323,7 @@ TEST_F(BrvcompressTest, StripAndKeepDateOptions)
         args.insert(args.begin(), "--estimate");
         const RunResult estimate = run(args);
         ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
-        EXPECT_NE(estimate.out.find("-> about " +
-                                    formatSize(static_cast<std::uint32_t>(fs::file_size(output)))),
+        EXPECT_NE(estimate.out.find("-> about " + formatSize(fs::file_size(output))),
                   std::string::npos)
             << estimate.out;
     }
