@@ -1,6 +1,7 @@
 #include "app/cli/cli_run.h"
 
 #include "app/cli/picture_walk.h"
+#include "app/cli/terminal_text.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/batch_runner.h"
@@ -34,7 +35,7 @@ public:
     {
         if (m_enabled) {
             std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count,
-                         fileNameOf(path).c_str());
+                         terminalText(fileNameOf(path)).c_str());
             std::fflush(stderr);
         }
     }
@@ -75,7 +76,8 @@ void reportFailure(const std::string& path, std::string reason, Totals& totals)
     if (reason.rfind(program, 0) == 0) {
         reason.erase(0, program.size());
     }
-    std::fprintf(stderr, "brvcompress: %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "brvcompress: %s: %s\n", terminalText(path).c_str(),
+                 terminalText(reason).c_str());
     ++totals.failed;
 }
 
@@ -85,8 +87,9 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result, 
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s\n", item.sourcePath.c_str(), result.outputPath.c_str(),
-                formatSize(result.originalSize).c_str(), formatSize(result.finalSize).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s\n", terminalText(item.sourcePath).c_str(),
+                terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
+                formatSize(result.finalSize).c_str(),
                 savingText(result.originalSize, result.finalSize).c_str());
     ++totals.succeeded;
     totals.original += result.originalSize;
@@ -99,7 +102,7 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", item.sourcePath.c_str(),
+    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", terminalText(item.sourcePath).c_str(),
                 formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
                 savingText(item.originalSize, estimate.size).c_str(), estimate.similarity);
     ++totals.succeeded;
@@ -167,7 +170,7 @@ bool prepareOutFolder(std::string& folder)
     }
     if (error || !fs::is_directory(path, error)) {
         std::fprintf(stderr, "brvcompress: the output folder \"%s\" is not a usable folder\n",
-                     folder.c_str());
+                     terminalText(folder).c_str());
         return false;
     }
     folder = path.string();
@@ -190,7 +193,7 @@ int runCli(const CliOptions& options)
         reportFailure(failure.path, failure.reason, totals);
     }
     for (const std::string& path : walk.skipped) {
-        std::printf("skipped %s: not a supported picture format\n", path.c_str());
+        std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
     }
 
     runAll(walk.pictures, options, outFolder, Progress(), totals);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,69 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
     EXPECT_EQ(fixtures::entryCount(m_pics), 4u) << "a partial or temporary file was left";
     EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos)
         << result.out;
+}
+
+// Names are printed with their control characters escaped: none reaches the terminal (no
+// cleared screen, no title set), and each picture keeps to one line, on stdout and on stderr.
+TEST_F(BrvcompressTest, ControlCharactersInNamesArePrintedEscaped)
+{
+    struct Named
+    {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Named> pictures = {
+        {"clear\x1b[2Jscreen.jpg", "clear\\x1b[2Jscreen.jpg"},
+        {"title\x1b]0;owned\x07.jpg", "title\\x1b]0;owned\\x07.jpg"},
+        {"two\nlines.jpg", "two\\nlines.jpg"},
+        {"tab\tand\rreturn.jpg", "tab\\tand\\rreturn.jpg"},
+        {"c1\xc2\x9b"
+         "2J.jpg",
+         "c1\\xc2\\x9b2J.jpg"},
+        {"latin1 \xe9t\xe9.jpg", "latin1 \\xe9t\\xe9.jpg"},
+        {"back\\slash.jpg", "back\\\\slash.jpg"},
+        {"照片 ünï.jpg", "照片 ünï.jpg"},
+    };
+    for (const Named& picture : pictures) {
+        fixtures::writeJpeg(m_pics + picture.name, 40, 30, 90);
+    }
+    fixtures::writeBytes(m_pics + "broken\x1b[2J\n.png", "no picture");
+    fixtures::writeBytes(m_pics + "notes\x1b[2J\n.txt", "not a picture");
+    const std::string out = m_root.path() + "out/";
+    const RunResult result = run({"--out", out, m_pics});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+
+    for (const std::string* text : {&result.out, &result.err}) {
+        const bool controls = std::any_of(text->begin(), text->end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n') || byte == 0x7f;
+        });
+        EXPECT_FALSE(controls) << *text;
+        EXPECT_EQ(text->find("\xc2\x9b"), std::string::npos) << *text;
+    }
+    // One line a picture, one for the skipped file, one for the totals.
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
+              static_cast<long>(pictures.size()) + 2)
+        << result.out;
+    std::vector<std::string> lines;
+    std::istringstream stream(result.out);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    for (const Named& picture : pictures) {
+        const std::string start = m_pics + picture.shown + " -> " + out + picture.shown + ": ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(start); }),
+                  1)
+            << picture.shown << "\n"
+            << result.out;
+        EXPECT_TRUE(fs::exists(out + picture.name)) << picture.shown;
+    }
+    EXPECT_NE(result.out.find("skipped " + m_pics + "notes\\x1b[2J\\n.txt: "), std::string::npos)
+        << result.out;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(result.err.starts_with("brvcompress: " + m_pics + "broken\\x1b[2J\\n.png: "))
+        << result.err;
 }
 
 // A folder tree is walked as the window walks it: hidden entries left out, links to folders
