@@ -5,6 +5,7 @@
 #include "scripted_window.h"
 #include "tests/support/named_widget.h"
 #include "ui_test_main.h"
+#include "window_rows.h"
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
@@ -22,21 +23,11 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
-#include <Magick++.h>
-
 #include <memory>
 
 namespace {
 
 constexpr int loadTimeout = 180000;
-
-void makePicture(const QString& path, int width, int height)
-{
-    Magick::Image image;
-    image.size(Magick::Geometry(width, height));
-    image.read("gradient:orange-navy");
-    image.write(path.toStdString());
-}
 
 } // namespace
 
@@ -54,38 +45,9 @@ private:
     QListView* list() { return widget<QListView>("lv_test1"); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
 
-    QString cell(int row, int column)
-    {
-        return list()
-            ->model()
-            ->index(row, 0)
-            .data(PictureListModel::CellTextRole + column)
-            .toString();
-    }
-
-    int rowNamed(const QString& name)
-    {
-        for (int row = 0; row < list()->model()->rowCount(); ++row) {
-            if (cell(row, PictureListModel::NameColumn) == name)
-                return row;
-        }
-        return -1;
-    }
-
-    bool settled()
-    {
-        const int rows = list()->model()->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            for (int column : {int(PictureListModel::PixelSizeColumn),
-                               int(PictureListModel::EstimatedSizeColumn)}) {
-                const QString text = cell(row, column);
-                if (text == QStringLiteral("加载中...") || text == QStringLiteral("计算中..."))
-                    return false;
-            }
-        }
-        return rows > 0 && m_window->collection().sequencer().isEmpty() &&
-               !m_window->collection().estimator().isWorking();
-    }
+    QString cell(int row, int column) { return windowRows::cell(*m_window, row, column); }
+    int rowNamed(const QString& name) { return windowRows::rowNamed(*m_window, name); }
+    bool settled() { return windowRows::settled(*m_window); }
 
 private slots:
     void initTestCase()
@@ -95,11 +57,13 @@ private slots:
         m_folder = std::make_unique<QTemporaryDir>();
         m_more = std::make_unique<QTemporaryDir>();
         for (int i = 0; i < 3; ++i)
-            makePicture(path(QStringLiteral("picture %1.png").arg(i)), 4, 3);
-        makePicture(path(QStringLiteral("photo.heic")), 64, 48);
+            windowRows::makePicture(path(QStringLiteral("picture %1.png").arg(i)), 4, 3,
+                                    "xc:white");
+        windowRows::makePicture(path(QStringLiteral("photo.heic")), 64, 48, "gradient:orange-navy");
         // Together more rows than the list shows at once, so it gets a scroll bar.
         for (int i = 0; i < 14; ++i)
-            makePicture(m_more->filePath(QStringLiteral("more %1.png").arg(i)), 4, 3);
+            windowRows::makePicture(m_more->filePath(QStringLiteral("more %1.png").arg(i)), 4, 3,
+                                    "xc:white");
 
         m_window = openScriptedWindow(m_prompts);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
