@@ -186,7 +186,8 @@ int runCli(const CliOptions& options)
         return 2;
     }
     const PictureWalk walk = walkPictures(options.paths);
-    EnsureAppFolders();
+    // Held through the run, so no other start removes its working copies.
+    const ScratchFoldersLease scratch;
 
     Totals totals;
     for (const WalkFailure& failure : walk.failed) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -412,6 +414,82 @@ TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
         EXPECT_NE(name.front(), '.') << name;
         EXPECT_EQ(fixtures::frameCount(entry.path().string()), 1u) << name;
     }
+}
+
+// A lock on the data folder's "scratch.lock", as a running instance of the program holds it.
+class ScratchLock
+{
+public:
+    explicit ScratchLock(const std::string& dataFolder)
+        : m_fd(::open((dataFolder + "scratch.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~ScratchLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ScratchLock(const ScratchLock&) = delete;
+    ScratchLock& operator=(const ScratchLock&) = delete;
+
+    /// Takes the lock the way of flock(2); false when someone else holds it in the way.
+    bool take(int how) const { return m_fd >= 0 && ::flock(m_fd, how | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
+
+// What killed runs and a killed window left in the scratch folders is removed by the next run
+// that starts while no other instance runs; a run beside a running instance leaves it alone.
+TEST_F(BrvcompressTest, LeftoversAreRemovedByARunThatStartsAlone)
+{
+    fixtures::writeJpeg(m_pics + "photo.jpg", 64, 48, 90);
+    const std::string data = m_home.path() + "data/BrvPicCompressor/";
+    fs::create_directories(zipFolder());
+    fs::create_directories(data + "thumb/");
+    fixtures::writeBytes(zipFolder() + "17.jpg", "");
+    fixtures::writeBytes(zipFolder() + "tmp.x8Yq2b.png", "");
+    fixtures::writeBytes(data + "thumb/4.jpg", "preview");
+    {
+        const ScratchLock running(data);
+        ASSERT_TRUE(running.take(LOCK_SH));
+        const RunResult beside = run({"--estimate", m_pics});
+        ASSERT_EQ(beside.exitCode, 0) << beside.err;
+        EXPECT_EQ(fixtures::entryCount(zipFolder()), 2u);
+        EXPECT_EQ(fixtures::entryCount(data + "thumb/"), 1u);
+    }
+    const RunResult alone = run({"--estimate", m_pics});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
+    EXPECT_EQ(fixtures::entryCount(data + "thumb/"), 0u);
+}
+
+// While a run works, it holds its lock: no other start may take the scratch folders as left over.
+TEST_F(BrvcompressTest, ARunHoldsTheScratchLockWhileItWorks)
+{
+    for (int i = 0; i < 8; ++i) {
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 600, 400,
+                             static_cast<std::uint32_t>(i + 1));
+    }
+    const std::string out = m_root.path() + "out/";
+    fs::create_directories(out);
+    const std::string data = m_home.path() + "data/BrvPicCompressor/";
+    RunSetup setup{m_home.path() + "data", m_home.path(), {}};
+    int looks = 0;
+    int lockedOut = 0;
+    setup.killWhen = [&] {
+        if (fixtures::entryCount(out) >= 1 && fixtures::entryCount(out) < 8) {
+            ++looks;
+            lockedOut += ScratchLock(data).take(LOCK_EX) ? 0 : 1;
+        }
+        return false;
+    };
+    const RunResult result = runBrvcompress({"--jobs", "1", "--out", out, m_pics}, setup);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GT(looks, 0) << "the run ended before it could be looked at";
+    EXPECT_EQ(lockedOut, looks);
+    EXPECT_TRUE(ScratchLock(data).take(LOCK_EX)) << "the lock outlived the run";
 }
 
 // Five pictures compete for one output name. The first in the list is by far the slowest, so with
