@@ -153,7 +153,7 @@ TEST_F(FolderTreeTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
     fs::permissions(at("top/locked"), fs::perms::owner_all);
 
     const std::vector<std::string> expected = {
-        "enter top",        "enter top/locked", "unreadable top/locked: cannot read the fold",
+        "enter top",        "enter top/locked", "unreadable top/locked: cannot read the folder",
         "leave top/locked", "enter top/open",   "file top/open/a.jpg",
         "leave top/open",   "leave top",
     };
