@@ -73,6 +73,8 @@ int main(int argc, char** argv)
     if (!instance.claim()) {
         return EXIT_SUCCESS;
     }
+    // Held until the window has gone, so no later start removes the previews it still shows.
+    const ScratchFoldersLease scratch;
 
     DialogPrompts prompts;
     if (!prepareStartup(prompts)) {

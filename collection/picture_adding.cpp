@@ -5,9 +5,10 @@
 #include "core/folder_tree.h"
 #include "engine/formats.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,68 @@ private:
     int& m_depth;
     PictureId& m_first;
     CollectionEvents& m_events;
+};
+
+/// Adds the pictures of a folder tree as the walk finds them and, as each folder is left, tells
+/// about the files in it that are no pictures.
+class FolderAdder final : public FolderTreeVisitor
+{
+public:
+    using Add = std::function<bool(const QString&, FileKind)>;
+    using Ask = std::function<void(const CollectionQuestion&)>;
+
+    FolderAdder(Add add, Ask ask) : m_add(std::move(add)), m_ask(std::move(ask)) {}
+
+    bool enteredAny() const { return m_enteredAny; }
+    /// Any picture of the tree is listed (new or already there).
+    bool addedAny() const { return m_addedAny; }
+
+private:
+    struct Counts
+    {
+        int added = 0;
+        int unsupported = 0;
+    };
+
+    void enterFolder(const std::filesystem::path&) override
+    {
+        m_enteredAny = true;
+        m_open.emplace_back();
+    }
+
+    void leaveFolder(const std::filesystem::path& folder) override
+    {
+        const Counts counts = m_open.back();
+        m_open.pop_back();
+        const QString name = fromUtf8(folder.string());
+        if (counts.added > 0 && counts.unsupported > 0)
+            m_ask(CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, counts.unsupported,
+                                     name));
+        else if (counts.added == 0)
+            m_ask(CollectionQuestion(CollectionQuestion::FolderNoneSupported, 0, name));
+        // A folder with pictures in its subfolders has pictures.
+        if (m_open.empty())
+            m_addedAny = counts.added > 0;
+        else
+            m_open.back().added += counts.added;
+    }
+
+    void entry(const std::filesystem::path& path, FileKind kind) override
+    {
+        if (m_add(fromUtf8(path.string()), kind))
+            ++m_open.back().added;
+        else
+            ++m_open.back().unsupported;
+    }
+
+    // A folder that cannot be listed adds what it could list; its failure is no picture's.
+    void folderUnreadable(const std::filesystem::path&, const std::string&) override {}
+
+    Add m_add;
+    Ask m_ask;
+    std::vector<Counts> m_open;
+    bool m_enteredAny = false;
+    bool m_addedAny = false;
 };
 
 } // namespace
@@ -89,45 +152,15 @@ void PictureCollection::addFiles()
 bool PictureCollection::addFolder(const QString& folder)
 {
     const AddScope scope(m_addDepth, m_firstAdded, m_events);
-    if (m_folderDepth == 0)
-        m_folderVisit = FolderTreeVisit();
-    // A folder reached again through a link was added when it was first entered.
-    if (!m_folderVisit.enter(toUtf8(folder)))
-        return false;
-    ++m_folderDepth;
-    bool added = false;
-    int unsupported = 0;
-    // Entries in the file system's order; hidden ones are left to the tree rule.
-    QDirIterator entries(folder,
-                         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (entries.hasNext()) {
-        const QString path = entries.next();
-        if (FolderTreeVisit::isHidden(toUtf8(entries.fileName())))
-            continue;
-        const QFileInfo info = entries.fileInfo();
-        // The listing already tells the kind of everything but a link, so only links cost a
-        // look at the file system.
-        const FileKind kind = info.isSymLink() ? fileKind(toUtf8(path))
-                              : info.isDir()   ? FileKind::Directory
-                              : info.isFile()  ? FileKind::Regular
-                              : info.exists()  ? FileKind::Other
-                                               : FileKind::Missing;
-        if (kind == FileKind::Directory) {
-            if (addFolder(path))
-                added = true;
-        } else if (addPicture(path, kind) != 0) {
-            added = true;
-        } else {
-            ++unsupported;
-        }
-    }
-    if (added && unsupported > 0)
-        m_prompts.ask(
-            CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, unsupported, folder));
-    else if (!added)
+    FolderAdder adder(
+        [this](const QString& path, FileKind kind) { return addPicture(path, kind) != 0; },
+        [this](const CollectionQuestion& question) { m_prompts.ask(question); });
+    FolderTreeVisit visit;
+    walkFolderTree(toUtf8(folder), adder, visit);
+    // A folder that is gone was never entered, so it asked nothing yet.
+    if (!adder.enteredAny())
         m_prompts.ask(CollectionQuestion(CollectionQuestion::FolderNoneSupported, 0, folder));
-    --m_folderDepth;
-    return added;
+    return adder.addedAny();
 }
 
 void PictureCollection::addDropped(const QStringList& paths)

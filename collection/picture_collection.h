@@ -8,7 +8,6 @@
 #include "collection/pre_zip_manager.h"
 #include "collection/worker_threads.h"
 #include "core/file_kind.h"
-#include "core/folder_tree.h"
 #include "engine/batch_runner.h"
 #include "engine/memory_budget.h"
 
@@ -105,7 +104,4 @@ private:
     // The first picture of one add (files, folder tree or drop), told once the add has ended.
     int m_addDepth = 0;
     PictureId m_firstAdded = 0;
-    // The folders entered while one folder tree is added.
-    int m_folderDepth = 0;
-    FolderTreeVisit m_folderVisit;
 };

@@ -1,6 +1,8 @@
 #include "core/app_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,5 +91,47 @@ void EnsureAppFolders()
         if (!fs::exists(fs::symlink_status(folder, ignored))) {
             fs::create_directories(folder, ignored);
         }
+    }
+}
+
+namespace {
+
+// Removes everything inside the folder, never the folder itself or what links inside point to.
+void emptyFolder(const std::string& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
+
+} // namespace
+
+ScratchFoldersLease::ScratchFoldersLease()
+{
+    EnsureAppFolders();
+    // Close-on-exec: a program this one starts (the updater, a file manager) must not keep the
+    // lock after this instance has gone.
+    m_lock = ::open((GetUserDataFolder() + "scratch.lock").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lock < 0) {
+        return;
+    }
+    // Alone when the lock can be had exclusively. Turning it into a shared one afterwards is not
+    // atomic, but nothing of this instance is in the folders yet, so another start that cleans
+    // in between removes only leftovers.
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) == 0) {
+        emptyFolder(GetZipFolder());
+        emptyFolder(GetThumbFolder());
+        m_cleaned = true;
+    }
+    ::flock(m_lock, LOCK_SH);
+}
+
+ScratchFoldersLease::~ScratchFoldersLease()
+{
+    if (m_lock >= 0) {
+        ::close(m_lock);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/file_kind.h"
+
 #include <filesystem>
 #include <string>
 #include <unordered_set>
@@ -21,3 +23,34 @@ public:
 private:
     std::unordered_set<std::string> m_entered;
 };
+
+/// True when name a comes before name b in the order people expect of file names: runs of
+/// digits compare by their value ("img2" before "img10"), letters A to Z as a to z; names equal
+/// by that rule fall back to their bytes, so the order is total.
+bool naturalNameLess(const std::string& a, const std::string& b);
+
+/// What walkFolderTree() finds, reported in walking order. Paths are as reached: an entry below
+/// a followed link is named through the link.
+class FolderTreeVisitor
+{
+public:
+    virtual ~FolderTreeVisitor() = default;
+
+    /// A folder is entered; its entries, its subfolders (each bracketed the same way) and any
+    /// listing failure follow before leaveFolder(). A folder that vanished is never entered.
+    virtual void enterFolder(const std::filesystem::path& folder) = 0;
+    virtual void leaveFolder(const std::filesystem::path& folder) = 0;
+    /// An entry that is not a folder: its kind, links followed (a dangling link is Missing).
+    virtual void entry(const std::filesystem::path& path, FileKind kind) = 0;
+    /// The folder could not be listed, or not to the end; reason says which, with the cause.
+    virtual void folderUnreadable(const std::filesystem::path& folder,
+                                  const std::string& reason) = 0;
+};
+
+/// Walks the tree below the folder top by the rule of visit, depth first, each folder's entries
+/// in natural name order (naturalNameLess) with subfolders walked where they stand. Folders
+/// visit entered before (in an earlier walk given the same visit) are not entered again.
+/// Nothing but folders is opened, so a named pipe never blocks; any depth works, as no
+/// recursion is used.
+void walkFolderTree(const std::filesystem::path& top, FolderTreeVisitor& visitor,
+                    FolderTreeVisit& visit);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -74,10 +75,10 @@ std::uint32_t fileSize(const std::string& path)
     return ok ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(info.st_size)) : unreadable;
 }
 
-std::string formatSize(std::uint32_t size)
+std::string formatSize(std::uint64_t size)
 {
     static constexpr const char* units[] = {"B", "KB", "MB", "GB"};
-    double value = size;
+    auto value = static_cast<double>(size);
     std::size_t unit = 0;
     while (value >= 1024.0 && unit + 1 < std::size(units)) {
         value *= 1.0 / 1024.0;
@@ -86,6 +87,15 @@ std::string formatSize(std::uint32_t size)
     char text[64];
     std::snprintf(text, sizeof text, "%.2f %s", value, units[unit]);
     return text;
+}
+
+int savedPercent(std::uint64_t original, std::uint64_t result)
+{
+    if (original == 0) {
+        return 0;
+    }
+    const double saved = static_cast<double>(original) - static_cast<double>(result);
+    return static_cast<int>(std::lround(100.0 * saved / static_cast<double>(original)));
 }
 
 void fitToBox(double& width, double& height)

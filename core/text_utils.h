@@ -21,8 +21,14 @@ std::string fileNameOf(const std::string& path);
 /// Size of a regular file in bytes (low 32 bits), or 4294967295 when it cannot be opened.
 std::uint32_t fileSize(const std::string& path);
 
-/// The size as text with two decimals and the unit B, KB, MB or GB, for example "1.50 KB".
-std::string formatSize(std::uint32_t size);
+/// The size as text with two decimals and the unit B, KB, MB or GB, for example "1.50 KB"; 1024 GB
+/// and more stay in GB. The one size format of the window and the command line, for single
+/// files and totals alike.
+std::string formatSize(std::uint64_t size);
+
+/// How much smaller result is than original, in whole percent rounded to the nearest; negative
+/// when result is larger, 0 when original is 0. The one rule for every saving shown.
+int savedPercent(std::uint64_t original, std::uint64_t result);
 
 /// Scales a size down, keeping its aspect ratio, so that it fits into 395 x 295; never enlarges.
 void fitToBox(double& width, double& height);

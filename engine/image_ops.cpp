@@ -183,7 +183,9 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         readPictureForPreview(image, sourcePath);
         details.width = static_cast<std::uint32_t>(image.baseColumns());
         details.height = static_cast<std::uint32_t>(image.baseRows());
-        details.fileSize = static_cast<std::uint32_t>(static_cast<std::uint64_t>(image.fileSize()));
+        // The file's own size: the library's figure is 0 for formats whose reader makes a new
+        // image (HEIC).
+        details.fileSize = fileSize(sourcePath);
         details.read = true;
         if (previewPath.empty()) {
             return details;

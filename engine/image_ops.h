@@ -57,7 +57,7 @@ struct PictureDetails
     bool previewWritten = false; ///< the preview JPEG exists
     std::uint32_t width = 0;     ///< pixel columns as stored in the file; 0 after any failure
     std::uint32_t height = 0;    ///< pixel rows as stored in the file
-    std::uint32_t fileSize = 0;  ///< size of the file as the library read it (low 32 bits)
+    std::uint32_t fileSize = 0;  ///< size of the file on disk (core fileSize())
     std::string error;           ///< the library's message when something failed
 };
 

@@ -1,18 +1,11 @@
 #include "ui/list_totals.h"
 
+#include "core/text_utils.h"
+#include "ui/row_texts.h"
+
 #include <QCoreApplication>
 
-#include <cmath>
-
 namespace {
-
-int savedPercent(std::uint64_t original, std::uint64_t result)
-{
-    if (original == 0 || result >= original)
-        return 0;
-    return static_cast<int>(std::lround(100.0 * static_cast<double>(original - result) /
-                                        static_cast<double>(original)));
-}
 
 // A stopped run leaves pictures it never reached; the account names them.
 QString notStartedText(const ListTotals& totals)
@@ -24,20 +17,6 @@ QString notStartedText(const ListTotals& totals)
 
 } // namespace
 
-QString totalSizeText(std::uint64_t bytes)
-{
-    static const char* const units[] = {"B", "KB", "MB", "GB", "TB"};
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
-        value /= 1024;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(units[unit]));
-}
-
 QString listTotalsText(const ListTotals& totals)
 {
     if (totals.afterRun) {
@@ -45,7 +24,8 @@ QString listTotalsText(const ListTotals& totals)
         if (totals.counted > 0)
             text = QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
                        .arg(totals.counted)
-                       .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
+                       .arg(rowTexts::fileSize(totals.originalBytes),
+                            rowTexts::fileSize(totals.resultBytes))
                        .arg(savedPercent(totals.originalBytes, totals.resultBytes));
         else if (totals.failed > 0)
             return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed) +
@@ -68,10 +48,11 @@ QString listTotalsText(const ListTotals& totals)
         return QCoreApplication::translate("ListTotals", "共 %1 张，均无法压缩")
             .arg(totals.pictures);
     // The sums are of the pictures counted; the failed ones are named apart.
-    QString text = QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
-                       .arg(totals.counted)
-                       .arg(totalSizeText(totals.originalBytes), totalSizeText(totals.resultBytes))
-                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+    QString text =
+        QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
+            .arg(totals.counted)
+            .arg(rowTexts::fileSize(totals.originalBytes), rowTexts::fileSize(totals.resultBytes))
+            .arg(savedPercent(totals.originalBytes, totals.resultBytes));
     if (totals.failed > 0)
         text += QCoreApplication::translate("ListTotals", "，另 %1 张失败").arg(totals.failed);
     return text;

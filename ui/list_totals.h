@@ -18,8 +18,6 @@ struct ListTotals
     int notStarted = 0;              ///< after a stopped run: the pictures it did not reach
 };
 
-/// The header line for the totals, e.g. "共 12 张 45.3 MB → 约 12.1 MB，节省 73%".
+/// The header line for the totals, e.g. "共 12 张 45.30 MB → 约 12.10 MB，节省 73%", in the size
+/// format and saving rule of the rows and of brvcompress.
 QString listTotalsText(const ListTotals& totals);
-
-/// A size of any magnitude with one decimal in the largest unit that keeps it below 1024.
-QString totalSizeText(std::uint64_t bytes);

@@ -9,8 +9,9 @@ class LoadingForm;
 }
 
 /// The progress display laid over the dimmed main window while a long operation runs: an
-/// animation or a progress bar with a counter, a description line and a stop button. It has no
-/// background of its own; the main window's overlay dims what lies below.
+/// animation or a progress bar with a counter, a description line and a stop button, on an
+/// opaque panel so they read clearly whatever lies below; the main window's overlay dims the
+/// rest.
 class LoadingDlg : public QWidget
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
+#include "ui/resize_follower.h"
 #include "ui/row_texts.h"
 
 #include <QAbstractItemView>
@@ -17,8 +18,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
-#include <QScrollBar>
 #include <QStackedWidget>
+#include <algorithm>
 
 PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidgets& widgets,
                            QObject* parent)
@@ -75,6 +76,10 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
     compared.setView(m_widgets.preview);
     m_widgets.preview->setRegionWanted(
         [&compared](const QRect& region) { compared.requestRegion(region); });
+    // The cells follow the viewport's width, which changes with the scroll bar and, for changes
+    // made while the tiles show, only once the list is shown again.
+    new ResizeFollower(
+        m_listView->viewport(), [this] { layoutListHeader(); }, this);
     layoutListHeader();
     showTotals();
 }
@@ -147,8 +152,10 @@ void PictureViews::showPreview(PictureId id)
 
 void PictureViews::layoutListHeader()
 {
-    const QScrollBar* scrollBar = m_listView->verticalScrollBar();
-    const int room = scrollBar->isVisible() ? scrollBar->width() : 0;
+    // The header leaves free what lies right of the cells, the scroll bar while one shows. Read
+    // from the viewport's geometry: a hidden list's scroll bar never counts as visible.
+    const QRect cells = m_listView->viewport()->geometry();
+    const int room = std::max(0, m_listView->width() - cells.x() - cells.width());
     if (QLayout* header = m_widgets.listHeader->layout()) {
         QMargins margins = header->contentsMargins();
         margins.setRight(room);

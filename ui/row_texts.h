@@ -42,10 +42,10 @@ inline QString pixelSize(std::uint32_t width, std::uint32_t height)
     return QStringLiteral("%1*%2").arg(width).arg(height);
 }
 
-/// A file size in the largest unit that keeps the number at 1024 or less ("1.50 MB").
+/// A size, of one file or a total, as formatSize() gives it ("1.50 MB").
 inline QString fileSize(std::uint64_t bytes)
 {
-    return QString::fromStdString(formatSize(static_cast<std::uint32_t>(bytes)));
+    return QString::fromStdString(formatSize(bytes));
 }
 
 /// A failure reason as a tooltip shows it: the image library's words without the place in its

@@ -1,6 +1,7 @@
 #include "app/cli/cli_run.h"
 
 #include "app/cli/picture_walk.h"
+#include "app/cli/terminal_text.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/batch_runner.h"
@@ -21,24 +22,7 @@ namespace {
 
 std::string savingText(std::uint64_t original, std::uint64_t result)
 {
-    const double saving =
-        original == 0
-            ? 0.0
-            : (static_cast<double>(original) - static_cast<double>(result)) * 100.0 / original;
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f%% saved", saving);
-    return text;
-}
-
-// Totals may pass the 32-bit sizes of single files; GB stays the largest unit.
-std::string totalSizeText(std::uint64_t bytes)
-{
-    if (bytes <= UINT32_MAX) {
-        return formatSize(static_cast<std::uint32_t>(bytes));
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f GB", static_cast<double>(bytes) / 1073741824.0);
-    return text;
+    return std::to_string(savedPercent(original, result)) + "% saved";
 }
 
 // Progress goes to a terminal only, on one line that is cleared before anything else is printed.
@@ -51,7 +35,7 @@ public:
     {
         if (m_enabled) {
             std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count,
-                         fileNameOf(path).c_str());
+                         terminalText(fileNameOf(path)).c_str());
             std::fflush(stderr);
         }
     }
@@ -92,7 +76,8 @@ void reportFailure(const std::string& path, std::string reason, Totals& totals)
     if (reason.rfind(program, 0) == 0) {
         reason.erase(0, program.size());
     }
-    std::fprintf(stderr, "brvcompress: %s: %s\n", path.c_str(), reason.c_str());
+    std::fprintf(stderr, "brvcompress: %s: %s\n", terminalText(path).c_str(),
+                 terminalText(reason).c_str());
     ++totals.failed;
 }
 
@@ -102,8 +87,9 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result, 
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s\n", item.sourcePath.c_str(), result.outputPath.c_str(),
-                formatSize(result.originalSize).c_str(), formatSize(result.finalSize).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s\n", terminalText(item.sourcePath).c_str(),
+                terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
+                formatSize(result.finalSize).c_str(),
                 savingText(result.originalSize, result.finalSize).c_str());
     ++totals.succeeded;
     totals.original += result.originalSize;
@@ -116,8 +102,8 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", item.sourcePath.c_str(),
-                formatSize(item.originalSize).c_str(), totalSizeText(estimate.size).c_str(),
+    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", terminalText(item.sourcePath).c_str(),
+                formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
                 savingText(item.originalSize, estimate.size).c_str(), estimate.similarity);
     ++totals.succeeded;
     totals.original += item.originalSize;
@@ -184,7 +170,7 @@ bool prepareOutFolder(std::string& folder)
     }
     if (error || !fs::is_directory(path, error)) {
         std::fprintf(stderr, "brvcompress: the output folder \"%s\" is not a usable folder\n",
-                     folder.c_str());
+                     terminalText(folder).c_str());
         return false;
     }
     folder = path.string();
@@ -200,14 +186,15 @@ int runCli(const CliOptions& options)
         return 2;
     }
     const PictureWalk walk = walkPictures(options.paths);
-    EnsureAppFolders();
+    // Held through the run, so no other start removes its working copies.
+    const ScratchFoldersLease scratch;
 
     Totals totals;
     for (const WalkFailure& failure : walk.failed) {
         reportFailure(failure.path, failure.reason, totals);
     }
     for (const std::string& path : walk.skipped) {
-        std::printf("skipped %s: not a supported picture format\n", path.c_str());
+        std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
     }
 
     runAll(walk.pictures, options, outFolder, Progress(), totals);
@@ -215,7 +202,7 @@ int runCli(const CliOptions& options)
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures",
                 options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
-                totalSizeText(totals.original).c_str(), totalSizeText(totals.result).c_str(),
+                formatSize(totals.original).c_str(), formatSize(totals.result).c_str(),
                 savingText(totals.original, totals.result).c_str());
     return totals.failed == 0 ? 0 : 1;
 }

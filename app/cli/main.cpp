@@ -1,5 +1,6 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
+#include "app/cli/terminal_text.h"
 #include "core/huge_pages.h"
 #include "engine/image_ops.h"
 
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
     CliOptions options;
     std::string error;
     if (!parseCliOptions(args, options, error)) {
-        std::fprintf(stderr, "brvcompress: %s\nTry 'brvcompress --help'.\n", error.c_str());
+        std::fprintf(stderr, "brvcompress: %s\nTry 'brvcompress --help'.\n",
+                     terminalText(error).c_str());
         return 2;
     }
     if (options.help) {

@@ -1,9 +1,9 @@
 #include "app/cli/picture_walk.h"
 
+#include "core/file_kind.h"
 #include "core/folder_tree.h"
 #include "engine/formats.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -12,16 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One entry found below a folder: a file with the status of what it names, or a folder that
-// could not be read.
-struct FoundEntry
-{
-    fs::path path;
-    fs::file_status status;
-    std::string folderError;
-};
-
-class Walker
+class Walker final : private FolderTreeVisitor
 {
 public:
     explicit Walker(PictureWalk& walk) : m_walk(walk) {}
@@ -31,73 +22,27 @@ public:
         std::error_code error;
         // Absolute paths keep working after the engine changes the working directory.
         const fs::path path = fs::absolute(given, error).lexically_normal();
-        const fs::file_status status = error ? fs::file_status() : fs::status(path, error);
-        if (fs::is_directory(status)) {
-            addFolder(path);
-        } else if (!fs::exists(status)) {
+        const FileKind kind = error ? FileKind::Missing : fileKind(path.string());
+        if (kind == FileKind::Directory) {
+            walkFolderTree(path, *this, m_visit);
+        } else if (kind == FileKind::Missing) {
             m_walk.failed.push_back({given, "no such file or folder"});
         } else {
-            addFile(path, status);
+            entry(path, kind);
         }
     }
 
 private:
-    // A folder is listed with a stack rather than recursion, so any depth is fine. Links to
-    // folders are followed; the tree rule enters each folder once, so a link loop ends.
-    void addFolder(const fs::path& top)
+    void enterFolder(const fs::path&) override {}
+    void leaveFolder(const fs::path&) override {}
+
+    void folderUnreadable(const fs::path& folder, const std::string& reason) override
     {
-        std::vector<FoundEntry> found;
-        std::vector<fs::path> folders{top};
-        while (!folders.empty()) {
-            const fs::path folder = std::move(folders.back());
-            folders.pop_back();
-            if (!m_visit.enter(folder)) {
-                continue;
-            }
-            std::error_code error;
-            fs::directory_iterator it(folder, error);
-            if (error) {
-                // A subfolder removed since its parent was listed is simply no longer there.
-                if (error != std::errc::no_such_file_or_directory) {
-                    found.push_back({folder, {}, "cannot read the folder: " + error.message()});
-                }
-                continue;
-            }
-            for (; it != fs::directory_iterator(); it.increment(error)) {
-                if (FolderTreeVisit::isHidden(it->path())) {
-                    continue;
-                }
-                std::error_code entryError;
-                const fs::file_status own = it->symlink_status(entryError);
-                if (entryError) {
-                    continue; // vanished since the folder was read
-                }
-                const fs::file_status target =
-                    fs::is_symlink(own) ? fs::status(it->path(), entryError) : own;
-                if (fs::is_directory(target)) {
-                    folders.push_back(it->path());
-                } else {
-                    found.push_back({it->path(), target, {}});
-                }
-            }
-            if (error) {
-                found.push_back(
-                    {folder, {}, "cannot read the folder to the end: " + error.message()});
-            }
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const FoundEntry& a, const FoundEntry& b) { return a.path < b.path; });
-        for (const FoundEntry& entry : found) {
-            if (entry.folderError.empty()) {
-                addFile(entry.path, entry.status);
-            } else {
-                m_walk.failed.push_back({entry.path.string(), entry.folderError});
-            }
-        }
+        m_walk.failed.push_back({folder.string(), reason});
     }
 
-    // Only the status is looked at: a named pipe or a device is never opened, so nothing blocks.
-    void addFile(const fs::path& path, const fs::file_status& status)
+    // Only the kind is looked at: a named pipe or a device is never opened, so nothing blocks.
+    void entry(const fs::path& path, FileKind kind) override
     {
         std::string text = path.string();
         if (!m_seen.insert(text).second) {
@@ -105,11 +50,12 @@ private:
         }
         if (!isSupportedExtension(text)) {
             m_walk.skipped.push_back(std::move(text));
-        } else if (fs::is_regular_file(status)) {
+        } else if (kind == FileKind::Regular) {
             m_walk.pictures.push_back(std::move(text));
         } else {
-            m_walk.failed.push_back(
-                {std::move(text), fs::exists(status) ? "not a regular file" : "no such file"});
+            m_walk.failed.push_back({std::move(text), kind == FileKind::Missing
+                                                          ? "no such file"
+                                                          : "not a regular file"});
         }
     }
 

@@ -21,7 +21,7 @@ struct PictureWalk
     std::vector<WalkFailure> failed;
 };
 
-/// Collects the files of the given paths; folders are walked to the end in name order, leaving
-/// out hidden entries, following links to folders (each folder once) and opening nothing but
-/// folders.
+/// Collects the files of the given paths in the order given; folders are walked as the window
+/// walks them (walkFolderTree: natural name order, hidden entries left out, links to folders
+/// followed, each folder once), opening nothing but folders.
 PictureWalk walkPictures(const std::vector<std::string>& paths);

@@ -109,11 +109,11 @@
     <name>ListTotals</name>
     <message>
         <source>已压缩 %1 张 %2 → %3，节省 %4%</source>
-        <translation>compressed: %1, %2 → %3, %4% saved</translation>
+        <translation>%1 done, %2 → %3, %4% saved</translation>
     </message>
     <message>
         <source>，%1 张失败</source>
-        <translation>, failed: %1</translation>
+        <translation>, %1 failed</translation>
     </message>
     <message>
         <source>共 0 张</source>

@@ -1,5 +1,5 @@
-// The window program as a process: refusing to run without a display, and the single-instance
-// hand-off between two real processes.
+// The window program as a process: refusing to run without a display, the single-instance
+// hand-off between two real processes, and the scratch files left by instances before.
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/file.h>
 
 namespace {
 
@@ -144,6 +146,44 @@ private slots:
         waitForRunningWindow(next);
         QCOMPARE(next.state(), QProcess::Running);
         stop(next);
+    }
+
+    // What a killed window or run left in the scratch folders goes at the next start of the
+    // window, unless another instance still runs: then it waits for a start without one.
+    void leftoversGoAtAStartWithNoOtherInstance()
+    {
+        const QString data = m_profile.filePath("data/BrvPicCompressor/");
+        const QStringList leftovers = {data + "thumb/0.jpg", data + "thumb/41.jpg",
+                                       data + "zip/photo.jpg", data + "zip/tmp.Qk3x.png"};
+        for (const QString& path : leftovers) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        {
+            // Another instance (brvcompress) runs and holds its lock.
+            QFile lock(data + "scratch.lock");
+            QVERIFY(lock.open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(lock.handle(), LOCK_SH | LOCK_NB), 0);
+            QProcess beside;
+            start(beside);
+            waitForRunningWindow(beside);
+            for (const QString& path : leftovers)
+                QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            stop(beside);
+        }
+
+        QProcess alone;
+        start(alone);
+        waitForRunningWindow(alone);
+        for (const QString& path : leftovers)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        // The running window holds the lock: no start beside it takes its previews for leftovers.
+        QFile lock(data + "scratch.lock");
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(::flock(lock.handle(), LOCK_EX | LOCK_NB) != 0);
+        stop(alone);
+        QCOMPARE(::flock(lock.handle(), LOCK_EX | LOCK_NB), 0);
     }
 };
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,7 +91,7 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     EXPECT_NE(first.out.find("skipped " + m_pics + "notes.txt"), std::string::npos) << first.out;
     const std::regex line(
         std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+\.\d% saved\n)");
+        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+% saved\n)");
     EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
     EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos)
         << first.out;
@@ -165,6 +168,69 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
         << result.out;
 }
 
+// Names are printed with their control characters escaped: none reaches the terminal (no
+// cleared screen, no title set), and each picture keeps to one line, on stdout and on stderr.
+TEST_F(BrvcompressTest, ControlCharactersInNamesArePrintedEscaped)
+{
+    struct Named
+    {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Named> pictures = {
+        {"clear\x1b[2Jscreen.jpg", "clear\\x1b[2Jscreen.jpg"},
+        {"title\x1b]0;owned\x07.jpg", "title\\x1b]0;owned\\x07.jpg"},
+        {"two\nlines.jpg", "two\\nlines.jpg"},
+        {"tab\tand\rreturn.jpg", "tab\\tand\\rreturn.jpg"},
+        {"c1\xc2\x9b"
+         "2J.jpg",
+         "c1\\xc2\\x9b2J.jpg"},
+        {"latin1 \xe9t\xe9.jpg", "latin1 \\xe9t\\xe9.jpg"},
+        {"back\\slash.jpg", "back\\\\slash.jpg"},
+        {"照片 ünï.jpg", "照片 ünï.jpg"},
+    };
+    for (const Named& picture : pictures) {
+        fixtures::writeJpeg(m_pics + picture.name, 40, 30, 90);
+    }
+    fixtures::writeBytes(m_pics + "broken\x1b[2J\n.png", "no picture");
+    fixtures::writeBytes(m_pics + "notes\x1b[2J\n.txt", "not a picture");
+    const std::string out = m_root.path() + "out/";
+    const RunResult result = run({"--out", out, m_pics});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+
+    for (const std::string* text : {&result.out, &result.err}) {
+        const bool controls = std::any_of(text->begin(), text->end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && c != '\n') || byte == 0x7f;
+        });
+        EXPECT_FALSE(controls) << *text;
+        EXPECT_EQ(text->find("\xc2\x9b"), std::string::npos) << *text;
+    }
+    // One line a picture, one for the skipped file, one for the totals.
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
+              static_cast<long>(pictures.size()) + 2)
+        << result.out;
+    std::vector<std::string> lines;
+    std::istringstream stream(result.out);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    for (const Named& picture : pictures) {
+        const std::string start = m_pics + picture.shown + " -> " + out + picture.shown + ": ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) { return line.starts_with(start); }),
+                  1)
+            << picture.shown << "\n"
+            << result.out;
+        EXPECT_TRUE(fs::exists(out + picture.name)) << picture.shown;
+    }
+    EXPECT_NE(result.out.find("skipped " + m_pics + "notes\\x1b[2J\\n.txt: "), std::string::npos)
+        << result.out;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(result.err.starts_with("brvcompress: " + m_pics + "broken\\x1b[2J\\n.png: "))
+        << result.err;
+}
+
 // A folder tree is walked as the window walks it: hidden entries left out, links to folders
 // followed, and a link back up the tree entered once.
 TEST_F(BrvcompressTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
@@ -202,7 +268,7 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
     fixtures::writeGradient(m_pics + "logo.gif", 40, 30, true, "gif");
     fixtures::writePosterized(m_pics + "a.png", 120, 90);
     fixtures::writeJpeg(m_pics + "photo.jpg", 300, 200, 95);
-    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), )");
+    const std::regex compressed(R"((\S+) -> (\S+): \S+ \S+ -> (\S+ \S+), (\S+) saved)");
     const std::regex estimated(R"((\S+): \S+ \S+ -> about (\S+ \S+), )");
 
     for (const std::string level : {"5", "50"}) {
@@ -217,7 +283,11 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
         for (auto it = std::sregex_iterator(batch.out.begin(), batch.out.end(), compressed);
              it != std::sregex_iterator(); ++it) {
             const std::string output = (*it)[2];
-            EXPECT_EQ((*it)[3].str(), formatSize(static_cast<std::uint32_t>(fs::file_size(output))))
+            EXPECT_EQ((*it)[3].str(), formatSize(fs::file_size(output))) << output;
+            // The saving follows the window's rule, from the sizes on disk.
+            EXPECT_EQ((*it)[4].str(), std::to_string(savedPercent(fs::file_size((*it)[1].str()),
+                                                                  fs::file_size(output))) +
+                                          "%")
                 << output;
             written[(*it)[1]] = (*it)[3];
         }
@@ -319,8 +389,7 @@ TEST_F(BrvcompressTest, StripAndKeepDateOptions)
         args.insert(args.begin(), "--estimate");
         const RunResult estimate = run(args);
         ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
-        EXPECT_NE(estimate.out.find("-> about " +
-                                    formatSize(static_cast<std::uint32_t>(fs::file_size(output)))),
+        EXPECT_NE(estimate.out.find("-> about " + formatSize(fs::file_size(output))),
                   std::string::npos)
             << estimate.out;
     }
@@ -345,6 +414,82 @@ TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
         EXPECT_NE(name.front(), '.') << name;
         EXPECT_EQ(fixtures::frameCount(entry.path().string()), 1u) << name;
     }
+}
+
+// A lock on the data folder's "scratch.lock", as a running instance of the program holds it.
+class ScratchLock
+{
+public:
+    explicit ScratchLock(const std::string& dataFolder)
+        : m_fd(::open((dataFolder + "scratch.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+    }
+    ~ScratchLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    ScratchLock(const ScratchLock&) = delete;
+    ScratchLock& operator=(const ScratchLock&) = delete;
+
+    /// Takes the lock the way of flock(2); false when someone else holds it in the way.
+    bool take(int how) const { return m_fd >= 0 && ::flock(m_fd, how | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
+
+// What killed runs and a killed window left in the scratch folders is removed by the next run
+// that starts while no other instance runs; a run beside a running instance leaves it alone.
+TEST_F(BrvcompressTest, LeftoversAreRemovedByARunThatStartsAlone)
+{
+    fixtures::writeJpeg(m_pics + "photo.jpg", 64, 48, 90);
+    const std::string data = m_home.path() + "data/BrvPicCompressor/";
+    fs::create_directories(zipFolder());
+    fs::create_directories(data + "thumb/");
+    fixtures::writeBytes(zipFolder() + "17.jpg", "");
+    fixtures::writeBytes(zipFolder() + "tmp.x8Yq2b.png", "");
+    fixtures::writeBytes(data + "thumb/4.jpg", "preview");
+    {
+        const ScratchLock running(data);
+        ASSERT_TRUE(running.take(LOCK_SH));
+        const RunResult beside = run({"--estimate", m_pics});
+        ASSERT_EQ(beside.exitCode, 0) << beside.err;
+        EXPECT_EQ(fixtures::entryCount(zipFolder()), 2u);
+        EXPECT_EQ(fixtures::entryCount(data + "thumb/"), 1u);
+    }
+    const RunResult alone = run({"--estimate", m_pics});
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(fixtures::entryCount(zipFolder()), 0u);
+    EXPECT_EQ(fixtures::entryCount(data + "thumb/"), 0u);
+}
+
+// While a run works, it holds its lock: no other start may take the scratch folders as left over.
+TEST_F(BrvcompressTest, ARunHoldsTheScratchLockWhileItWorks)
+{
+    for (int i = 0; i < 8; ++i) {
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".bmp", 600, 400,
+                             static_cast<std::uint32_t>(i + 1));
+    }
+    const std::string out = m_root.path() + "out/";
+    fs::create_directories(out);
+    const std::string data = m_home.path() + "data/BrvPicCompressor/";
+    RunSetup setup{m_home.path() + "data", m_home.path(), {}};
+    int looks = 0;
+    int lockedOut = 0;
+    setup.killWhen = [&] {
+        if (fixtures::entryCount(out) >= 1 && fixtures::entryCount(out) < 8) {
+            ++looks;
+            lockedOut += ScratchLock(data).take(LOCK_EX) ? 0 : 1;
+        }
+        return false;
+    };
+    const RunResult result = runBrvcompress({"--jobs", "1", "--out", out, m_pics}, setup);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_GT(looks, 0) << "the run ended before it could be looked at";
+    EXPECT_EQ(lockedOut, looks);
+    EXPECT_TRUE(ScratchLock(data).take(LOCK_EX)) << "the lock outlived the run";
 }
 
 // Five pictures compete for one output name. The first in the list is by far the slowest, so with

@@ -8,6 +8,7 @@
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "core/text_utils.h"
 #include "display_language.h"
 #include "engine/image_ops.h"
 #include "engine/memory_budget.h"
@@ -15,6 +16,7 @@
 #include "main_dlg.h"
 #include "ui/list_totals.h"
 #include "ui/picture_list_model.h"
+#include "ui/row_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,6 @@
 
 #include <Magick++.h>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -47,11 +48,6 @@ EstimateResult engineEstimate(const QString& path, int level)
     MemoryBudget budget(defaultMemoryBudget());
     return estimatePicture(buildPictureItem(path.toStdString()),
                            CompressionSettings::forBatch(level), budget);
-}
-
-int savedPercent(qint64 original, qint64 result)
-{
-    return int(std::lround(100.0 * double(original - result) / double(original)));
 }
 
 } // namespace
@@ -110,7 +106,7 @@ private:
         }
         return QStringLiteral("共 %1 张 %2 → 约 %3，节省 %4%")
             .arg(names.size())
-            .arg(totalSizeText(original), totalSizeText(estimated))
+            .arg(rowTexts::fileSize(original), rowTexts::fileSize(estimated))
             .arg(savedPercent(original, estimated));
     }
 
@@ -189,7 +185,7 @@ private slots:
         const qint64 written =
             QFileInfo(path("a_brvyasuo.jpg")).size() + QFileInfo(path("b_brvyasuo.jpg")).size();
         QCOMPARE(header(), QStringLiteral("已压缩 2 张 %1 → %2，节省 %3%，1 张失败")
-                               .arg(totalSizeText(original), totalSizeText(written))
+                               .arg(rowTexts::fileSize(original), rowTexts::fileSize(written))
                                .arg(savedPercent(original, written)));
 
         // Asking for estimates again leaves the run's account.
@@ -296,20 +292,24 @@ private slots:
                                << QStringLiteral("共 0 张");
         QTest::newRow("all estimated")
             << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false
-            << QStringLiteral("共 12 张 45.3 MB → 约 12.1 MB，节省 73%");
+            << QStringLiteral("共 12 张 45.30 MB → 约 12.10 MB，节省 73%");
         QTest::newRow("some still missing")
             << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false
             << QStringLiteral("共 12 张，估算中（还差 3 张）");
         QTest::newRow("beyond 4 GB")
             << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false
-            << QStringLiteral("共 3 张 6.0 GB → 约 1.5 GB，节省 75%");
+            << QStringLiteral("共 3 张 6.00 GB → 约 1.50 GB，节省 75%");
         QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false
                                        << QStringLiteral("共 2 张，均无法压缩");
         QTest::newRow("a run that made nothing")
             << 3 << 0 << 0 << 3 << qint64(0) << qint64(0) << true << QStringLiteral("3 张压缩失败");
         QTest::newRow("after a run")
             << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true
-            << QStringLiteral("已压缩 4 张 2.0 KB → 500 B，节省 75%，1 张失败");
+            << QStringLiteral("已压缩 4 张 1.95 KB → 500.00 B，节省 75%，1 张失败");
+        // A result larger than its source is said to be so, as brvcompress says it.
+        QTest::newRow("larger than before")
+            << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false
+            << QStringLiteral("共 1 张 1000.00 B → 约 1.07 KB，节省 -10%");
     }
 
     void totalsTexts()

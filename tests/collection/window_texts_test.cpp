@@ -7,6 +7,7 @@
 #include "scripted_window.h"
 #include "tests/support/named_widget.h"
 #include "ui_test_main.h"
+#include "window_rows.h"
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
@@ -25,22 +26,12 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
-#include <Magick++.h>
-
 #include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int loadTimeout = 180000;
-
-void makePicture(const QString& path, int width, int height, const char* pattern)
-{
-    Magick::Image image;
-    image.size(Magick::Geometry(width, height));
-    image.read(pattern);
-    image.write(path.toStdString());
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -92,38 +83,9 @@ private:
     PictureListModel* listModel() { return qobject_cast<PictureListModel*>(list()->model()); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
 
-    QString cell(int row, int column)
-    {
-        return list()
-            ->model()
-            ->index(row, 0)
-            .data(PictureListModel::CellTextRole + column)
-            .toString();
-    }
-
-    int rowNamed(const QString& name)
-    {
-        for (int row = 0; row < list()->model()->rowCount(); ++row) {
-            if (cell(row, PictureListModel::NameColumn) == name)
-                return row;
-        }
-        return -1;
-    }
-
-    bool settled()
-    {
-        const int rows = list()->model()->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            for (int column : {int(PictureListModel::PixelSizeColumn),
-                               int(PictureListModel::EstimatedSizeColumn)}) {
-                const QString text = cell(row, column);
-                if (text == QStringLiteral("加载中...") || text == QStringLiteral("计算中..."))
-                    return false;
-            }
-        }
-        return rows > 0 && m_window->collection().sequencer().isEmpty() &&
-               !m_window->collection().estimator().isWorking();
-    }
+    QString cell(int row, int column) { return windowRows::cell(*m_window, row, column); }
+    int rowNamed(const QString& name) { return windowRows::rowNamed(*m_window, name); }
+    bool settled() { return windowRows::settled(*m_window); }
 
     // Checks each row painted in the list: its five texts, each once, each in its own cell, and
     // under an estimate the word for its similarity; sizes and words whole, the name whole or cut
@@ -204,9 +166,9 @@ private slots:
         m_folder = std::make_unique<QTemporaryDir>();
         // Real sizes from a few bytes to megabytes, a 5,000-pixel picture and long names, plus
         // two files that only look like pictures.
-        makePicture(path(longChineseName), 1400, 1000, "plasma:fractal");
-        makePicture(path(longLatinName), 5640, 3172, "gradient:orange-navy");
-        makePicture(path("a.png"), 3, 2, "xc:white");
+        windowRows::makePicture(path(longChineseName), 1400, 1000, "plasma:fractal");
+        windowRows::makePicture(path(longLatinName), 5640, 3172, "gradient:orange-navy");
+        windowRows::makePicture(path("a.png"), 3, 2, "xc:white");
         writeFile(path("empty.jpg"), {});
         writeFile(path("letter.jpg"), "This is a letter, not a picture.\n");
 

@@ -65,6 +65,53 @@ TEST(AppFoldersTest, EnsureCreatesMissingFoldersAndKeepsExistingOnes)
     EXPECT_EQ(fixtures::entryCount(GetUserDataFolder()), 2u);
 }
 
+// Leaves in both scratch folders what a killed instance would: files, a hidden temporary, a
+// folder, and a link to a file of the user's.
+void leaveScratchFiles(const std::string& usersFile)
+{
+    fixtures::writeBytes(GetZipFolder() + "3.png", "working copy");
+    fixtures::writeBytes(GetZipFolder() + ".tmp-out.jpg", "");
+    fs::create_directories(GetZipFolder() + "sub");
+    fixtures::writeBytes(GetZipFolder() + "sub/x.jpg", "x");
+    fs::create_symlink(usersFile, GetZipFolder() + "link.jpg");
+    fixtures::writeBytes(GetThumbFolder() + "12.jpg", "preview");
+}
+
+TEST(AppFoldersTest, LeftoversAreRemovedOnlyByAnInstanceThatRunsAlone)
+{
+    fixtures::TempDir dir;
+    ScopedEnv xdg("XDG_DATA_HOME", (dir.path() + "share").c_str());
+    EnsureAppFolders();
+    const std::string usersFile = dir.path() + "mine.jpg";
+    fixtures::writeBytes(usersFile, "the user's");
+    fixtures::writeBytes(GetUserDataFolder() + "config.ini", "[Output]\n");
+    leaveScratchFiles(usersFile);
+
+    std::optional<ScratchFoldersLease> running(std::in_place);
+    EXPECT_TRUE(running->cleaned());
+    EXPECT_EQ(fixtures::entryCount(GetZipFolder()), 0u);
+    EXPECT_EQ(fixtures::entryCount(GetThumbFolder()), 0u);
+    EXPECT_EQ(fixtures::readBytes(usersFile), "the user's");
+    EXPECT_EQ(fixtures::readBytes(GetUserDataFolder() + "config.ini"), "[Output]\n");
+
+    // The files of an instance still running stay, whoever starts beside it.
+    leaveScratchFiles(usersFile);
+    {
+        const ScratchFoldersLease beside;
+        EXPECT_FALSE(beside.cleaned());
+    }
+    EXPECT_EQ(fixtures::entryCount(GetZipFolder()), 4u);
+    EXPECT_EQ(fixtures::entryCount(GetThumbFolder()), 1u);
+
+    // Once it has gone, they are leftovers.
+    running.reset();
+    const ScratchFoldersLease next;
+    EXPECT_TRUE(next.cleaned());
+    EXPECT_EQ(fixtures::entryCount(GetZipFolder()), 0u);
+    EXPECT_EQ(fixtures::entryCount(GetThumbFolder()), 0u);
+    EXPECT_EQ(fixtures::readBytes(usersFile), "the user's");
+}
+
 TEST(AppFoldersTest, WorkingDirectoryBecomesTheExecutablesFolder)
 {
     const std::string exe = fs::read_symlink("/proc/self/exe").string();

@@ -150,6 +150,27 @@ INSTANTIATE_TEST_SUITE_P(
                     PreviewCase{1000, 100, 395, 39}, PreviewCase{1960, 1180, 395, 237},
                     PreviewCase{2000, 1000, 395, 197}, PreviewCase{4000, 1, 395, 1}));
 
+class DetailsSizeTest : public testing::TestWithParam<std::string>
+{
+};
+
+// The original size a row shows is the file's, whatever reader the format has; the HEIC reader
+// used to leave the library's figure at 0.
+TEST_P(DetailsSizeTest, FileSizeIsTheFilesOnDisk)
+{
+    fixtures::TempDir dir;
+    const std::string path = dir.path() + "picture." + GetParam();
+    fixtures::writeGradient(path, 64, 48, false, GetParam());
+    const PictureDetails details = readPictureDetails(path, dir.path() + "pre.jpg");
+    ASSERT_TRUE(details.read) << details.error;
+    EXPECT_EQ(details.width, 64u);
+    EXPECT_EQ(details.height, 48u);
+    EXPECT_EQ(details.fileSize, fs::file_size(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DetailsSizeTest,
+                         testing::Values("jpeg", "png", "gif", "bmp", "tiff", "webp", "heic"));
+
 TEST_F(ImageOpsTest, UnreadablePictureHasNoDetails)
 {
     fixtures::writeBytes(at("broken.png"), "garbage");

@@ -298,6 +298,33 @@ private slots:
         QVERIFY(m_window->loadingDlg()->isHidden());
     }
 
+    void progressTextsSitOnAnOpaquePanel()
+    {
+        // Run progress over two different pages: whatever lies below, the counter, the bar, the
+        // description and the stop button read the same, on a panel of their own.
+        m_window->ShowLoading(6, 24);
+        LoadingDlg* loading = m_window->loadingDlg();
+        QRect texts;
+        for (const char* name :
+             {"text_loading", "loading_progress", "text_describe", "btn_close"}) {
+            auto* control = loading->findChild<QWidget*>(name);
+            QVERIFY2(control && control->isVisible(), name);
+            texts |= QRect(control->mapTo(m_window.get(), QPoint(0, 0)), control->size());
+        }
+        const QRect around = texts.adjusted(-4, -4, 4, 4);
+        const QRect outside(around.right() + 80, around.top(), 80, around.height());
+        QImage shots[2][2];
+        for (int page : {0, 1}) {
+            widget<QStackedWidget>("tab_main")->setCurrentIndex(page);
+            shots[page][0] = m_window->grab(around).toImage();
+            shots[page][1] = m_window->grab(outside).toImage();
+        }
+        // The dimmed window itself differs between the pages, so the comparison means something.
+        QVERIFY(shots[0][1] != shots[1][1]);
+        QVERIFY(shots[0][0] == shots[1][0]);
+        m_window->HideLoading();
+    }
+
     void addFolderChooser()
     {
         m_prompts->folderAnswers = {QString()};

@@ -1,7 +1,8 @@
 // Takes screenshots of the real main window for the user guide and for checking its look by eye:
-// the start page, the list and tile views with the pictures of a folder, the customer-service
-// dialog, and every prompt of a batch run into a folder that vanished after it was chosen. Run it
-// under an X server at the window's default size (scripts/guide-screenshots does that):
+// the start page, the list and tile views with the pictures of a folder, the progress display
+// over the list, the customer-service dialog, and every prompt of a batch run into a folder that
+// vanished after it was chosen. Run it under an X server at the window's default size
+// (scripts/guide-screenshots does that):
 //
 //   window_screenshots PICTURE_FOLDER OUT_FOLDER
 
@@ -155,6 +156,9 @@ int main(int argc, char** argv)
         std::fputs("the pictures did not settle in time\n", stderr);
     namedWidget<QListView>(window, "lv_test1")->scrollToTop();
     shoot(window, out, QStringLiteral("list.png"));
+    window.ShowLoading(6, 24);
+    shoot(window, out, QStringLiteral("progress.png"));
+    window.HideLoading();
 
     QTest::mouseClick(namedWidget<QPushButton>(window, "btn_tab_change"), Qt::LeftButton);
     shoot(window, out, QStringLiteral("tiles.png"));
