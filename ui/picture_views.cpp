@@ -8,6 +8,7 @@
 #include "ui/batch_failure_texts.h"
 #include "ui/compare_view.h"
 #include "ui/list_totals.h"
+#include "ui/picture_file_filter.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
@@ -95,9 +96,7 @@ int PictureViews::ask(const CollectionQuestion& question)
 
 QStringList PictureViews::chooseFiles()
 {
-    static const QString filters =
-        QStringLiteral("All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
-                       "gif files(*.gif);;bmp files(*.bmp)");
+    const QString filters = pictureFileFilter();
     const QStringList files =
         m_window.prompts().chooseFiles(&m_window, filters, m_window.addStartFolder());
     if (!files.isEmpty())
