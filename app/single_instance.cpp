@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,14 @@ QString SingleInstance::socketPath(const QString& name)
     // The runtime folder belongs to the user alone, so only the user's own processes can
     // reach the socket.
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/' + name;
+}
+
+void SingleInstance::setHandover(Handover handler)
+{
+    m_onHandover = std::move(handler);
+    if (m_onHandover && !m_pending.isEmpty()) {
+        m_onHandover(std::exchange(m_pending, {}));
+    }
 }
 
 bool SingleInstance::claim(const QStringList& paths)
@@ -78,7 +87,12 @@ void SingleInstance::onNewConnection()
                     continue;
                 }
                 if (line == kActivate) {
-                    const bool shown = m_onHandover && m_onHandover(*paths);
+                    bool shown = false;
+                    if (m_onHandover) {
+                        shown = m_onHandover(*paths);
+                    } else {
+                        m_pending.append(*paths);
+                    }
                     socket->write(shown ? kShown : kNoWindow);
                 }
                 socket->disconnectFromServer();

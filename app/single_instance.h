@@ -28,8 +28,9 @@ public:
     /// it has then been given `paths` and asked to raise and restore its window.
     bool claim(const QStringList& paths = {});
 
-    /// Sets what is done when a later process hands over.
-    void setHandover(Handover handler) { m_onHandover = std::move(handler); }
+    /// Sets what is done when a later process hands over. Paths handed over before there was a
+    /// handler (while a start-up question was open) go to it now.
+    void setHandover(Handover handler);
 
     /// Full path of the socket for `name`.
     static QString socketPath(const QString& name);
@@ -41,4 +42,5 @@ private:
     QString m_path;
     QLocalServer m_server;
     Handover m_onHandover;
+    QStringList m_pending;
 };
