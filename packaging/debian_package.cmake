@@ -5,10 +5,11 @@ set(CPACK_PACKAGE_VENDOR "Brivel")
 set(CPACK_PACKAGE_CONTACT "Brivel <support@example.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch picture compressor")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Compresses many pictures at once: PNGs become 8-bit palette PNGs, every other supported\n\
-picture becomes a JPEG, and no existing file is ever replaced. The window shows each\n\
-picture's estimated size at the chosen level and compares a picture with its result;\n\
-brvcompress does the same from the command line.")
+    "Compresses many pictures at once: PNGs become 8-bit palette PNGs, every\n\
+other supported picture becomes a JPEG, and no existing file is replaced.\n\
+The window shows each picture's estimated size at the chosen level and\n\
+compares a picture with its result; brvcompress does the same from the\n\
+command line.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
