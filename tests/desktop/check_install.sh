@@ -5,7 +5,9 @@
 # reach the programs in their own folder with the image library's policy beside them, and an
 # installed brvcompress that compresses a picture.
 # Usage: check_install.sh tree|package BUILD_DIR SOURCE_DIR EXPECTED_FILES PROGRAM_DIR
+# $CMAKE and $CPACK name the tools when they are not on the PATH.
 set -eu
+cmake="${CMAKE:-cmake}" cpack="${CPACK:-cpack}"
 mode="$1" build="$2" source="$3" expected="$4" program_dir="$5"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -13,11 +15,11 @@ root="$work/root"
 
 case "$mode" in
 tree)
-    DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+    DESTDIR="$root" "$cmake" --install "$build" --prefix /usr >/dev/null
     (cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$work/listed"
     ;;
 package)
-    cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
+    "$cpack" --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
     set -- "$work/package"/*.deb
     [ -f "$1" ] || { echo "no package made" >&2; exit 1; }
     dpkg-deb -c "$1" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$work/listed"
