@@ -1,5 +1,6 @@
 // The window program: brings up the toolkit and resources, keeps to one instance, initialises the
-// image library, reads the product identity, asks for updates and runs the main window.
+// image library, reads the product identity, asks for updates and runs the main window. Files and
+// folders named on the command line are added to the window, or handed to the running one.
 #include "single_instance.h"
 #include "startup.h"
 
@@ -12,7 +13,9 @@
 #include "ui/user_prompts.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,29 @@ void centreOnScreen(QWidget& window)
     }
 }
 
+/// The paths given on the command line, made absolute against the folder the program was started
+/// in: the running instance, and this one after it changes its working directory, resolve
+/// relative names elsewhere.
+QStringList commandLinePaths(const QStringList& arguments, const QDir& startFolder)
+{
+    QStringList paths;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.isEmpty()) {
+            paths.append(QDir::cleanPath(startFolder.absoluteFilePath(argument)));
+        }
+    }
+    return paths;
+}
+
+/// Adds `paths` once the event loop runs, so that a question the adding asks comes up over the
+/// shown window and a waiting second start has had its answer.
+void addLater(CMainDlg& window, const QStringList& paths)
+{
+    if (!paths.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, paths] { window.addPaths(paths); });
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,16 +87,20 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
 
+    const QDir startFolder = QDir::current();
     InitSettings();
     SetWorkingDirToAppFolder();
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("BrvPicCompressor"));
+    app.setDesktopFileName(QStringLiteral(BRV_APP_ID));
     installUiStyle(app);
     const UiTranslations translations(speaksChinese(savedLanguageChoice(), QLocale::system()));
 
     SingleInstance instance(QStringLiteral("BrvPicCompressor.exe"));
-    if (!instance.claim()) {
+    // QApplication has taken its own options (-platform, -style, ...) out of the arguments.
+    const QStringList paths = commandLinePaths(QApplication::arguments(), startFolder);
+    if (!instance.claim(paths)) {
         return EXIT_SUCCESS;
     }
     // Held until the window has gone, so no later start removes the previews it still shows.
@@ -85,6 +115,10 @@ int main(int argc, char** argv)
     window.OnInit();
     centreOnScreen(window);
     window.show();
-    instance.setActivationHandler([&window] { return raiseWindow(window); });
+    addLater(window, paths);
+    instance.setHandover([&window](const QStringList& handed) {
+        addLater(window, handed);
+        return raiseWindow(window);
+    });
     return app.exec();
 }

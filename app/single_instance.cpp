@@ -2,9 +2,14 @@
 
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
+const QByteArray kAdd = "add ";
 const QByteArray kActivate = "activate\n";
 const QByteArray kShown = "shown\n";
 const QByteArray kNoWindow = "none\n";
@@ -25,9 +30,17 @@ QString SingleInstance::socketPath(const QString& name)
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/' + name;
 }
 
-bool SingleInstance::claim()
+void SingleInstance::setHandover(Handover handler)
 {
-    if (askRunningInstance()) {
+    m_onHandover = std::move(handler);
+    if (m_onHandover && !m_pending.isEmpty()) {
+        m_onHandover(std::exchange(m_pending, {}));
+    }
+}
+
+bool SingleInstance::claim(const QStringList& paths)
+{
+    if (askRunningInstance(paths)) {
         return false;
     }
     if (m_server.listen(m_path)) {
@@ -42,14 +55,18 @@ bool SingleInstance::claim()
     return true;
 }
 
-bool SingleInstance::askRunningInstance()
+bool SingleInstance::askRunningInstance(const QStringList& paths)
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(kWaitMs)) {
         return false;
     }
-    socket.write(kActivate);
+    QByteArray request;
+    for (const QString& path : paths) {
+        request += kAdd + QUrl::toPercentEncoding(path) + '\n';
+    }
+    socket.write(request + kActivate);
     socket.waitForBytesWritten(kWaitMs);
     // Wait for the answer so the hand-off is complete before this process ends.
     socket.waitForReadyRead(kWaitMs);
@@ -60,15 +77,27 @@ void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
+        // The paths of one request, gathered until its "activate" line.
+        auto paths = std::make_shared<QStringList>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, paths] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine();
+                if (line.startsWith(kAdd)) {
+                    paths->append(QUrl::fromPercentEncoding(line.mid(kAdd.size()).chopped(1)));
+                    continue;
+                }
+                if (line == kActivate) {
+                    bool shown = false;
+                    if (m_onHandover) {
+                        shown = m_onHandover(*paths);
+                    } else {
+                        m_pending.append(*paths);
+                    }
+                    socket->write(shown ? kShown : kNoWindow);
+                }
+                socket->disconnectFromServer();
                 return;
             }
-            if (socket->readLine() == kActivate) {
-                const bool shown = m_onActivate && m_onActivate();
-                socket->write(shown ? kShown : kNoWindow);
-            }
-            socket->disconnectFromServer();
         });
     }
 }

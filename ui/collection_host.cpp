@@ -3,6 +3,7 @@
 #include "main_dlg.h"
 #include "ui/file_drops.h"
 #include "ui/output_settings.h"
+#include "ui/picture_file_filter.h"
 #include "ui/picture_list_model.h"
 #include "ui/question_texts.h"
 #include "ui/rows_on_show.h"
@@ -60,11 +61,8 @@ int CollectionHost::ask(const CollectionQuestion& question)
 
 QStringList CollectionHost::chooseFiles()
 {
-    static const QString filters =
-        QStringLiteral("All files (*.*);;jpg files(*.jpg);;jpeg files(*.jpeg);;png files(*.png);;"
-                       "gif files(*.gif);;bmp files(*.bmp)");
     const QStringList files =
-        m_window.prompts().chooseFiles(&m_window, filters, m_window.addStartFolder());
+        m_window.prompts().chooseFiles(&m_window, pictureFileFilter(), m_window.addStartFolder());
     if (!files.isEmpty())
         m_window.rememberAddedFrom(QFileInfo(files.front()).absolutePath());
     return files;

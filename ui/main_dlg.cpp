@@ -9,6 +9,7 @@
 #include "user_prompts.h"
 #include "window_drag.h"
 
+#include "collection/picture_collection.h"
 #include "core/app_folders.h"
 #include "ui/display_language.h"
 
@@ -225,6 +226,11 @@ QString CMainDlg::addStartFolder() const
 void CMainDlg::rememberAddedFrom(const QString& folder)
 {
     m_addedFrom = folder;
+}
+
+void CMainDlg::addPaths(const QStringList& paths)
+{
+    collection().addDropped(paths);
 }
 
 const QString& CMainDlg::outputFolder() const

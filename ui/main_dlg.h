@@ -3,6 +3,7 @@
 #include "user_prompts.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -58,6 +59,9 @@ public:
     QString addStartFolder() const;
     /// Pictures were just added from this folder.
     void rememberAddedFrom(const QString& folder);
+    /// Adds the pictures and folder trees at these absolute paths, as a drop of them does: the
+    /// program's command line, and the paths a later start hands over.
+    void addPaths(const QStringList& paths);
 
     UserPrompts& prompts() { return *m_prompts; }
     LoadingDlg* loadingDlg() const { return m_loading; }

@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QListView>
 #include <QStackedWidget>
+
 #include <algorithm>
 
 PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidgets& widgets,

@@ -109,10 +109,11 @@ std::string cliUsage()
            "              orientation) but its colour profile; pictures are turned upright first\n"
            "  --keep-date give each output the modification time of its source\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
+           "              and its similarity to the source (1 means identical)\n"
            "  --help      show this text\n"
            "\n"
            "Files of unsupported formats are listed as skipped. A named pipe, device or socket\n"
            "with a picture's extension, or a folder that cannot be read, fails like a picture\n"
-           "that cannot be compressed; links to folders are not followed. Exit status: 0 when\n"
-           "every picture succeeded, 1 when any failed, 2 on a usage error.\n";
+           "that cannot be compressed; links to folders are followed, each folder entered once.\n"
+           "Exit status: 0 when every picture succeeded, 1 when any failed, 2 on a usage error.\n";
 }

@@ -311,6 +311,13 @@
     </message>
 </context>
 <context>
+    <name>PictureFileFilter</name>
+    <message>
+        <source>所有图片</source>
+        <translation>All pictures</translation>
+    </message>
+</context>
+<context>
     <name>PictureListModel</name>
     <message>
         <source>删除</source>
