@@ -43,8 +43,8 @@ void PictureCollection::stopRun()
     emit m_events.runStopping(m_runStarted - m_runReported);
 }
 
-void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids,
-                                     const BatchOptions& options, int level)
+void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const BatchOptions& options,
+                                     int level)
 {
     RunAccount account;
     account.total = static_cast<int>(ids.size());
@@ -61,11 +61,7 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids,
                 return PictureItem{};
             if (!record->item.isLoaded) {
                 loadPictureDetails(*record);
-                m_store.update(ids[i], [&record](PictureRecord& stored) {
-                    stored.item = record->item;
-                    stored.thumbnail = record->thumbnail;
-                    stored.loadError = record->loadError;
-                });
+                storeLoadedDetails(m_store, *record);
                 emit m_events.detailsRead(ids[i]);
             }
             return record->item;
