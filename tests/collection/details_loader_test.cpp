@@ -60,9 +60,8 @@ protected:
     int loadedCount() const
     {
         int loaded = 0;
-        m_store.readAll([&loaded](const PictureRecord& record) {
-            loaded += record.item.isLoaded ? 1 : 0;
-        });
+        m_store.readAll(
+            [&loaded](const PictureRecord& record) { loaded += record.item.isLoaded ? 1 : 0; });
         return loaded;
     }
 

@@ -179,13 +179,10 @@ void makeAlphaPng(const std::string& path)
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, EstimateIsWhatARunWrites,
-    testing::Values(FaithfulCase{"alpha.png", makeAlphaPng},
-                    FaithfulCase{"photo.jpg", [](const std::string& path) {
-                                     makePicture(path, 200, 150);
-                                 }},
-                    FaithfulCase{"plain.gif", [](const std::string& path) {
-                                     makePicture(path, 90, 70);
-                                 }}),
+    testing::Values(
+        FaithfulCase{"alpha.png", makeAlphaPng},
+        FaithfulCase{"photo.jpg", [](const std::string& path) { makePicture(path, 200, 150); }},
+        FaithfulCase{"plain.gif", [](const std::string& path) { makePicture(path, 90, 70); }}),
     [](const testing::TestParamInfo<FaithfulCase>& info) {
         return QString::fromStdString(info.param.name).section('.', 0, 0).toStdString();
     });

@@ -142,9 +142,7 @@ TEST(PictureStoreThreads, UpdatesFromWorkersMeetRemovalsAndAdds)
                     });
                     if (!listed)
                         ++missed;
-                    store.read(id, [id](const PictureRecord& record) {
-                        EXPECT_EQ(record.id, id);
-                    });
+                    store.read(id, [id](const PictureRecord& record) { EXPECT_EQ(record.id, id); });
                 }
             }
         });

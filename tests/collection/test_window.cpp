@@ -42,25 +42,24 @@ void TestWindow::watch(PictureCollection& collection)
         if (refresh(id) && wasLoading && rows[row][1] != loading())
             log(QStringLiteral("loaded"), id);
     });
-    QObject::connect(source, &CollectionEvents::estimateReady, receiver,
-                     [this](PictureId id, int level) {
-                         // An estimate of a level left meanwhile is not on show.
-                         if (level != m_collection->level() || !refresh(id))
-                             return;
-                         // A picture the last run reached at this level keeps showing that.
-                         bool runShown = false;
-                         m_collection->store().read(id, [&](const PictureRecord& record) {
-                             runShown = record.run.state != RunOutcome::None &&
-                                        record.run.level == level;
-                         });
-                         const QString& shown = rows[rowOf(id)][3];
-                         if (!runShown && shown == QStringLiteral("no estimate"))
-                             log(QStringLiteral("no size"), id);
-                         else if (!runShown && shown != estimating())
-                             log(QStringLiteral("size"), id);
-                         if (onEstimate)
-                             onEstimate(rowOf(id));
-                     });
+    QObject::connect(
+        source, &CollectionEvents::estimateReady, receiver, [this](PictureId id, int level) {
+            // An estimate of a level left meanwhile is not on show.
+            if (level != m_collection->level() || !refresh(id))
+                return;
+            // A picture the last run reached at this level keeps showing that.
+            bool runShown = false;
+            m_collection->store().read(id, [&](const PictureRecord& record) {
+                runShown = record.run.state != RunOutcome::None && record.run.level == level;
+            });
+            const QString& shown = rows[rowOf(id)][3];
+            if (!runShown && shown == QStringLiteral("no estimate"))
+                log(QStringLiteral("no size"), id);
+            else if (!runShown && shown != estimating())
+                log(QStringLiteral("size"), id);
+            if (onEstimate)
+                onEstimate(rowOf(id));
+        });
     QObject::connect(source, &CollectionEvents::levelChanged, receiver, [this] { refreshAll(); });
     QObject::connect(source, &CollectionEvents::estimatesRestarted, receiver,
                      [this] { refreshAll(); });
