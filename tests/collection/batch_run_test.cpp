@@ -251,9 +251,23 @@ TEST_F(BatchRunTest, AfterAStopEveryUnwrittenPictureIsEstimatedAgain)
             m_gate.open();
         }
     };
+    std::vector<PictureId> waiting;
+    QObject::connect(&m_collection->events(), &CollectionEvents::runStarted,
+                     &m_collection->events(), [&] {
+                         m_collection->store().readAll([&](const PictureRecord& record) {
+                             if (record.sizeByLevel[61] == 0)
+                                 waiting.push_back(record.id);
+                         });
+                     });
     ASSERT_TRUE(runBatch());
     const RunAccount account = m_window.accounts.at(0);
     ASSERT_GT(account.notStarted, 0);
+    // Some of the pictures the run left alone had no estimate at the level when it started.
+    const int unwrittenWaiting =
+        static_cast<int>(std::count_if(waiting.begin(), waiting.end(), [&](PictureId id) {
+            return m_collection->store().record(id)->run.state != RunOutcome::Written;
+        }));
+    ASSERT_GT(unwrittenWaiting, 0);
 
     ASSERT_TRUE(waitUntil([&] { return allEstimated(); }))
         << "still estimating: " << m_window.rows.back()[3].toStdString();

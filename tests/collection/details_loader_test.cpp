@@ -200,4 +200,20 @@ TEST_F(DetailsLoaderTest, ClearForgetsTheQueuedPictures)
     EXPECT_EQ(m_gate.arrivals(), 1);
 }
 
+// A picture loaded already, as a run does for the pictures it reaches first, is not read again.
+TEST_F(DetailsLoaderTest, PictureLoadedAlreadyIsNotReadAgain)
+{
+    useLoads(2);
+    const std::string path = m_folder + "done.png";
+    makePicture(path, 50, 40);
+    PictureItem item = buildPictureItem(path);
+    item.isLoaded = true;
+    item.width = 7;
+    const PictureId id = m_store.add(std::move(item));
+    m_loader->add(id);
+    ASSERT_TRUE(waitUntil([&] { return m_read.size() == 1 && !m_loader->isBusy(); }));
+    EXPECT_EQ(m_store.item(id)->width, 7u);
+    EXPECT_FALSE(fs::exists(m_store.item(id)->previewPath));
+}
+
 } // namespace
