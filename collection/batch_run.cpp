@@ -61,11 +61,7 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
                 return PictureItem{};
             if (!record->item.isLoaded) {
                 loadPictureDetails(*record);
-                m_store.update(ids[i], [&record](PictureRecord& stored) {
-                    stored.item = record->item;
-                    stored.thumbnail = record->thumbnail;
-                    stored.loadError = record->loadError;
-                });
+                storeLoadedDetails(m_store, *record);
                 emit m_events.detailsRead(ids[i]);
             }
             return record->item;

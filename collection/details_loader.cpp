@@ -97,11 +97,7 @@ void DetailsLoader::work()
         if (std::optional<PictureRecord> record = m_store.record(id);
             record && !record->item.isLoaded) {
             loadPictureDetails(*record);
-            m_store.update(id, [&record](PictureRecord& stored) {
-                stored.item = record->item;
-                stored.thumbnail = record->thumbnail;
-                stored.loadError = record->loadError;
-            });
+            storeLoadedDetails(m_store, *record);
         }
         {
             std::lock_guard lock(m_mutex);

@@ -6,6 +6,9 @@
 
 #include <QImageReader>
 
+#include <filesystem>
+#include <system_error>
+
 void loadPictureDetails(PictureRecord& entry)
 {
     PictureItem& item = entry.item;
@@ -31,4 +34,19 @@ void loadPictureDetails(PictureRecord& entry)
         entry.thumbnail = reader.read();
     }
     item.isLoaded = true;
+}
+
+bool storeLoadedDetails(PictureStore& store, const PictureRecord& loaded)
+{
+    const bool listed = store.update(loaded.id, [&loaded](PictureRecord& stored) {
+        stored.item = loaded.item;
+        stored.thumbnail = loaded.thumbnail;
+        stored.loadError = loaded.loadError;
+    });
+    // The removal deleted the preview before the load wrote it, so the load's file is its own.
+    if (!listed && !loaded.item.previewPath.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(loaded.item.previewPath, ignored);
+    }
+    return listed;
 }

@@ -19,11 +19,6 @@ namespace {
 
 using BatchRunTest = CollectionFixture;
 
-bool waitForRunEnd(TestWindow& window, int hidesBefore)
-{
-    return waitUntil([&] { return window.hides > hidesBefore && !window.loadingShown; });
-}
-
 TEST_F(BatchRunTest, OutputsNextToTheSourcesNeverReplaceAFile)
 {
     const std::string photo = picture("photo.jpg", 640, 480);
@@ -34,17 +29,16 @@ TEST_F(BatchRunTest, OutputsNextToTheSourcesNeverReplaceAFile)
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
 
     for (const char* second : {"", "(0)"}) {
-        const int hides = m_window.hides;
-        m_collection->startBatch(m_window.batch);
-        EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(0, 3));
-        ASSERT_TRUE(waitForRunEnd(m_window, hides));
+        const std::size_t statesBefore = m_window.loadingStates.size();
+        ASSERT_TRUE(runBatch());
+        EXPECT_EQ(m_window.loadingStates[statesBefore], std::make_pair(0, 3));
         EXPECT_TRUE(fs::exists(m_folder + "photo_brvyasuo" + second + ".jpg")) << second;
         EXPECT_TRUE(fs::exists(m_folder + "a_brvyasuo" + second + ".png")) << second;
     }
     EXPECT_TRUE(fs::exists(m_folder + "b.jpg"));
     EXPECT_TRUE(fs::exists(m_folder + "b_brvyasuo.jpg"));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(3, 3));
-    EXPECT_FALSE(m_isRunning);
+    EXPECT_FALSE(m_collection->isRunning());
     EXPECT_EQ(m_window.openedFolders, (QStringList{q(m_folder), q(m_folder)}));
     // The rows show what the run wrote.
     EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(m_folder + "photo_brvyasuo(0).jpg"))));
@@ -57,10 +51,7 @@ TEST_F(BatchRunTest, CustomFolderCollectsEveryOutput)
     m_collection->addPicture(q(picture("x.jpg")));
     m_collection->addPicture(q(picture("y.png")));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_window.batch.outputFolder = q(out).chopped(1);
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch(q(out).chopped(1)));
     EXPECT_TRUE(fs::exists(out + "x.jpg"));
     EXPECT_TRUE(fs::exists(out + "y.png"));
     EXPECT_EQ(m_window.openedFolders, QStringList{q(out)});
@@ -74,14 +65,23 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
     for (int i = 0; i < count; ++i)
         m_collection->addPicture(q(picture("s" + std::to_string(i) + ".jpg", 200 + i, 150)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    // The stop button of the progress dialog, pressed as soon as the first picture is done.
-    m_window.onShowLoading = [this](int current, int) {
-        if (current == 1)
-            m_isRunning = false;
+    // The stop button of the progress dialog, pressed as soon as the first picture is done,
+    // while the run waits to tell the next step.
+    QObject::connect(
+        &m_collection->events(), &CollectionEvents::runProgress, &m_collection->events(),
+        [this] { m_gate.pass(); }, Qt::DirectConnection);
+    m_window.onProgress = [this](int done, int) {
+        if (done == 1) {
+            m_collection->stopRun();
+            m_gate.open();
+        }
     };
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch());
+    ASSERT_EQ(m_window.stoppings.size(), 1u);
+    ASSERT_EQ(m_window.accounts.size(), 1u);
+    const RunAccount& account = m_window.accounts[0];
+    EXPECT_TRUE(account.stopped);
+    EXPECT_EQ(account.total, count);
 
     // The outputs are those of the pictures started before the stop: a leading part of the list,
     // at most one run's worth of pictures, each one whole.
@@ -101,10 +101,14 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
         ASSERT_NO_THROW(readPictureFile(image, output)) << i;
         EXPECT_EQ(image.columns(), static_cast<std::size_t>(200 + i));
     }
+    EXPECT_EQ(account.written, written);
+    EXPECT_EQ(account.notStarted, count - written);
+    // Those the run had started when stop was asked for, but for the one whose step it told.
+    EXPECT_LE(m_window.stoppings[0], written - 1);
     EXPECT_TRUE(QDir(q(m_folder)).entryList({".brvtmp*"}, QDir::Files | QDir::Hidden).isEmpty());
     // The estimation resumes after the run with scratch files of its own: the scratch folder is
     // looked at once it rests.
-    ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }));
+    ASSERT_TRUE(waitUntil([&] { return allEstimated(); }));
     EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
     // The folder that the next picture would have used is opened.
     EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
@@ -120,9 +124,7 @@ TEST_F(BatchRunTest, PicturesFinishingOutOfOrderAreNamedAndReportedInListOrder)
         m_collection->addPicture(q(picture(name, width, width * 3 / 4)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
     const qsizetype eventsBefore = m_window.events.size();
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch());
 
     const std::vector<std::string> outputs = {"p_brvyasuo.jpg", "p_brvyasuo(0).jpg",
                                               "p_brvyasuo(1).jpg", "p_brvyasuo(2).jpg"};
@@ -134,7 +136,8 @@ TEST_F(BatchRunTest, PicturesFinishingOutOfOrderAreNamedAndReportedInListOrder)
         EXPECT_EQ(m_window.rows[i][3], q(formatSize(fileSize(m_folder + outputs[i])))) << i;
         expectedEvents << QStringLiteral("size %1").arg(i) << QStringLiteral("progress %1").arg(i);
     }
-    EXPECT_EQ(m_window.events.mid(eventsBefore), expectedEvents);
+    EXPECT_EQ(m_window.events.mid(eventsBefore, m_window.eventsAtRunEnd.back() - eventsBefore),
+              expectedEvents);
     std::vector<std::pair<int, int>> expectedStates;
     for (int i = 0; i <= 4; ++i)
         expectedStates.emplace_back(i, 4);
@@ -150,9 +153,7 @@ TEST_F(BatchRunTest, BatchStartedWhileLoadsAreQueuedRunsFirst)
         paths.push_back(picture("q" + std::to_string(i) + ".jpg", 800, 600));
     for (const std::string& path : paths)
         m_collection->addPicture(q(path));
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch());
     ASSERT_TRUE(waitUntil([&] { return idle(); }));
 
     // Every picture is loaded once, by its own task or by the run, and always before its output.
@@ -186,9 +187,7 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     EXPECT_TRUE(m_window.rows[0][1].startsWith("unreadable: "))
         << m_window.rows[0][1].toStdString();
     EXPECT_GT(m_window.rows[0][1].size(), QStringLiteral("unreadable: ").size());
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch());
     EXPECT_TRUE(fs::exists(m_folder + "fine_brvyasuo.jpg"));
     EXPECT_FALSE(fs::exists(m_folder + "broken_brvyasuo.jpg"));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(2, 2));
@@ -210,11 +209,8 @@ TEST_F(BatchRunTest, OutputFolderThatVanishedFailsEveryPictureVisibly)
     for (const char* name : {"c.jpg", "a.png", "b.jpg"})
         m_collection->addPicture(q(picture(name)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_window.batch.outputFolder = q(out).chopped(1);
     fs::remove_all(out);
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hides));
+    ASSERT_TRUE(runBatch(q(out).chopped(1)));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(3, 3));
     for (const TestWindow::Row& row : m_window.rows)
         EXPECT_TRUE(row[3].startsWith("failed: ") && row[3].size() > 8) << row[3].toStdString();
@@ -229,11 +225,98 @@ TEST_F(BatchRunTest, OutputFolderThatVanishedFailsEveryPictureVisibly)
 
     // A run that works afterwards reports nothing and its rows show sizes again.
     fs::create_directories(out);
-    const int hidesAfterFailures = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitForRunEnd(m_window, hidesAfterFailures));
+    ASSERT_TRUE(runBatch(q(out).chopped(1)));
     EXPECT_EQ(m_window.failureReports.size(), 1u);
     EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(out + "c.jpg"))));
+}
+
+// After a stop, the pictures the run did not write are estimated again at the run's level, while
+// the written ones keep showing what was written; none is left estimating.
+TEST_F(BatchRunTest, AfterAStopEveryUnwrittenPictureIsEstimatedAgain)
+{
+    const int jobs = defaultJobs();
+    const int count = jobs + 3;
+    for (int i = 0; i < count; ++i)
+        m_collection->addPicture(q(picture("u" + std::to_string(i) + ".jpg", 300 + i, 200)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
+    // A level no estimate has been made at yet, so most pictures still wait for theirs when the
+    // run starts.
+    m_collection->setLevel(61);
+    QObject::connect(
+        &m_collection->events(), &CollectionEvents::runProgress, &m_collection->events(),
+        [this] { m_gate.pass(); }, Qt::DirectConnection);
+    m_window.onProgress = [this](int done, int) {
+        if (done == 1) {
+            m_collection->stopRun();
+            m_gate.open();
+        }
+    };
+    std::vector<PictureId> waiting;
+    QObject::connect(&m_collection->events(), &CollectionEvents::runStarted,
+                     &m_collection->events(), [&] {
+                         m_collection->store().readAll([&](const PictureRecord& record) {
+                             if (record.sizeByLevel[61] == 0)
+                                 waiting.push_back(record.id);
+                         });
+                     });
+    ASSERT_TRUE(runBatch());
+    const RunAccount account = m_window.accounts.at(0);
+    ASSERT_GT(account.notStarted, 0);
+    // Some of the pictures the run left alone had no estimate at the level when it started.
+    const int unwrittenWaiting =
+        static_cast<int>(std::count_if(waiting.begin(), waiting.end(), [&](PictureId id) {
+            return m_collection->store().record(id)->run.state != RunOutcome::Written;
+        }));
+    ASSERT_GT(unwrittenWaiting, 0);
+
+    ASSERT_TRUE(waitUntil([&] { return allEstimated(); }))
+        << "still estimating: " << m_window.rows.back()[3].toStdString();
+    int written = 0;
+    for (int row = 0; row < count; ++row) {
+        const PictureRecord record = recordAt(row);
+        const std::string output = m_folder + "u" + std::to_string(row) + "_brvyasuo.jpg";
+        if (record.run.state == RunOutcome::Written) {
+            ++written;
+            EXPECT_EQ(m_window.rows[row][3], q(formatSize(fileSize(output)))) << row;
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(output)) << row;
+        ASSERT_NE(record.sizeByLevel[61], 0u) << row;
+        EXPECT_NE(record.sizeByLevel[61], PictureRecord::failedEstimate) << row;
+        EXPECT_EQ(m_window.rows[row][3], q(formatSize(record.sizeByLevel[61]))) << row;
+    }
+    EXPECT_EQ(written, account.written);
+}
+
+// Each run accounts for itself: when a second run starts, no picture holds the first run's
+// outcome, and its steps count up from zero to its own total.
+TEST_F(BatchRunTest, SecondRunCountsFromZero)
+{
+    for (const char* name : {"r0.jpg", "r1.png", "r2.jpg"})
+        m_collection->addPicture(q(picture(name)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+    ASSERT_TRUE(runBatch());
+    const std::size_t statesBefore = m_window.loadingStates.size();
+    ASSERT_TRUE(runBatch());
+
+    EXPECT_EQ(m_window.outcomesAtRunStart, (std::vector<int>{0, 0}));
+    const std::vector<std::pair<int, int>> steps(m_window.loadingStates.begin() +
+                                                     static_cast<std::ptrdiff_t>(statesBefore),
+                                                 m_window.loadingStates.end());
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    ASSERT_EQ(m_window.accounts.size(), 2u);
+    for (const RunAccount& account : m_window.accounts) {
+        EXPECT_EQ(account.total, 3);
+        EXPECT_EQ(account.written, 3);
+        EXPECT_EQ(account.failed, 0);
+        EXPECT_EQ(account.notStarted, 0);
+        EXPECT_FALSE(account.stopped);
+    }
+    int writtenOutcomes = 0;
+    m_collection->store().readAll([&](const PictureRecord& record) {
+        writtenOutcomes += record.run.state == RunOutcome::Written ? 1 : 0;
+    });
+    EXPECT_EQ(writtenOutcomes, 3);
 }
 
 } // namespace

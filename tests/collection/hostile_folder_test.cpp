@@ -29,7 +29,7 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     const bool lockedReadable = hostile::FolderHazards::lockedIsReadable();
     // Every picture file but the named pipe, plus the dangling link, which fails when loaded.
     const int listed = static_cast<int>(cases.size()) - 1 + 1 + (lockedReadable ? 1 : 0);
-    EXPECT_EQ(m_collection->pictures().count(), listed);
+    EXPECT_EQ(m_collection->store().count(), listed);
     const auto top = std::find_if(
         m_window.questions.begin(), m_window.questions.end(),
         [&](const auto& question) { return question.folder == q(m_folder).chopped(1); });
@@ -39,14 +39,13 @@ TEST_F(HostileFolderTest, AddedLoadedAndCompressedToTheEnd)
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }, 300000));
 
     const std::string out = freshFolder("out");
-    m_window.batch.outputFolder = q(out).chopped(1);
     const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
+    m_collection->startBatch(q(out).chopped(1));
     ASSERT_TRUE(
         waitUntil([&] { return m_window.hides > hides && !m_window.loadingShown; }, 300000));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(listed, listed));
     // The estimates of the pictures that fail are not all in yet, so wait for the worker.
-    ASSERT_TRUE(waitUntil([&] { return !m_collection->estimator().isWorking(); }, 300000));
+    ASSERT_TRUE(waitUntil([&] { return !m_collection->isWorking(); }, 300000));
 
     EXPECT_EQ(hostile::snapshot(m_folder), sourcesBefore);
     EXPECT_EQ(hostile::snapshot(privateFolder), privateBefore);

@@ -30,7 +30,7 @@ TEST_F(OutputOptionsTest, ChangedOptionRestartsEstimatesAndReachesTheRun)
     addLargeXmp(path);
     m_collection->addPicture(q(path));
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
-    const std::uint32_t kept = m_collection->estimator().job(0).sizeByLevel[5];
+    const std::uint32_t kept = recordAt(0).sizeByLevel[5];
     ASSERT_GT(kept, 30000u);
 
     OutputOptions strip;
@@ -38,14 +38,12 @@ TEST_F(OutputOptionsTest, ChangedOptionRestartsEstimatesAndReachesTheRun)
     m_collection->setOutputOptions(strip);
     EXPECT_EQ(m_window.rows[0][3], estimating);
     ASSERT_TRUE(waitUntil([&] { return allEstimated(); }));
-    const std::uint32_t stripped = m_collection->estimator().job(0).sizeByLevel[5];
+    const std::uint32_t stripped = recordAt(0).sizeByLevel[5];
     EXPECT_GT(stripped, 0u);
     EXPECT_LT(stripped + 30000, kept);
     EXPECT_EQ(m_window.rows[0][3], q(formatSize(stripped)));
 
-    const int hides = m_window.hides;
-    m_collection->startBatch(m_window.batch);
-    ASSERT_TRUE(waitUntil([&] { return m_window.hides > hides && idle(); }));
+    ASSERT_TRUE(runBatch());
     EXPECT_EQ(fileSize(m_folder + "tagged_brvyasuo.jpg"), stripped);
 }
 
@@ -53,7 +51,7 @@ TEST_F(OutputOptionsTest, ChangedOptionRestartsEstimatesAndReachesTheRun)
 // cached nor shown, so every row ends with the size its picture has under the options now set.
 TEST_F(OutputOptionsTest, EstimateWithReplacedOptionsIsNeitherCachedNorShown)
 {
-    m_collection = std::make_unique<PictureCollection>(m_window, m_isRunning, 2);
+    useJobs(2);
     // The first picture is small, so its size comes while the second is still being estimated.
     for (int i = 0; i < 4; ++i) {
         const std::string path =
@@ -65,15 +63,19 @@ TEST_F(OutputOptionsTest, EstimateWithReplacedOptionsIsNeitherCachedNorShown)
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
     std::vector<std::uint32_t> kept;
     for (int i = 0; i < 4; ++i)
-        kept.push_back(m_collection->estimator().job(i).sizeByLevel[5]);
+        kept.push_back(recordAt(i).sizeByLevel[5]);
 
     OutputOptions strip;
     strip.stripMetadata = true;
+    QObject::connect(
+        &m_collection->events(), &CollectionEvents::estimateReady, &m_collection->events(),
+        [this] { m_gate.pass(); }, Qt::DirectConnection);
     bool changedBack = false;
     m_window.onEstimate = [&](int) {
         // The worker that sent this waits; the other is still on its stripped estimate.
         if (!std::exchange(changedBack, true))
             m_collection->setOutputOptions(OutputOptions{});
+        m_gate.open();
     };
     const qsizetype start = m_window.events.size();
     m_collection->setOutputOptions(strip);
@@ -82,7 +84,7 @@ TEST_F(OutputOptionsTest, EstimateWithReplacedOptionsIsNeitherCachedNorShown)
     // One stripped size was shown before the change, then the four made without stripping.
     EXPECT_EQ(m_window.events.mid(start).filter(QStringLiteral("size ")).size(), 5);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(m_collection->estimator().job(i).sizeByLevel[5], kept[i]) << i;
+        EXPECT_EQ(recordAt(i).sizeByLevel[5], kept[i]) << i;
         EXPECT_EQ(m_window.rows[i][3], q(formatSize(kept[i]))) << i;
     }
 }

@@ -2,16 +2,29 @@
 #include "core/text_utils.h"
 
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
 class ParallelWorkTest : public CollectionFixture
 {
 protected:
-    /// A collection working on `jobs` pictures at once instead of the fixture's.
-    void useJobs(int jobs)
+    /// Holds every estimation worker that reports a size until the test opens the gate.
+    void holdEstimates()
     {
-        m_collection = std::make_unique<PictureCollection>(m_window, m_isRunning, jobs);
+        QObject::connect(
+            &m_collection->events(), &CollectionEvents::estimateReady, &m_collection->events(),
+            [this] { m_gate.pass(); }, Qt::DirectConnection);
+    }
+
+    /// The pictures of these rows.
+    std::vector<PictureId> idsAt(std::initializer_list<int> rows) const
+    {
+        std::vector<PictureId> ids;
+        for (const int row : rows)
+            ids.push_back(idAt(row));
+        return ids;
     }
 
     /// Pictures of different widths, so a row filled from the wrong picture shows it.
@@ -33,7 +46,7 @@ protected:
     void expectRowsShowLevel(int level)
     {
         for (int i = 0; i < static_cast<int>(m_window.rows.size()); ++i) {
-            const std::uint32_t size = m_collection->estimator().job(i).sizeByLevel[level];
+            const std::uint32_t size = recordAt(i).sizeByLevel[static_cast<std::size_t>(level)];
             ASSERT_NE(size, 0u) << i;
             EXPECT_EQ(m_window.rows[i][3], q(formatSize(size))) << i;
         }
@@ -48,11 +61,13 @@ TEST_F(ParallelWorkTest, EstimatesTheSelectedThenTheVisibleRowsThenTheRest)
     addPictures(8);
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
 
-    m_collection->setRowsOnShow({6, 3, 4});
+    m_collection->setWantedPictures(idsAt({6, 3, 4}));
+    holdEstimates();
     bool reordered = false;
     m_window.onEstimate = [&](int) {
         if (!std::exchange(reordered, true))
-            m_collection->setRowsOnShow({1, 7});
+            m_collection->setWantedPictures(idsAt({1, 7}));
+        m_gate.open();
     };
     const qsizetype start = m_window.events.size();
     m_collection->setLevel(40);
@@ -69,7 +84,7 @@ TEST_F(ParallelWorkTest, SeveralWorkersStartWithTheWantedRows)
     useJobs(2);
     addPictures(8);
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
-    m_collection->setRowsOnShow({7, 2});
+    m_collection->setWantedPictures(idsAt({7, 2}));
     const qsizetype start = m_window.events.size();
     m_collection->setLevel(30);
     ASSERT_TRUE(waitUntil([&] { return allEstimated(); }));
@@ -87,11 +102,13 @@ TEST_F(ParallelWorkTest, LevelChangeGivesUpWhatTheOldLevelHadNotStarted)
     addPictures(8);
     ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
 
+    holdEstimates();
     bool changed = false;
     m_window.onEstimate = [&](int) {
         // The worker that sent this waits; the other is still on its first picture or waits too.
         if (!std::exchange(changed, true))
             m_collection->setLevel(60);
+        m_gate.open();
     };
     const qsizetype start = m_window.events.size();
     m_collection->setLevel(40);
@@ -99,7 +116,7 @@ TEST_F(ParallelWorkTest, LevelChangeGivesUpWhatTheOldLevelHadNotStarted)
 
     int cachedAt40 = 0;
     for (int i = 0; i < 8; ++i) {
-        if (m_collection->estimator().job(i).sizeByLevel[40] != 0)
+        if (recordAt(i).sizeByLevel[40] != 0)
             ++cachedAt40;
     }
     EXPECT_EQ(cachedAt40, 2);
@@ -119,7 +136,6 @@ TEST_F(ParallelWorkTest, SeveralWorkersShowWhatOneWorkerShows)
 
     auto estimateAll = [&](int jobs) {
         useJobs(jobs);
-        m_window.rows.clear();
         for (const std::string& path : paths)
             m_collection->addPicture(q(path));
         EXPECT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
@@ -136,31 +152,30 @@ TEST_F(ParallelWorkTest, SeveralWorkersShowWhatOneWorkerShows)
     EXPECT_EQ(one.back(), "no estimate");
 }
 
-// Removing while pictures load in parallel: every row keeps its own picture's details, size and
-// estimation job, also for pictures added after the removal was asked for.
-TEST_F(ParallelWorkTest, RemovingDuringParallelLoadsKeepsRowsPicturesAndJobsInStep)
+// Removing while pictures load in parallel: every row keeps its own picture's details and size,
+// also for pictures added after the removal.
+TEST_F(ParallelWorkTest, RemovingDuringParallelLoadsKeepsRowsAndPicturesInStep)
 {
     useJobs(3);
     std::vector<std::string> paths = addPictures(4);
-    m_collection->requestRemove(1);
+    m_collection->requestRemove(idAt(1));
     const std::vector<std::string> later = addPictures(4, 4);
-    m_collection->setRowsOnShow({5, 6});
-    m_collection->requestRemove(0);
+    m_collection->setWantedPictures(idsAt({5, 6}));
+    m_collection->requestRemove(idAt(0));
     ASSERT_TRUE(waitUntil([&] { return idle() && allLoaded() && allEstimated(); }));
 
     paths.insert(paths.end(), later.begin(), later.end());
     paths.erase(paths.begin() + 1);
     paths.erase(paths.begin());
     ASSERT_EQ(m_window.rows.size(), paths.size());
-    ASSERT_EQ(m_collection->pictures().count(), static_cast<int>(paths.size()));
+    ASSERT_EQ(m_collection->store().count(), static_cast<int>(paths.size()));
     for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
-        const PictureItem item = m_collection->pictures().itemAt(i);
+        const PictureItem item = recordAt(i).item;
         EXPECT_EQ(item.sourcePath, paths[i]) << i;
         EXPECT_TRUE(item.isLoaded) << i;
         EXPECT_EQ(m_window.rows[i][0], q(item.fileName)) << i;
         EXPECT_EQ(m_window.rows[i][1], QStringLiteral("%1*200").arg(item.width)) << i;
         EXPECT_EQ(300 + 10 * std::stoi(item.fileName.substr(1)), static_cast<int>(item.width)) << i;
-        EXPECT_EQ(m_collection->estimator().job(i).sourcePath, paths[i]) << i;
     }
     expectRowsShowLevel(5);
 }

@@ -27,7 +27,8 @@ TEST_F(CollectionTest, AddedPicturesLoadOnceEachAndFillTheirRows)
 
     ASSERT_EQ(m_window.rows.size(), 3u);
     EXPECT_EQ(m_window.rows[2], (TestWindow::Row{loading, loading, loading, estimating}));
-    EXPECT_EQ(m_window.mainPage, 1);
+    // Each add names its picture once it has ended, so the window can select it.
+    EXPECT_EQ(m_window.addEnds, m_window.ids);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
 
     EXPECT_EQ(m_window.rows[0][0], "big.jpg");
@@ -35,36 +36,34 @@ TEST_F(CollectionTest, AddedPicturesLoadOnceEachAndFillTheirRows)
     EXPECT_EQ(m_window.rows[0][2], q(formatSize(fileSize(big))));
     EXPECT_EQ(m_window.rows[1][1], "40*30");
     EXPECT_EQ(m_window.rows[2][1], "300*200");
-    // Several load at once, so they may end in any order; the preview follows the last one.
+    // Several load at once, so they may end in any order.
     QStringList loads = m_window.events.filter(QStringLiteral("loaded"));
     ASSERT_EQ(loads.size(), 3);
-    EXPECT_EQ(m_window.previewed, loads.back().mid(7).toInt());
     loads.sort();
     EXPECT_EQ(loads, (QStringList{"loaded 0", "loaded 1", "loaded 2"}));
 
     // The tile keeps an 80 x 80 bitmap, not the 395 x 295 preview.
-    const PictureEntry first = m_collection->pictures().at(0);
+    const PictureRecord first = recordAt(0);
     EXPECT_EQ(first.thumbnail.size(), QSize(80, 48));
     // The preview keeps the fitted size although the JPEG was decoded at a reduced size for it.
     Magick::Image preview;
     ASSERT_NO_THROW(readPictureFile(preview, first.item.previewPath));
     EXPECT_EQ(preview.columns(), 395u);
     EXPECT_EQ(preview.rows(), 237u);
-    EXPECT_EQ(m_collection->pictures().at(1).thumbnail.size(), QSize(40, 30));
+    EXPECT_EQ(recordAt(1).thumbnail.size(), QSize(40, 30));
 }
 
-TEST_F(CollectionTest, AddingAPathTwiceSelectsTheExistingRow)
+TEST_F(CollectionTest, AddingAPathTwiceNamesTheListedPicture)
 {
     const std::string a = picture("a.jpg");
     const std::string b = picture("b.jpg");
     ASSERT_TRUE(m_collection->addPicture(q(a)));
     ASSERT_TRUE(m_collection->addPicture(q(b)));
-    m_window.selectedRow = -1;
     EXPECT_TRUE(m_collection->addPicture(q(a)));
-    EXPECT_EQ(m_collection->pictures().count(), 2);
+    EXPECT_EQ(m_collection->store().count(), 2);
     EXPECT_EQ(m_window.rows.size(), 2u);
-    EXPECT_EQ(m_window.selectedRow, 0);
-    EXPECT_EQ(m_window.previewed, 0);
+    // The window selects and previews the picture the add names.
+    EXPECT_EQ(m_window.addEnds.back(), idAt(0));
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
@@ -73,7 +72,7 @@ TEST_F(CollectionTest, FolderTreeWithAnEmptySubfolderPromptsOnceForIt)
     picture("one.jpg");
     fs::create_directories(m_folder + "empty");
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
-    EXPECT_EQ(m_collection->pictures().count(), 1);
+    EXPECT_EQ(m_collection->store().count(), 1);
     ASSERT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_window.questions[0].folder, q(m_folder) + "empty");
     EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderNoneSupported);
@@ -88,7 +87,7 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     std::ofstream(m_folder + "notes.txt") << "x";
     std::ofstream(m_folder + "README") << "x";
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
-    EXPECT_EQ(m_collection->pictures().count(), 2);
+    EXPECT_EQ(m_collection->store().count(), 2);
     ASSERT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderSomeUnsupported);
     EXPECT_EQ(m_window.questions[0].count, 2);
@@ -117,8 +116,8 @@ TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
 
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
     QStringList names;
-    for (int i = 0; i < m_collection->pictures().count(); ++i)
-        names << q(m_collection->pictures().itemAt(i).sourcePath).mid(q(m_folder).size());
+    for (int i = 0; i < m_collection->store().count(); ++i)
+        names << q(sourceAt(i)).mid(q(m_folder).size());
     names.sort();
     // sub/two.jpg is reached once, by whichever name the listing gives first.
     ASSERT_EQ(names.size(), 3) << names.join(", ").toStdString();
@@ -134,32 +133,29 @@ TEST_F(CollectionTest, FolderTreeSkipsHiddenEntriesAndFollowsFolderLinksOnce)
     fs::remove_all(elsewhere);
 }
 
-// Refreshing both views costs time in proportion to the list, so refreshing them for each picture
-// of a big folder would make adding it quadratic.
-TEST_F(CollectionTest, FolderRefreshesTheViewsBeforeEachPromptAndAtTheEndOnly)
+// A folder tree is one add: the window learns its end once, after every prompt of the tree, and
+// each prompt shows over rows holding every picture added so far.
+TEST_F(CollectionTest, FolderTreeEndsOnceAfterItsPromptsOverRowsOfEveryPictureSoFar)
 {
     constexpr int pictureCount = 40;
     for (int i = 0; i < pictureCount; ++i)
         makePicture(m_folder + "p" + std::to_string(i) + ".png", 8, 8);
     fs::create_directories(m_folder + "text");
     std::ofstream(m_folder + "text/notes.txt") << "x";
-    const int refreshesBefore = m_window.refreshes;
 
     EXPECT_TRUE(m_collection->addFolder(q(m_folder).chopped(1)));
-    EXPECT_EQ(m_collection->pictures().count(), pictureCount);
-    EXPECT_LE(m_window.refreshes - refreshesBefore, 2);
-    EXPECT_EQ(m_window.selectedRow, pictureCount - 1);
-    // The prompt for the folder without pictures shows over views holding every picture so far.
+    EXPECT_EQ(m_collection->store().count(), pictureCount);
+    ASSERT_EQ(m_window.addEnds.size(), 1u);
+    EXPECT_EQ(m_window.addEnds[0], m_collection->store().ids().front());
     ASSERT_EQ(m_window.questions.size(), 1u);
-    const auto [selected, rows] = m_window.viewsAtPrompt[0];
-    EXPECT_EQ(selected, rows - 1);
+    const auto [rows, pictures] = m_window.viewsAtPrompt[0];
+    EXPECT_EQ(rows, pictures);
 
-    // A single picture still refreshes the views at once.
+    // A single picture is an add of its own.
     makePicture(m_folder + "single.png", 8, 8);
-    const int refreshesBeforeSingle = m_window.refreshes;
     EXPECT_TRUE(m_collection->addPicture(q(m_folder + "single.png")));
-    EXPECT_EQ(m_window.refreshes - refreshesBeforeSingle, 1);
-    EXPECT_EQ(m_window.selectedRow, pictureCount);
+    ASSERT_EQ(m_window.addEnds.size(), 2u);
+    EXPECT_EQ(m_window.addEnds[1], idAt(pictureCount));
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
@@ -187,7 +183,7 @@ TEST_P(MultipleSelection, PromptsForUnsupportedFiles)
         m_window.chosenFiles << q(path);
     }
     m_collection->addFiles();
-    EXPECT_EQ(m_collection->pictures().count(), selection.added);
+    EXPECT_EQ(m_collection->store().count(), selection.added);
     if (!selection.question) {
         EXPECT_TRUE(m_window.questions.empty());
     } else {
@@ -222,33 +218,33 @@ TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
     const std::string single = picture("single.png", 16, 16);
     m_collection->addDropped({q(sub), q(single)});
     EXPECT_EQ(m_window.questions.size(), 1u);
-    EXPECT_EQ(m_collection->pictures().count(), 2);
+    EXPECT_EQ(m_collection->store().count(), 2);
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
-TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
+// Clearing never waits for the loads in flight: the list is empty at once, and what those loads
+// find is kept nowhere, neither in the store nor as a preview file.
+TEST_F(CollectionTest, ClearWhileLoadingClearsAtOnce)
 {
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i)
         paths.push_back(picture("p" + std::to_string(i) + ".jpg", 900, 700));
     for (const std::string& path : paths)
         m_collection->addPicture(q(path));
-    ASSERT_TRUE(m_collection->sequencer().isBusy());
+    ASSERT_TRUE(m_collection->isWorking());
     std::vector<std::string> previews;
     for (int i = 0; i < 5; ++i)
-        previews.push_back(m_collection->pictures().at(i).item.previewPath);
+        previews.push_back(recordAt(i).item.previewPath);
     m_collection->requestClear();
     ASSERT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::ConfirmClear);
-    EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(-2, -2));
-
-    ASSERT_TRUE(waitUntil([&] { return idle() && m_collection->pictures().count() == 0; }));
     EXPECT_TRUE(m_window.rows.empty());
-    EXPECT_FALSE(m_window.loadingShown);
-    EXPECT_EQ(m_window.mainPage, 0);
-    // Only the loads already in flight finish.
-    EXPECT_LE(m_window.events.filter(QStringLiteral("loaded")).size(), defaultJobs());
-    EXPECT_EQ(m_collection->estimator().jobCount(), 0);
+    EXPECT_EQ(m_collection->store().count(), 0);
+
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_TRUE(m_window.rows.empty());
+    EXPECT_EQ(m_collection->store().count(), 0);
+    EXPECT_TRUE(m_window.events.filter(QStringLiteral("loaded")).isEmpty());
     for (const std::string& preview : previews)
         EXPECT_FALSE(fs::exists(preview)) << preview;
 
@@ -257,32 +253,65 @@ TEST_F(CollectionTest, ClearWhileLoadingLetsTheLoadFinishThenClears)
     EXPECT_EQ(m_window.questions.size(), 1u);
 }
 
-TEST_F(CollectionTest, RemovingPicturesKeepsRowsAndJobsInStep)
+TEST_F(CollectionTest, RemovingPicturesKeepsRowsAndPicturesInStep)
 {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         m_collection->addPicture(q(picture(name)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
 
     m_window.answers = {2};
-    m_collection->requestRemove(1); // cancelled
-    EXPECT_EQ(m_collection->pictures().count(), 3);
+    m_collection->requestRemove(idAt(1)); // cancelled
+    EXPECT_EQ(m_collection->store().count(), 3);
 
-    const std::string preview = m_collection->pictures().at(1).item.previewPath;
-    m_collection->requestRemove(1);
-    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    const std::string preview = recordAt(1).item.previewPath;
+    m_collection->requestRemove(idAt(1));
     EXPECT_EQ(m_window.questions.back().kind, CollectionQuestion::ConfirmRemove);
     EXPECT_FALSE(fs::exists(preview));
     ASSERT_EQ(m_window.rows.size(), 2u);
     EXPECT_EQ(m_window.rows[1][0], "c.jpg");
-    EXPECT_EQ(m_collection->estimator().job(1).sourcePath, m_folder + "c.jpg");
+    EXPECT_EQ(sourceAt(1), m_folder + "c.jpg");
 
-    m_collection->requestRemove(1);
-    m_collection->requestRemove(0);
-    ASSERT_TRUE(waitUntil([&] { return idle(); }));
-    EXPECT_EQ(m_collection->pictures().count(), 0);
+    m_collection->requestRemove(idAt(1));
+    m_collection->requestRemove(idAt(0));
+    EXPECT_EQ(m_collection->store().count(), 0);
     EXPECT_TRUE(m_window.rows.empty());
-    EXPECT_EQ(m_window.mainPage, 0);
-    EXPECT_EQ(m_collection->estimator().jobCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return idle(); }));
+    EXPECT_TRUE(m_window.rows.empty());
+}
+
+// Removing pictures while they load takes them off at once; every other row goes on to show its
+// own picture's details and estimate, and what the loads of removed pictures find is kept nowhere.
+TEST_F(CollectionTest, RemovalDuringLoadsNeverWaitsNorShowsAnotherPicturesDetails)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(picture("w" + std::to_string(i) + ".jpg", 600 + 10 * i, 400));
+    for (const std::string& path : paths)
+        m_collection->addPicture(q(path));
+    const std::vector<PictureId> ids = m_window.ids;
+    std::vector<std::string> removedPreviews;
+    for (const int row : {4, 1, 0}) {
+        removedPreviews.push_back(recordAt(row).item.previewPath);
+        m_collection->requestRemove(idAt(row));
+    }
+    ASSERT_EQ(m_window.rows.size(), 3u);
+    EXPECT_EQ(m_window.ids, (std::vector<PictureId>{ids[2], ids[3], ids[5]}));
+
+    ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
+    ASSERT_EQ(m_window.rows.size(), 3u);
+    const std::vector<int> kept = {2, 3, 5};
+    for (int row = 0; row < 3; ++row) {
+        const int i = kept[static_cast<std::size_t>(row)];
+        EXPECT_EQ(sourceAt(row), paths[static_cast<std::size_t>(i)]) << row;
+        EXPECT_EQ(m_window.rows[row][0], QStringLiteral("w%1.jpg").arg(i)) << row;
+        EXPECT_EQ(m_window.rows[row][1], QStringLiteral("%1*400").arg(600 + 10 * i)) << row;
+        EXPECT_EQ(m_window.rows[row][3], q(formatSize(recordAt(row).sizeByLevel[5]))) << row;
+    }
+    EXPECT_EQ(m_collection->store().count(), 3);
+    for (const PictureId id : {ids[0], ids[1], ids[4]})
+        EXPECT_FALSE(m_collection->store().record(id).has_value()) << id;
+    for (const std::string& preview : removedPreviews)
+        EXPECT_FALSE(fs::exists(preview)) << preview;
 }
 
 } // namespace

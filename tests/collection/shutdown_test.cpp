@@ -38,7 +38,7 @@ TEST_P(ShutdownTest, DestroyedInTheMiddleOfABatch)
 {
     addPictures(6);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_collection->startBatch(m_window.batch);
+    m_collection->startBatch({});
     // Destroyed once the run is under way, at a different picture each round.
     const int progressWanted = GetParam();
     ASSERT_TRUE(waitUntil([&] { return m_window.loadingStates.back().first >= progressWanted; }));
@@ -49,26 +49,31 @@ TEST_P(ShutdownTest, DestroyedInTheMiddleOfABatch)
 TEST_P(ShutdownTest, DestroyedInTheMiddleOfAnEstimationPass)
 {
     addPictures(4);
-    ASSERT_TRUE(waitUntil([&] { return m_collection->estimator().isWorking(); }));
+    ASSERT_TRUE(waitUntil([&] { return m_collection->isWorking(); }));
     const int sizesWanted = GetParam();
     waitUntil([&] { return m_window.events.filter("size").size() >= sizesWanted; }, 20000);
     m_collection.reset();
     EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
 }
 
-TEST_P(ShutdownTest, CloseRequestDuringABatchWaitsForItsEnd)
+// Closing during a run stops it; the window closes once the run has ended, with every picture
+// it started written whole and the others left alone.
+TEST_P(ShutdownTest, StopDuringABatchEndsItWithWholeOutputs)
 {
     addPictures(3);
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
-    m_collection->startBatch(m_window.batch);
+    m_collection->startBatch({});
     ASSERT_TRUE(waitUntil([&] { return m_window.loadingStates.back().first >= GetParam() % 2; }));
-    m_collection->queueCloseProgram();
-    ASSERT_TRUE(waitUntil([&] { return m_window.closeRequests == 1; }));
-    EXPECT_EQ(m_collection->pictures().count(), 0);
-    EXPECT_TRUE(m_collection->sequencer().isEmpty());
+    m_collection->stopRun();
+    ASSERT_TRUE(waitUntil([&] { return m_window.hides == 1; }));
+    EXPECT_FALSE(m_collection->isRunning());
+    const RunAccount& account = m_window.accounts.at(0);
     m_collection.reset();
+    int written = 0;
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(fs::exists(m_folder + "d" + std::to_string(i) + "_brvyasuo.jpg")) << i;
+        written += fs::exists(m_folder + "d" + std::to_string(i) + "_brvyasuo.jpg") ? 1 : 0;
+    EXPECT_EQ(written, account.written);
+    EXPECT_EQ(account.written + account.notStarted, 3);
     expectOnlyWholePictures(m_folder);
 }
 

@@ -31,3 +31,19 @@ std::string freshFolder(const std::string& name)
     std::filesystem::create_directories(folder);
     return folder;
 }
+
+void WorkerGate::pass()
+{
+    ++m_arrivals;
+    std::unique_lock lock(m_mutex);
+    m_opened.wait(lock, [this] { return m_open; });
+}
+
+void WorkerGate::open()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+    }
+    m_opened.notify_all();
+}

@@ -1,94 +1,91 @@
 #pragma once
 
-#include "collection/collection_window.h"
+#include "collection/collection_events.h"
+#include "collection/collection_prompts.h"
+#include "collection/picture_id.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <array>
 #include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
-/// The window side of the collection kept in memory: rows, prompts, progress states and pages
-/// are recorded so tests can check what a person would have seen.
-class TestWindow : public CollectionWindow
+class PictureCollection;
+struct PictureRecord;
+
+/// The window side of a collection kept in memory: it answers the collection's prompts from a
+/// script and follows the collection's events as a window does, keeping one row of texts per
+/// picture in list order and a log of what arrived, so tests can check what a person would have
+/// seen.
+class TestWindow : public CollectionPrompts
 {
 public:
     static QString loading() { return QStringLiteral("loading"); }
     static QString estimating() { return QStringLiteral("estimating"); }
 
+    /// Name, pixel size, original size, estimated size.
     using Row = std::array<QString, 4>;
 
-    void showLoading(int current, int total) override;
-    void hideLoading() override
-    {
-        loadingShown = false;
-        ++hides;
-    }
+    /// Follows this collection's events from now on, starting with no rows.
+    void watch(PictureCollection& collection);
+
     int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override { return chosenFiles; }
     void openFolder(const QString& folder) override { openedFolders << folder; }
-    void requestClose() override { ++closeRequests; }
 
-    int rowCount() const override { return static_cast<int>(rows.size()); }
-    /// Recorded as loading, loading, loading, estimating.
-    void appendRow() override;
-    /// Recorded as name, "width*height" and the size as formatSize gives it.
-    void setRowDetails(int row, const PictureFacts& details) override;
-    /// Recorded as the pixel-size text "unreadable: " + reason, and as a load event.
-    void setRowUnreadable(int row, const QString& name, const QString& reason) override;
-    /// Recorded as the size as formatSize gives it, and the similarity by row.
-    void setRowEstimate(int row, const EstimateFacts& estimate) override;
-    /// Recorded as the size as formatSize gives it.
-    void setRowCompressed(int row, std::uint64_t writtenBytes) override;
-    /// Recorded as the estimated-size text "no estimate".
-    void setRowNoEstimate(int row) override;
-    /// Recorded as the estimated-size text "failed: " + reason.
-    void setRowCompressFailed(int row, const QString& reason) override;
-    void reportBatchFailures(const std::vector<BatchFailure>& failures, int pictureCount) override
-    {
-        failureReports.push_back({failures, pictureCount});
-    }
-    void setAllEstimating() override;
-    void removeRow(int row) override { rows.erase(rows.begin() + row); }
-    void clearRows() override { rows.clear(); }
-    void tilesChanged(bool) override {}
-    void refreshViews(int index) override
-    {
-        selectedRow = index;
-        ++refreshes;
-    }
-    void showPreview(int index) override { previewed = index; }
-    void selectListRow(int index) override { selectedRow = index; }
-    void selectTile(int) override {}
-    void selectMainPage(int page) override { mainPage = page; }
+    /// The row of a picture, -1 when it has none.
+    int rowOf(PictureId id) const;
 
+    /// One row per picture in list order: "loading" until its details are read, then its name,
+    /// "width*height" (or "unreadable: " + reason) and its size as formatSize gives it; the
+    /// estimated size at the collection's level as formatSize gives it, "estimating",
+    /// "no estimate", or, after a run at that level, the written size or "failed: " + reason.
     std::vector<Row> rows;
-    /// The similarity each row's last estimate brought.
-    std::map<int, double> similarities;
-    /// "loaded i", "size i", "progress i", in arrival order.
+    /// The picture of each row.
+    std::vector<PictureId> ids;
+    /// "loaded i" when row i's details first show, "size i" when an estimate or a written output
+    /// shows its size, "no size i" when it shows that no estimate can be made, "failed i" when
+    /// the run could not make its output, "progress i" when the run has finished i + 1 pictures.
     QStringList events;
     std::vector<CollectionQuestion> questions;
-    /// Each batch failure report with its picture count.
-    std::vector<std::pair<std::vector<BatchFailure>, int>> failureReports;
+    /// The row count, and the collection's picture count, when each question was asked.
+    std::vector<std::pair<int, int>> viewsAtPrompt;
     std::deque<int> answers; ///< prompt results to give, then 1
-    std::vector<std::pair<int, int>> loadingStates;
-    std::function<void(int, int)> onShowLoading;
-    /// Called with the row after each estimate is shown, while the worker that sent it waits.
-    std::function<void(int)> onEstimate;
     QStringList chosenFiles;
     QStringList openedFolders;
+    /// The first picture of each add that has ended.
+    std::vector<PictureId> addEnds;
+    /// (0, total) when a run starts, (done, total) at each of its steps.
+    std::vector<std::pair<int, int>> loadingStates;
+    /// The pictures in progress each time stopping was announced.
+    std::vector<int> stoppings;
+    /// Each run's account, with the event count when it arrived.
+    std::vector<RunAccount> accounts;
+    std::vector<qsizetype> eventsAtRunEnd;
+    /// Each run's failures with its picture count, for runs that had any.
+    std::vector<std::pair<std::vector<BatchFailure>, int>> failureReports;
+    /// Pictures holding a run outcome when each run's start arrived.
+    std::vector<int> outcomesAtRunStart;
     bool loadingShown = false;
     int hides = 0;
-    int closeRequests = 0;
-    /// What the tests' batch runs are started with.
-    BatchRequest batch;
-    int selectedRow = -1;
-    int refreshes = 0;
-    /// selectedRow and the row count when each question was asked.
-    std::vector<std::pair<int, int>> viewsAtPrompt;
-    int previewed = -2;
-    int mainPage = 0;
+    /// Called with the row after an estimate has been shown.
+    std::function<void(int)> onEstimate;
+    /// Called with each run step after it has been recorded.
+    std::function<void(int, int)> onProgress;
+
+private:
+    void append(PictureId id);
+    /// Shows the picture's record as it is now; false when the picture has no row.
+    bool refresh(PictureId id);
+    void refreshAll();
+    Row texts(const PictureRecord& record) const;
+    void log(const QString& what, PictureId id);
+
+    PictureCollection* m_collection = nullptr;
+    // Receives the events on this thread; replaced for each collection watched.
+    std::unique_ptr<QObject> m_receiver;
 };
