@@ -141,7 +141,7 @@ TEST_F(DetailsLoaderTest, PictureRemovedMidLoadKeepsNothing)
     ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_CLOSE_NOWRITE), 0);
 
     const PictureId id = m_store.add(buildPictureItem(path));
-    const std::string preview = m_store.item(id)->previewPath;
+    const std::string preview = m_store.record(id)->item.previewPath;
     m_loader->add(id);
     // The file has been read: the worker is decoding it now.
     pollfd readable{watch, POLLIN, 0};
@@ -156,7 +156,7 @@ TEST_F(DetailsLoaderTest, PictureRemovedMidLoadKeepsNothing)
     EXPECT_FALSE(fs::exists(preview)) << preview;
     EXPECT_EQ(std::count(m_read.begin(), m_read.end(), id), 1);
     for (const PictureId other : others)
-        EXPECT_TRUE(m_store.item(other)->isLoaded) << other;
+        EXPECT_TRUE(m_store.record(other)->item.isLoaded) << other;
 }
 
 // Paused, no load starts and the queued pictures wait; the loads already under way finish.
@@ -212,8 +212,8 @@ TEST_F(DetailsLoaderTest, PictureLoadedAlreadyIsNotReadAgain)
     const PictureId id = m_store.add(std::move(item));
     m_loader->add(id);
     ASSERT_TRUE(waitUntil([&] { return m_read.size() == 1 && !m_loader->isBusy(); }));
-    EXPECT_EQ(m_store.item(id)->width, 7u);
-    EXPECT_FALSE(fs::exists(m_store.item(id)->previewPath));
+    EXPECT_EQ(m_store.record(id)->item.width, 7u);
+    EXPECT_FALSE(fs::exists(m_store.record(id)->item.previewPath));
 }
 
 } // namespace

@@ -54,21 +54,21 @@ TEST_F(PictureStoreTest, IdsAreNeverReusedAfterRemovalsAndClearing)
 
 TEST_F(PictureStoreTest, RemovalLeavesTheOthersFoundByTheirIdsInListOrder)
 {
-    const std::string removedPreview = m_store.item(m_ids[1])->previewPath;
+    const std::string removedPreview = m_store.record(m_ids[1])->item.previewPath;
     EXPECT_TRUE(m_store.remove(m_ids[1]));
     EXPECT_FALSE(fs::exists(removedPreview));
     EXPECT_FALSE(m_store.remove(m_ids[1]));
     EXPECT_EQ(m_store.count(), 2);
     EXPECT_EQ(m_store.ids(), (std::vector<PictureId>{m_ids[0], m_ids[2]}));
-    EXPECT_EQ(m_store.item(m_ids[2])->fileName, "c.bmp");
+    EXPECT_EQ(m_store.record(m_ids[2])->item.fileName, "c.bmp");
     EXPECT_EQ(m_store.record(m_ids[0])->item.fileName, "a.jpg");
     EXPECT_FALSE(m_store.record(m_ids[1]).has_value());
-    EXPECT_FALSE(m_store.item(m_ids[1]).has_value());
+    EXPECT_FALSE(m_store.record(m_ids[1]).has_value());
     EXPECT_FALSE(m_store.read(m_ids[1], [](const PictureRecord&) { FAIL(); }));
     // A change for a picture that is gone changes nothing.
     EXPECT_FALSE(m_store.update(m_ids[1], [](PictureRecord& record) { record.item.width = 9; }));
     EXPECT_TRUE(m_store.update(m_ids[2], [](PictureRecord& record) { record.item.width = 7; }));
-    EXPECT_EQ(m_store.item(m_ids[2])->width, 7u);
+    EXPECT_EQ(m_store.record(m_ids[2])->item.width, 7u);
     for (const PictureId unknown : {PictureId{0}, m_ids[2] + 1})
         EXPECT_FALSE(m_store.record(unknown).has_value()) << unknown;
 }
@@ -85,7 +85,7 @@ TEST_F(PictureStoreTest, SourceIndexFollowsAddsRemovalsAndClearing)
 
     std::vector<std::string> previews;
     for (const PictureId id : m_store.ids())
-        previews.push_back(m_store.item(id)->previewPath);
+        previews.push_back(m_store.record(id)->item.previewPath);
     m_store.clear();
     EXPECT_EQ(m_store.count(), 0);
     EXPECT_EQ(m_store.idOfSource(m_folder + "a.jpg"), 0u);
@@ -203,7 +203,7 @@ TEST(PictureStoreNames, PreviewNamesStayDistinctWhileOtherThreadsDrawNames)
 
     std::set<std::string> previews;
     for (const PictureId id : store.ids()) {
-        const std::string name = fs::path(store.item(id)->previewPath).stem().string();
+        const std::string name = fs::path(store.record(id)->item.previewPath).stem().string();
         EXPECT_TRUE(previews.insert(name).second) << name;
         for (const auto& names : drawnElsewhere)
             EXPECT_EQ(names.count(name), 0u) << name;
