@@ -139,12 +139,24 @@
         <source>%1 张压缩失败</source>
         <translation>compression failed: %1</translation>
     </message>
+    <message>
+        <source>，%1 张未开始</source>
+        <translation>, %1 not started</translation>
+    </message>
+    <message>
+        <source>已压缩 0 张</source>
+        <translation>0 done</translation>
+    </message>
 </context>
 <context>
     <name>LoadingDlg</name>
     <message>
         <source>正在结束当前操作...</source>
         <translation>Finishing the current step...</translation>
+    </message>
+    <message>
+        <source>正在结束当前操作，等待 %1 张图片完成...</source>
+        <translation>Finishing the current step: waiting for %1 picture(s)...</translation>
     </message>
 </context>
 <context>
