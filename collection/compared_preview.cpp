@@ -163,6 +163,9 @@ void ComparedPreview::requestRegion(const QRect& region)
 void ComparedPreview::setLoadsPending(bool pending)
 {
     std::lock_guard lock(m_mutex);
+    // Told once per added picture: waking the worker each time would cost a switch each.
+    if (pending == m_loadsPending && pending)
+        return;
     m_loadsPending = pending;
     m_changed.notify_all();
 }

@@ -29,14 +29,15 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
 {
     const CollectionEvents* events = &collection.events();
     connect(events, &CollectionEvents::pictureAdded, this, [this](PictureId id) {
-        const int row = rowCount();
         m_afterRun = false;
-        beginInsertRows({}, row, row);
-        m_ids.push_back(id);
-        endInsertRows();
-        scheduleTotals();
+        if (m_added.empty())
+            QTimer::singleShot(0, this, &PictureListModel::insertAdded);
+        m_added.push_back(id);
     });
+    // Connected before the views: they find the first picture of the add among the rows.
+    connect(events, &CollectionEvents::addEnded, this, &PictureListModel::insertAdded);
     connect(events, &CollectionEvents::pictureRemoved, this, [this](PictureId id) {
+        std::erase(m_added, id);
         const int row = rowOf(id);
         if (row < 0)
             return;
@@ -50,6 +51,7 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
         m_afterRun = false;
         beginResetModel();
         m_ids = {};
+        m_added = {};
         endResetModel();
         scheduleTotals();
     });
@@ -90,6 +92,18 @@ int PictureListModel::rowOf(PictureId id) const
 {
     const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
     return found != m_ids.end() && *found == id ? static_cast<int>(found - m_ids.begin()) : -1;
+}
+
+void PictureListModel::insertAdded()
+{
+    if (m_added.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(m_added.size()) - 1);
+    m_ids.insert(m_ids.end(), m_added.begin(), m_added.end());
+    m_added.clear();
+    endInsertRows();
+    scheduleTotals();
 }
 
 void PictureListModel::pictureChanged(PictureId id)
@@ -206,10 +220,10 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
 ListTotals PictureListModel::totals() const
 {
     ListTotals totals;
-    totals.pictures = rowCount();
     totals.afterRun = m_afterRun;
     const int level = m_collection.level();
     m_collection.store().readAll([&](const PictureRecord& record) {
+        ++totals.pictures;
         const RunOutcome& run = record.run;
         const std::uint64_t original = record.item.originalSize;
         if (m_afterRun) {

@@ -70,10 +70,15 @@ private:
     void pictureChanged(PictureId id);
     void everyRowChanged();
     void scheduleTotals();
+    /// Inserts the rows of the pictures added since the last time, in one step.
+    void insertAdded();
 
     PictureCollection& m_collection;
     // Ascending, as pictures are only ever added at the end.
     std::vector<PictureId> m_ids;
+    // Added pictures whose rows come at the next turn of the event loop or the end of the add:
+    // thousands of rows inserted one by one would cost both views a layout step each.
+    std::vector<PictureId> m_added;
     // A batch run has reported on rows since the estimates were last asked for: the header sums
     // up the run.
     bool m_afterRun = false;
