@@ -99,7 +99,7 @@ private:
             // Everything loaded and estimated at the first level: the pass measured starts clean.
             if (!rowsDone(rows, PictureListModel::PixelSizeColumn, loadingText) ||
                 !rowsDone(rows, PictureListModel::EstimatedSizeColumn, estimatingText) ||
-                m_window.collection().estimator().isWorking())
+                m_window.collection().isWorking())
                 return;
             QListView* list = namedWidget<QListView>(m_window, "lv_test1");
             if (!m_selected) {

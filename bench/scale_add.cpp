@@ -169,7 +169,7 @@ private:
         m_finished = true;
         m_peakMiB = peakResidentMiB();
         m_rows = namedWidget<QListView>(m_window, "lv_test1")->model()->rowCount();
-        m_pictures = m_window.collection().pictures().count();
+        m_pictures = m_window.collection().store().count();
         m_label = namedWidget<QLabel>(m_window, "text_imgNum")->text();
         m_heartbeat.stop();
         QApplication::quit();
