@@ -16,8 +16,12 @@
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -31,6 +35,7 @@
 #include <Magick++.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -240,6 +245,7 @@ private slots:
         QTRY_COMPARE(model()->rowCount(), 7);
         clickRemoveCell(1);
         QTRY_COMPARE(model()->rowCount(), 6);
+        QCOMPARE(collection().store().count(), 6);
         QVERIFY2(!allLoaded(), "the removals came after the loads; make the pictures larger");
         files.removeAt(5);
         files.removeAt(1);
@@ -254,42 +260,52 @@ private slots:
         QVERIFY(widget<QLabel>("text_imgNum")->text().startsWith(QStringLiteral("共 6 张")));
     }
 
-    // Files and folders dropped on a list that already has pictures, in the list or the tiles.
-    void dropsOnAFilledListAreAdded_data()
+    // Files and folders dropped on the start page, and on a list that already has pictures, in
+    // the list or the tiles.
+    void dropsAreAdded_data()
     {
-        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<QByteArray>("target");
         QTest::addColumn<bool>("folder");
-        QTest::newRow("files on the list") << false << false;
-        QTest::newRow("a folder on the list") << false << true;
-        QTest::newRow("files on the tiles") << true << false;
-        QTest::newRow("a folder on the tiles") << true << true;
+        for (const char* target : {"imgcanvas_target1", "lv_test1", "tv_thumb"}) {
+            QTest::addRow("files on %s", target) << QByteArray(target) << false;
+            QTest::addRow("a folder on %s", target) << QByteArray(target) << true;
+        }
     }
 
-    void dropsOnAFilledListAreAdded()
+    void dropsAreAdded()
     {
-        QFETCH(bool, tiles);
+        QFETCH(QByteArray, target);
         QFETCH(bool, folder);
+        const bool startPage = target == "imgcanvas_target1";
         makePicture(path("first.png"), 40, 30);
         QVERIFY(QDir(m_folder->path()).mkpath("dropped/inner"));
         makePicture(path("dropped/one.jpg"), 64, 48);
         makePicture(path("dropped/inner/two.png"), 32, 24);
-        addFiles({path("first.png")});
-        QCOMPARE(model()->rowCount(), 1);
-        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
-        if (tiles) {
+        if (!startPage) {
+            addFiles({path("first.png")});
+            QCOMPARE(model()->rowCount(), 1);
+            QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
+        }
+        if (target == "tv_thumb") {
             QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
             QTRY_VERIFY(widget<QListView>("tv_thumb")->isVisible());
         }
-        QWidget* target = widget<QListView>(tiles ? "tv_thumb" : "lv_test1")->viewport();
+        QWidget* dropArea = startPage ? widget<QWidget>(target.constData())
+                                      : widget<QListView>(target.constData())->viewport();
+        QVERIFY(dropArea->isVisible());
         const QStringList dropped =
             folder ? QStringList{path("dropped")}
                    : QStringList{path("dropped/one.jpg"), path("dropped/inner/two.png")};
-        dropFiles(target, dropped);
+        dropFiles(dropArea, dropped);
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE(model()->rowCount(), 3);
+        const int before = startPage ? 0 : 1;
+        QTRY_COMPARE(model()->rowCount(), before + 2);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
         QVERIFY(idOf(path("dropped/one.jpg")) != 0);
         QVERIFY(idOf(path("dropped/inner/two.png")) != 0);
+        // The first picture the drop listed is the one selected.
+        QCOMPARE(highlighted(), model()->idAt(before));
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
         QVERIFY(m_prompts->tips.empty());
     }
