@@ -36,6 +36,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -68,6 +69,36 @@ void dropFiles(QWidget* target, const QStringList& paths)
     QApplication::sendEvent(target, &drop);
     QVERIFY(drop.isAccepted());
 }
+
+/// What one collection event carried, each time the window thread received it. Events a worker
+/// emits reach the window queued, so this records them the same way, after the window's own
+/// handlers have run; a QSignalSpy would record them on the worker's thread.
+class Received : public QObject
+{
+public:
+    template <typename... Args>
+    Received(CollectionEvents& events, void (CollectionEvents::*signal)(Args...))
+    {
+        connect(
+            &events, signal, this,
+            [this](std::decay_t<Args>... args) { m_calls.append({QVariant::fromValue(args)...}); },
+            Qt::QueuedConnection);
+    }
+
+    qsizetype size() const { return m_calls.size(); }
+    bool isEmpty() const { return m_calls.isEmpty(); }
+    /// The first argument of the first time received.
+    QVariant firstArgument() const { return m_calls.front().front(); }
+    /// True once the event has been received once more, within timeoutMs.
+    bool wait(int timeoutMs)
+    {
+        const qsizetype before = m_calls.size();
+        return QTest::qWaitFor([&] { return m_calls.size() > before; }, timeoutMs);
+    }
+
+private:
+    QList<QVariantList> m_calls;
+};
 
 } // namespace
 
@@ -359,7 +390,7 @@ private slots:
         clickRow(0);
         const PictureId chosen = idOf(files[1]);
         QTRY_VERIFY(showsTogether(chosen));
-        QSignalSpy ended(&collection().events(), &CollectionEvents::runEnded);
+        Received ended(collection().events(), &CollectionEvents::runEnded);
         QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QVERIFY(ended.wait(120000));
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 120000);
@@ -482,7 +513,7 @@ private slots:
         QVERIFY(m_window->addFolder(m_folder->path()));
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
         auto* header = widget<QLabel>("text_imgNum");
-        QSignalSpy ended(&collection().events(), &CollectionEvents::runEnded);
+        Received ended(collection().events(), &CollectionEvents::runEnded);
         QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QVERIFY(ended.wait(120000));
         QTRY_VERIFY(header->text().startsWith(QStringLiteral("已压缩 2 张")));
@@ -517,9 +548,10 @@ private slots:
         QVERIFY(m_window->addFolder(m_folder->path()));
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 120000);
         CollectionEvents& events = collection().events();
-        QSignalSpy written(&events, &CollectionEvents::pictureWritten);
+        Received written(events, &CollectionEvents::pictureWritten);
+        Received ended(events, &CollectionEvents::runEnded);
+        // Told on the window thread, while the stop is asked for.
         QSignalSpy stopping(&events, &CollectionEvents::runStopping);
-        QSignalSpy ended(&events, &CollectionEvents::runEnded);
         QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QVERIFY(written.wait(120000));
         QVERIFY2(ended.isEmpty(), "the run ended before it could be stopped");
@@ -546,7 +578,7 @@ private slots:
         for (const QString& text : whileStopping)
             QCOMPARE(text, waiting);
 
-        const RunAccount account = ended.front().front().value<RunAccount>();
+        const RunAccount account = ended.firstArgument().value<RunAccount>();
         QVERIFY(account.stopped);
         QCOMPARE(account.total, pictures);
         QVERIFY(account.written >= 1);
@@ -583,7 +615,7 @@ private slots:
         QVERIFY(m_window->addFolder(m_folder->path()));
         if (batch) {
             QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
-            QSignalSpy ended(&collection().events(), &CollectionEvents::runEnded);
+            Received ended(collection().events(), &CollectionEvents::runEnded);
             QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
             QVERIFY(collection().isRunning());
             // Closing stops the run; the window stays until the pictures under way are written.
@@ -591,7 +623,7 @@ private slots:
             QVERIFY(m_window->isVisible() || !ended.isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 60000);
             QCOMPARE(ended.size(), 1);
-            const RunAccount account = ended.front().front().value<RunAccount>();
+            const RunAccount account = ended.firstArgument().value<RunAccount>();
             QCOMPARE(account.written + account.notStarted, 4);
             const QStringList outputs =
                 QDir(m_folder->path()).entryList({QStringLiteral("*_brvyasuo.jpg")}, QDir::Files);
