@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QIdentityProxyModel>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -293,14 +294,14 @@ private slots:
         const auto failed = [](int column) { return PictureListModel::CellFailedRole + column; };
         const QList<QPair<int, QHash<int, QVariant>>> states = {
             {row,
-             {{text(PictureListModel::PixelSizeColumn), QStringLiteral("99999*99999")},
+             {{text(PictureListModel::PixelSizeColumn), rowTexts::pixelSize(99999, 99999)},
               {text(PictureListModel::OriginalSizeColumn), widestSize},
               {text(PictureListModel::EstimatedSizeColumn), widestSize}}},
             {-1,
-             {{text(PictureListModel::EstimatedSizeColumn), QStringLiteral("计算中...")},
+             {{text(PictureListModel::EstimatedSizeColumn), rowTexts::estimating()},
               {PictureListModel::SimilarityWordRole, QString()}}},
             {row,
-             {{text(PictureListModel::EstimatedSizeColumn), QStringLiteral("压缩失败")},
+             {{text(PictureListModel::EstimatedSizeColumn), rowTexts::compressFailed()},
               {failed(PictureListModel::EstimatedSizeColumn), true},
               {PictureListModel::SimilarityWordRole, QString()}}}};
         QAbstractItemModel* shown = list()->model();
