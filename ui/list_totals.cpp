@@ -21,7 +21,12 @@ QString listTotalsText(const ListTotals& totals)
 {
     if (totals.afterRun) {
         QString text;
-        if (totals.counted > 0)
+        // A stopped run's account names three counts; the sizes would not fit beside them.
+        if (totals.counted > 0 && totals.notStarted > 0)
+            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张，节省 %2%")
+                       .arg(totals.counted)
+                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+        else if (totals.counted > 0)
             text = QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
                        .arg(totals.counted)
                        .arg(rowTexts::fileSize(totals.originalBytes),

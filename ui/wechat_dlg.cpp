@@ -1,5 +1,6 @@
 #include "wechat_dlg.h"
 
+#include "main_dlg.h"
 #include "user_prompts.h"
 #include "window_drag.h"
 
@@ -46,5 +47,8 @@ WechatDlg::~WechatDlg() = default;
 
 void WechatDlg::reject()
 {
+    // Closing it also lifts the dimming from the main window that opened it.
+    if (auto* window = qobject_cast<CMainDlg*>(parentWidget()))
+        window->collapseOverlay();
     done(TipClosed);
 }

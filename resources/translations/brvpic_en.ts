@@ -147,6 +147,10 @@
         <source>已压缩 0 张</source>
         <translation>0 done</translation>
     </message>
+    <message>
+        <source>已压缩 %1 张，节省 %2%</source>
+        <translation>%1 done, %2% saved</translation>
+    </message>
 </context>
 <context>
     <name>LoadingDlg</name>

@@ -118,7 +118,9 @@ private slots:
         prompts.tipAnswers = {answer};
 
         QCOMPARE(prepareStartup(prompts), goesOn);
-        QVERIFY(CMainDlg::instance() == nullptr);
+        // No main window is made while start-up asks about the update.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(qobject_cast<CMainDlg*>(widget) == nullptr);
         QCOMPARE(prompts.tips.size(), size_t(1));
         const TipTexts& shown = prompts.tips.front();
         QCOMPARE(shown.title, QStringLiteral("更新"));

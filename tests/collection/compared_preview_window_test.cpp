@@ -203,9 +203,8 @@ private slots:
         QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_addFile"), Qt::LeftButton);
         auto* list = m_window->findChild<QAbstractItemView*>("lv_test1");
         QTRY_COMPARE(list->model()->rowCount(), 2);
-        // Each picture loaded is shown; the clicks below come after the last one.
-        CImgEvtManager& sequencer = m_window->collection().sequencer();
-        QTRY_VERIFY_WITH_TIMEOUT(sequencer.isEmpty() && !sequencer.isBusy(), 60000);
+        // Loaded and estimated, so every click below compares a picture that is ready.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->collection().isWorking(), 60000);
 
         for (int row : {1, 0, 1}) {
             const QRect rowRect = list->visualRect(list->model()->index(row, 0));

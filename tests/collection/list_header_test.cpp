@@ -87,9 +87,7 @@ private:
             if (estimate == QStringLiteral("计算中...") || estimate == QStringLiteral("加载中..."))
                 return false;
         }
-        PictureCollection& collection = m_window->collection();
-        return collection.sequencer().isEmpty() && !collection.sequencer().isBusy() &&
-               !collection.estimator().isWorking();
+        return !m_window->collection().isWorking();
     }
 
     /// The header for these pictures at the level, from the engine's own estimates.
@@ -161,7 +159,8 @@ private slots:
         QString expected = expectedHeader(pictures, 5);
         if (!unreadable.isEmpty())
             expected += QStringLiteral("，另 %1 张失败").arg(unreadable.size());
-        QCOMPARE(header(), expected);
+        // The header is summed up once per turn of the event loop.
+        QTRY_COMPARE(header(), expected);
     }
 
     // A picture whose estimate cannot be made any more (its file went away) leaves the sums and
@@ -174,8 +173,8 @@ private slots:
         QVERIFY(QFile::remove(path("gone.jpg")));
         slider()->setValue(30);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), settleTimeout);
-        QCOMPARE(header(),
-                 expectedHeader({"a.jpg", "b.jpg"}, 30) + QStringLiteral("，另 1 张失败"));
+        QTRY_COMPARE(header(),
+                     expectedHeader({"a.jpg", "b.jpg"}, 30) + QStringLiteral("，另 1 张失败"));
 
         QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("b_brvyasuo.jpg")) && settled() &&
@@ -184,13 +183,13 @@ private slots:
         const qint64 original = QFileInfo(path("a.jpg")).size() + QFileInfo(path("b.jpg")).size();
         const qint64 written =
             QFileInfo(path("a_brvyasuo.jpg")).size() + QFileInfo(path("b_brvyasuo.jpg")).size();
-        QCOMPARE(header(), QStringLiteral("已压缩 2 张 %1 → %2，节省 %3%，1 张失败")
-                               .arg(rowTexts::fileSize(original), rowTexts::fileSize(written))
-                               .arg(savedPercent(original, written)));
+        QTRY_COMPARE(header(), QStringLiteral("已压缩 2 张 %1 → %2，节省 %3%，1 张失败")
+                                   .arg(rowTexts::fileSize(original), rowTexts::fileSize(written))
+                                   .arg(savedPercent(original, written)));
 
         // Asking for estimates again leaves the run's account.
         slider()->setValue(31);
-        QVERIFY(header().startsWith(QStringLiteral("共 3 张，估算中")));
+        QTRY_VERIFY(header().startsWith(QStringLiteral("共 3 张，估算中")));
     }
 
     // The figure beside each estimate and the totals are those of the level on the slider; going
@@ -200,14 +199,21 @@ private slots:
         makePicture(path("a.jpg"), 480, 360);
         makePicture(path("b.png"), 200, 150);
         addAll();
+        QTRY_COMPARE(header(), expectedHeader({"a.jpg", "b.png"}, 5));
         const QString atFive = header();
-        QCOMPARE(atFive, expectedHeader({"a.jpg", "b.png"}, 5));
 
         for (const int level : {95, 5}) {
             slider()->setValue(level);
-            QCOMPARE(header(), QStringLiteral("共 2 张，估算中（还差 2 张）"));
+            // One turn of the event loop sums the header up again.
+            QCoreApplication::processEvents();
+            // A level never asked for is estimated; the figures of one asked for before are
+            // kept, so they show at once.
+            if (level == 95)
+                QCOMPARE(header(), QStringLiteral("共 2 张，估算中（还差 2 张）"));
+            else
+                QCOMPARE(header(), atFive);
             QTRY_VERIFY_WITH_TIMEOUT(settled(), settleTimeout);
-            QCOMPARE(header(), expectedHeader({"a.jpg", "b.png"}, level));
+            QTRY_COMPARE(header(), expectedHeader({"a.jpg", "b.png"}, level));
             for (const QString name : {"a.jpg", "b.png"}) {
                 const int row = rowNamed(name);
                 QVERIFY(row >= 0);
@@ -262,7 +268,9 @@ private slots:
         ListTotals afterRun = estimated;
         afterRun.afterRun = true;
         ListTotals waiting{9999, 0, 9999, 0, 0, 0, false};
-        for (const ListTotals& totals : {estimated, afterRun, waiting}) {
+        // A stopped run names what it wrote, what failed and what it never started.
+        ListTotals stopped{9999, 8000, 0, 999, largest, largest / 3, true, 999};
+        for (const ListTotals& totals : {estimated, afterRun, waiting, stopped}) {
             label->setText(listTotalsText(totals));
             QCoreApplication::processEvents();
             QTRY_VERIFY(label->isVisible());
@@ -286,30 +294,37 @@ private slots:
         QTest::addColumn<qint64>("original");
         QTest::addColumn<qint64>("result");
         QTest::addColumn<bool>("afterRun");
+        QTest::addColumn<int>("notStarted");
         QTest::addColumn<QString>("text");
         const qint64 mb = 1024 * 1024;
-        QTest::newRow("empty") << 0 << 0 << 0 << 0 << qint64(0) << qint64(0) << false
+        QTest::newRow("empty") << 0 << 0 << 0 << 0 << qint64(0) << qint64(0) << false << 0
                                << QStringLiteral("共 0 张");
         QTest::newRow("all estimated")
-            << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false
+            << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false << 0
             << QStringLiteral("共 12 张 45.30 MB → 约 12.10 MB，节省 73%");
         QTest::newRow("some still missing")
-            << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false
+            << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false << 0
             << QStringLiteral("共 12 张，估算中（还差 3 张）");
         QTest::newRow("beyond 4 GB")
-            << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false
+            << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false << 0
             << QStringLiteral("共 3 张 6.00 GB → 约 1.50 GB，节省 75%");
-        QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false
+        QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false << 0
                                        << QStringLiteral("共 2 张，均无法压缩");
-        QTest::newRow("a run that made nothing")
-            << 3 << 0 << 0 << 3 << qint64(0) << qint64(0) << true << QStringLiteral("3 张压缩失败");
+        QTest::newRow("a run that made nothing") << 3 << 0 << 0 << 3 << qint64(0) << qint64(0)
+                                                 << true << 0 << QStringLiteral("3 张压缩失败");
         QTest::newRow("after a run")
-            << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true
+            << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 0
             << QStringLiteral("已压缩 4 张 1.95 KB → 500.00 B，节省 75%，1 张失败");
         // A result larger than its source is said to be so, as brvcompress says it.
         QTest::newRow("larger than before")
-            << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false
+            << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false << 0
             << QStringLiteral("共 1 张 1000.00 B → 约 1.07 KB，节省 -10%");
+        QTest::newRow("a stopped run")
+            << 9 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 4
+            << QStringLiteral("已压缩 4 张，节省 75%，1 张失败，4 张未开始");
+        QTest::newRow("stopped before anything was written")
+            << 3 << 0 << 0 << 0 << qint64(0) << qint64(0) << true << 3
+            << QStringLiteral("已压缩 0 张，3 张未开始");
     }
 
     void totalsTexts()
@@ -321,6 +336,7 @@ private slots:
         QFETCH(qint64, original);
         QFETCH(qint64, result);
         QFETCH(bool, afterRun);
+        QFETCH(int, notStarted);
         QFETCH(QString, text);
         ListTotals totals;
         totals.pictures = pictures;
@@ -330,6 +346,7 @@ private slots:
         totals.originalBytes = std::uint64_t(original);
         totals.resultBytes = std::uint64_t(result);
         totals.afterRun = afterRun;
+        totals.notStarted = notStarted;
         QCOMPARE(listTotalsText(totals), text);
     }
 };

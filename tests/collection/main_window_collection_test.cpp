@@ -1,5 +1,6 @@
-// The picture collection in the real main window: adding, rows and tiles, removing, the batch run
-// and closing while work runs.
+// The picture collection in the real main window: adding, rows and tiles, removing, drops on a
+// filled list, the selection and the preview keeping together, the batch run and its stop, and
+// closing while work runs.
 
 #include "scripted_prompts.h"
 #include "scripted_window.h"
@@ -15,15 +16,27 @@
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
 
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <Magick++.h>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -34,6 +47,58 @@ void makePicture(const QString& path, int width, int height)
     image.read("plasma:fractal");
     image.write(path.toStdString());
 }
+
+/// Drags `paths` from the file manager onto `target` and drops them there, as the window system
+/// delivers it: enter, a move, the drop.
+void dropFiles(QWidget* target, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at + QPoint(4, 4), actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at + QPoint(4, 4), actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+}
+
+/// What one collection event carried, each time the window thread received it. Events a worker
+/// emits reach the window queued, so this records them the same way, after the window's own
+/// handlers have run; a QSignalSpy would record them on the worker's thread.
+class Received : public QObject
+{
+public:
+    template <typename... Args>
+    Received(CollectionEvents& events, void (CollectionEvents::*signal)(Args...))
+    {
+        connect(
+            &events, signal, this,
+            [this](std::decay_t<Args>... args) { m_calls.append({QVariant::fromValue(args)...}); },
+            Qt::QueuedConnection);
+    }
+
+    qsizetype size() const { return m_calls.size(); }
+    bool isEmpty() const { return m_calls.isEmpty(); }
+    /// The first argument of the first time received.
+    QVariant firstArgument() const { return m_calls.front().front(); }
+    /// True once the event has been received once more, within timeoutMs.
+    bool wait(int timeoutMs)
+    {
+        const qsizetype before = m_calls.size();
+        return QTest::qWaitFor([&] { return m_calls.size() > before; }, timeoutMs);
+    }
+
+private:
+    QList<QVariantList> m_calls;
+};
 
 } // namespace
 
@@ -49,22 +114,33 @@ private:
     template <class T> T* widget(const char* name) { return namedWidget<T>(*m_window, name); }
     PictureCollection& collection() { return m_window->collection(); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
+    QListView* list() { return widget<QListView>("lv_test1"); }
+    PictureListModel* model() { return qobject_cast<PictureListModel*>(list()->model()); }
 
     QString cell(int row, int column)
     {
-        return widget<QListView>("lv_test1")
+        return list()
             ->model()
             ->index(row, 0)
             .data(PictureListModel::CellTextRole + column)
             .toString();
     }
 
-    bool idle() { return collection().sequencer().isEmpty() && !collection().sequencer().isBusy(); }
+    bool idle() { return !collection().isWorking() && !collection().isRunning(); }
+
+    bool allLoaded()
+    {
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            if (cell(row, PictureListModel::PixelSizeColumn) == QStringLiteral("加载中..."))
+                return false;
+        }
+        return true;
+    }
 
     int estimatesShown()
     {
         int shown = 0;
-        for (int row = 0; row < widget<QListView>("lv_test1")->model()->rowCount(); ++row)
+        for (int row = 0; row < model()->rowCount(); ++row)
             shown +=
                 cell(row, PictureListModel::EstimatedSizeColumn) != QStringLiteral("计算中...");
         return shown;
@@ -72,12 +148,55 @@ private:
 
     void clickRemoveCell(int row)
     {
-        QListView* list = widget<QListView>("lv_test1");
-        const QRect rowRect = list->visualRect(list->model()->index(row, 0));
+        const QRect rowRect = list()->visualRect(model()->index(row, 0));
         const QPoint at = PictureListDelegate::cellRect(rowRect, PictureListModel::RemoveColumn,
-                                                        list->fontMetrics())
+                                                        list()->fontMetrics())
                               .center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    void clickRow(int row)
+    {
+        const QRect rowRect = list()->visualRect(model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          QPoint(rowRect.left() + 40, rowRect.center().y()));
+    }
+
+    /// The picture of the highlighted row; 0 when none is highlighted.
+    PictureId highlighted() { return model()->idAt(list()->currentIndex().row()); }
+
+    /// The picture the preview pane compares; 0 when it compares none.
+    PictureId previewed()
+    {
+        const PictureStore& store = collection().store();
+        for (const PictureId id : store.ids()) {
+            const std::optional<PictureItem> item = store.item(id);
+            if (item && collection().comparedPreview().isShowing(*item))
+                return id;
+        }
+        return 0;
+    }
+
+    PictureId idOf(const QString& file)
+    {
+        return collection().store().idOfSource(file.toStdString());
+    }
+
+    /// The highlighted row and the preview show `id`, in the list and the tiles alike.
+    bool showsTogether(PictureId id)
+    {
+        auto* tiles = widget<QListView>("tv_thumb");
+        return id != 0 && highlighted() == id && previewed() == id &&
+               model()->idAt(tiles->currentIndex().row()) == id &&
+               list()->selectionModel()->isRowSelected(model()->rowOf(id)) &&
+               list()->selectionModel()->selectedRows().size() == 1 &&
+               widget<QWidget>("img_preview")->isVisible();
+    }
+
+    void addFiles(const QStringList& files)
+    {
+        m_prompts->fileAnswers = {files};
+        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
     }
 
 private slots:
@@ -104,11 +223,10 @@ private slots:
         makePicture(path("big.jpg"), 1960, 1180);
         makePicture(path("small.png"), 40, 30);
         makePicture(path("scan.bmp"), 300, 200);
-        m_prompts->fileAnswers = {{path("big.jpg"), path("small.png"), path("scan.bmp")}};
-        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
+        addFiles({path("big.jpg"), path("small.png"), path("scan.bmp")});
 
         QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
-        QCOMPARE(widget<QListView>("lv_test1")->model()->rowCount(), 3);
+        QCOMPARE(model()->rowCount(), 3);
         QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
         QCOMPARE(widget<QListView>("tv_thumb")->model()->rowCount(), 3);
         // Several pictures load at once, so the rows may fill in any order.
@@ -123,15 +241,15 @@ private slots:
         QVERIFY(m_prompts->tips.empty());
 
         // A duplicate selects its row instead of being added.
-        m_prompts->fileAnswers = {{path("big.jpg")}};
-        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
-        QCOMPARE(widget<QListView>("lv_test1")->model()->rowCount(), 3);
-        QCOMPARE(widget<QListView>("lv_test1")->currentIndex().row(), 0);
+        clickRow(2);
+        addFiles({path("big.jpg")});
+        QCOMPARE(model()->rowCount(), 3);
+        QCOMPARE(list()->currentIndex().row(), 0);
 
-        QTRY_VERIFY(idle());
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
         for (int remaining = 3; remaining > 0; --remaining) {
             clickRemoveCell(remaining - 1);
-            QTRY_COMPARE(widget<QListView>("lv_test1")->model()->rowCount(), remaining - 1);
+            QTRY_COMPARE(model()->rowCount(), remaining - 1);
             QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除这张图片?"));
         }
         QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
@@ -140,6 +258,170 @@ private slots:
         // The pictures page is hidden now; the pane is left in its empty state.
         QVERIFY(!widget<QLabel>("text_pre_loading")->isHidden());
         QVERIFY(widget<QWidget>("img_preview")->isHidden());
+    }
+
+    // A picture can be removed while the others still load; every row that stays fills in with
+    // its own picture's details.
+    void removingWhileOthersLoadKeepsEachRowItsOwn()
+    {
+        QStringList files;
+        for (int i = 0; i < 8; ++i) {
+            files << path(QStringLiteral("w%1.jpg").arg(i));
+            makePicture(files.back(), 1600 + 8 * i, 1200 + i);
+        }
+        addFiles(files);
+        QCOMPARE(model()->rowCount(), 8);
+        QVERIFY(collection().isWorking());
+        clickRemoveCell(5);
+        QTRY_COMPARE(model()->rowCount(), 7);
+        clickRemoveCell(1);
+        QTRY_COMPARE(model()->rowCount(), 6);
+        QCOMPARE(collection().store().count(), 6);
+        QVERIFY2(!allLoaded(), "the removals came after the loads; make the pictures larger");
+        files.removeAt(5);
+        files.removeAt(1);
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
+        for (int row = 0; row < files.size(); ++row) {
+            const int i = QFileInfo(files[row]).baseName().mid(1).toInt();
+            QCOMPARE(cell(row, PictureListModel::NameColumn), QFileInfo(files[row]).fileName());
+            QCOMPARE(cell(row, PictureListModel::PixelSizeColumn),
+                     QStringLiteral("%1*%2").arg(1600 + 8 * i).arg(1200 + i));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 120000);
+        QVERIFY(widget<QLabel>("text_imgNum")->text().startsWith(QStringLiteral("共 6 张")));
+    }
+
+    // Files and folders dropped on the start page, and on a list that already has pictures, in
+    // the list or the tiles.
+    void dropsAreAdded_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("folder");
+        for (const char* target : {"imgcanvas_target1", "lv_test1", "tv_thumb"}) {
+            QTest::addRow("files on %s", target) << QByteArray(target) << false;
+            QTest::addRow("a folder on %s", target) << QByteArray(target) << true;
+        }
+    }
+
+    void dropsAreAdded()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(bool, folder);
+        const bool startPage = target == "imgcanvas_target1";
+        makePicture(path("first.png"), 40, 30);
+        QVERIFY(QDir(m_folder->path()).mkpath("dropped/inner"));
+        makePicture(path("dropped/one.jpg"), 64, 48);
+        makePicture(path("dropped/inner/two.png"), 32, 24);
+        if (!startPage) {
+            addFiles({path("first.png")});
+            QCOMPARE(model()->rowCount(), 1);
+            QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
+        }
+        if (target == "tv_thumb") {
+            QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
+            QTRY_VERIFY(widget<QListView>("tv_thumb")->isVisible());
+        }
+        QWidget* dropArea = startPage ? widget<QWidget>(target.constData())
+                                      : widget<QListView>(target.constData())->viewport();
+        QVERIFY(dropArea->isVisible());
+        const QStringList dropped =
+            folder ? QStringList{path("dropped")}
+                   : QStringList{path("dropped/one.jpg"), path("dropped/inner/two.png")};
+        dropFiles(dropArea, dropped);
+        if (QTest::currentTestFailed())
+            return;
+        const int before = startPage ? 0 : 1;
+        QTRY_COMPARE(model()->rowCount(), before + 2);
+        QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
+        QVERIFY(idOf(path("dropped/one.jpg")) != 0);
+        QVERIFY(idOf(path("dropped/inner/two.png")) != 0);
+        // The first picture the drop listed is the one selected.
+        QCOMPARE(highlighted(), model()->idAt(before));
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
+        QVERIFY(m_prompts->tips.empty());
+    }
+
+    // The highlighted row and the preview show the same picture whatever happens to the list:
+    // clicks, arrow keys, adds, level changes, removals and runs.
+    void highlightAndPreviewStayTogether()
+    {
+        QStringList files;
+        for (int i = 0; i < 5; ++i) {
+            files << path(QStringLiteral("s%1.png").arg(i));
+            makePicture(files.back(), 60 + 10 * i, 40 + 10 * i);
+        }
+        addFiles(files.mid(0, 4));
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
+        QTRY_VERIFY(showsTogether(idOf(files[0])));
+
+        clickRow(2);
+        QTRY_VERIFY(showsTogether(idOf(files[2])));
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Down);
+        QTRY_VERIFY(showsTogether(idOf(files[3])));
+        QTest::keyClick(list(), Qt::Key_Up);
+        QTest::keyClick(list(), Qt::Key_Up);
+        QTRY_VERIFY(showsTogether(idOf(files[1])));
+
+        // The level changes every row; the highlight stays where it is.
+        widget<QSlider>("sb_quarlity")->setValue(60);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 120000);
+        QVERIFY(showsTogether(idOf(files[1])));
+
+        // An add shows the picture added.
+        addFiles({files[4]});
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
+        QTRY_VERIFY(showsTogether(idOf(files[4])));
+
+        // A removal above leaves the highlighted picture highlighted and shown.
+        clickRow(3);
+        QTRY_VERIFY(showsTogether(idOf(files[3])));
+        clickRemoveCell(0);
+        QTRY_COMPARE(model()->rowCount(), 4);
+        QTRY_VERIFY(showsTogether(idOf(files[3])));
+        // Removing the highlighted picture hands both to a neighbour.
+        clickRemoveCell(model()->rowOf(idOf(files[3])));
+        QTRY_COMPARE(model()->rowCount(), 3);
+        const PictureId neighbour = highlighted();
+        QVERIFY(neighbour != 0);
+        QTRY_VERIFY(showsTogether(neighbour));
+
+        // A run and the estimates after it leave both where they were.
+        clickRow(0);
+        const PictureId chosen = idOf(files[1]);
+        QTRY_VERIFY(showsTogether(chosen));
+        Received ended(collection().events(), &CollectionEvents::runEnded);
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
+        QVERIFY(ended.wait(120000));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 120000);
+        QTRY_VERIFY(showsTogether(chosen));
+        QTest::keyClick(list(), Qt::Key_Down);
+        QTRY_VERIFY(showsTogether(model()->idAt(1)));
+    }
+
+    // A picture that cannot be read says so in the preview pane, as its row does.
+    void anUnreadablePictureSaysSoInThePreview()
+    {
+        makePicture(path("fine.png"), 80, 60);
+        QFile letter(path("letter.jpg"));
+        QVERIFY(letter.open(QIODevice::WriteOnly));
+        letter.write("This is a letter, not a picture.\n");
+        letter.close();
+        addFiles({path("letter.jpg"), path("fine.png")});
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 60000);
+        QCOMPARE(cell(0, PictureListModel::PixelSizeColumn), QStringLiteral("无法读取"));
+        QCOMPARE(highlighted(), idOf(path("letter.jpg")));
+        auto* note = widget<QLabel>("text_pre_loading");
+        QTRY_COMPARE(note->text(), QStringLiteral("无法读取"));
+        QVERIFY(note->isVisible());
+        QVERIFY(!widget<QWidget>("img_preview")->isVisible());
+
+        clickRow(1);
+        QTRY_VERIFY(widget<QWidget>("img_preview")->isVisible());
+        QVERIFY(!note->isVisible());
+        clickRow(0);
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("无法读取"));
     }
 
     // The rows a person looks at: the selected one, then those on show in the view in front,
@@ -151,13 +433,11 @@ private slots:
             files << path(QStringLiteral("r%1.png").arg(i, 2, 10, QLatin1Char('0')));
             makePicture(files.back(), 32, 24);
         }
-        m_prompts->fileAnswers = {files};
-        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
-        // Each load and estimate selects its row; the selection checked below must hold still.
-        QTRY_VERIFY_WITH_TIMEOUT(idle() && !collection().estimator().isWorking(), 60000);
+        addFiles(files);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
 
         std::vector<std::vector<int>> told;
-        RowsOnShow probe(widget<QListView>("lv_test1"), widget<QListView>("tv_thumb"),
+        RowsOnShow probe(list(), widget<QListView>("tv_thumb"),
                          [&](const std::vector<int>& rows) { told.push_back(rows); });
         auto checkOnShow = [&](QAbstractItemView* view, const std::vector<int>& rows) {
             QVERIFY(rows.size() > 2);
@@ -178,10 +458,10 @@ private slots:
                              .intersects(view->viewport()->rect()));
         };
 
-        widget<QListView>("lv_test1")->scrollToTop();
-        widget<QListView>("lv_test1")->scrollToBottom();
+        list()->scrollToTop();
+        list()->scrollToBottom();
         QTRY_VERIFY(!told.empty());
-        checkOnShow(widget<QListView>("lv_test1"), told.back());
+        checkOnShow(list(), told.back());
         QCOMPARE(told.back().back(), 39);
         QVERIFY(told.back()[1] > 0);
 
@@ -198,17 +478,17 @@ private slots:
             makePicture(path(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'))), 8, 8);
         QVERIFY(m_window->addFolder(m_folder->path()));
         QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
-        QListView* list = widget<QListView>("lv_test1");
-        list->scrollToBottom();
+        list()->scrollToBottom();
         const int first = 0;
-        const QModelIndex firstRow = list->model()->index(first, 0);
-        QVERIFY(!list->viewport()->rect().intersects(list->visualRect(firstRow)));
+        const QModelIndex firstRow = model()->index(first, 0);
+        QVERIFY(!list()->viewport()->rect().intersects(list()->visualRect(firstRow)));
 
-        m_prompts->fileAnswers = {{collection().pictures().itemAt(first).sourcePath.c_str()}};
-        QTest::mouseClick(widget<QPushButton>("btn_addFile"), Qt::LeftButton);
-        QCOMPARE(list->model()->rowCount(), 30);
-        QCOMPARE(list->currentIndex().row(), first);
-        QVERIFY(list->viewport()->rect().contains(list->visualRect(firstRow)));
+        const std::optional<PictureItem> item = collection().store().item(model()->idAt(first));
+        QVERIFY(item);
+        addFiles({QString::fromStdString(item->sourcePath)});
+        QCOMPARE(model()->rowCount(), 30);
+        QCOMPARE(list()->currentIndex().row(), first);
+        QVERIFY(list()->viewport()->rect().contains(list()->visualRect(firstRow)));
     }
 
     void batchNextToTheSourcesOpensTheFolder()
@@ -223,6 +503,97 @@ private slots:
         QTRY_COMPARE(m_prompts->urls.size(), 2);
         QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path() + "/"));
         QVERIFY(!m_window->loadingDlg()->isVisible());
+    }
+
+    // Each run's header counts what that run did, from nothing.
+    void aSecondRunCountsFromZero()
+    {
+        makePicture(path("a.jpg"), 640, 480);
+        makePicture(path("b.jpg"), 480, 360);
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+        auto* header = widget<QLabel>("text_imgNum");
+        Received ended(collection().events(), &CollectionEvents::runEnded);
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
+        QVERIFY(ended.wait(120000));
+        QTRY_VERIFY(header->text().startsWith(QStringLiteral("已压缩 2 张")));
+
+        // Every header shown during the second run, in order; connected after the window's
+        // own connection, so the label holds the new text when it is read.
+        QStringList shown;
+        const QObject listening;
+        connect(model(), &PictureListModel::totalsChanged, &listening,
+                [&] { shown << header->text(); });
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
+        QVERIFY(ended.wait(120000));
+        QTRY_VERIFY(!shown.isEmpty() && shown.back().startsWith(QStringLiteral("已压缩 2 张")));
+        QVERIFY2(shown.front().startsWith(QStringLiteral("已压缩 0 张")),
+                 qPrintable(shown.join(" | ")));
+        int counted = 0;
+        for (const QString& text : shown) {
+            const int count = text.section(QLatin1Char(' '), 1, 1).toInt();
+            QVERIFY2(text.startsWith(QStringLiteral("已压缩 ")) && count >= counted,
+                     qPrintable(shown.join(" | ")));
+            counted = count;
+        }
+    }
+
+    // After Stop the progress display says what it waits for, and the header then names what
+    // was written and what was not started.
+    void stopTellsWhatItWaitsForAndWhatWasLeft()
+    {
+        constexpr int pictures = 10;
+        for (int i = 0; i < pictures; ++i)
+            makePicture(path(QStringLiteral("t%1.jpg").arg(i)), 2000, 1500);
+        QVERIFY(m_window->addFolder(m_folder->path()));
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded(), 120000);
+        CollectionEvents& events = collection().events();
+        Received written(events, &CollectionEvents::pictureWritten);
+        Received ended(events, &CollectionEvents::runEnded);
+        // Told on the window thread, while the stop is asked for.
+        QSignalSpy stopping(&events, &CollectionEvents::runStopping);
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
+        QVERIFY(written.wait(120000));
+        QVERIFY2(ended.isEmpty(), "the run ended before it could be stopped");
+
+        LoadingDlg* loading = m_window->loadingDlg();
+        QTest::mouseClick(loading->findChild<QAbstractButton*>("btn_close"), Qt::LeftButton);
+        QCOMPARE(stopping.size(), 1);
+        const int inProgress = stopping.front().front().toInt();
+        QVERIFY(inProgress >= 0);
+        const QString waiting =
+            inProgress > 0
+                ? QStringLiteral("正在结束当前操作，等待 %1 张图片完成...").arg(inProgress)
+                : QStringLiteral("正在结束当前操作...");
+        auto* description = loading->findChild<QLabel*>("text_describe");
+        QCOMPARE(description->text(), waiting);
+        QVERIFY(loading->isVisible());
+        // Progress that still arrives while stopping leaves the description alone.
+        QStringList whileStopping;
+        const QObject listening;
+        connect(&events, &CollectionEvents::runProgress, &listening,
+                [&] { whileStopping << description->text(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 120000);
+        QVERIFY(!loading->isVisible());
+        for (const QString& text : whileStopping)
+            QCOMPARE(text, waiting);
+
+        const RunAccount account = ended.firstArgument().value<RunAccount>();
+        QVERIFY(account.stopped);
+        QCOMPARE(account.total, pictures);
+        QVERIFY(account.written >= 1);
+        QVERIFY(account.notStarted > 0);
+        QCOMPARE(account.written + account.failed + account.notStarted, pictures);
+        const QStringList outputs =
+            QDir(m_folder->path()).entryList({QStringLiteral("*_brvyasuo.jpg")}, QDir::Files);
+        QCOMPARE(outputs.size(), account.written);
+        QTRY_VERIFY(widget<QLabel>("text_imgNum")
+                        ->text()
+                        .startsWith(QStringLiteral("已压缩 %1 张").arg(account.written)));
+        QVERIFY2(widget<QLabel>("text_imgNum")
+                     ->text()
+                     .endsWith(QStringLiteral("，%1 张未开始").arg(account.notStarted)),
+                 qPrintable(widget<QLabel>("text_imgNum")->text()));
     }
 
     void closingDuringABatchOrAnEstimationNeverCrashes_data()
@@ -244,15 +615,23 @@ private slots:
         QVERIFY(m_window->addFolder(m_folder->path()));
         if (batch) {
             QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+            Received ended(collection().events(), &CollectionEvents::runEnded);
             QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
-            QTRY_VERIFY(collection().sequencer().isBusy());
-            // The close request waits for the run, then ends the window.
+            QVERIFY(collection().isRunning());
+            // Closing stops the run; the window stays until the pictures under way are written.
             m_window->close();
+            QVERIFY(m_window->isVisible() || !ended.isEmpty());
             QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 60000);
-            for (int i = 0; i < 4; ++i)
-                QVERIFY(QFileInfo::exists(path(QStringLiteral("c%1_brvyasuo.jpg").arg(i))));
+            QCOMPARE(ended.size(), 1);
+            const RunAccount account = ended.firstArgument().value<RunAccount>();
+            QCOMPARE(account.written + account.notStarted, 4);
+            const QStringList outputs =
+                QDir(m_folder->path()).entryList({QStringLiteral("*_brvyasuo.jpg")}, QDir::Files);
+            QCOMPARE(outputs.size(), account.written);
+            for (const QString& output : outputs)
+                QVERIFY2(!QImage(path(output)).isNull(), qPrintable(output));
         } else {
-            QTRY_VERIFY(collection().estimator().isWorking());
+            QTRY_VERIFY(collection().isWorking());
             // Each round closes a little later in the pass: after `round` estimates have arrived.
             QTRY_VERIFY_WITH_TIMEOUT(estimatesShown() >= round, 60000);
             m_window->close();

@@ -57,8 +57,7 @@ inline bool settled(CMainDlg& window)
                 return false;
         }
     }
-    return count > 0 && window.collection().sequencer().isEmpty() &&
-           !window.collection().estimator().isWorking();
+    return count > 0 && !window.collection().isWorking();
 }
 
 } // namespace windowRows

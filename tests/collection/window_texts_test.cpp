@@ -16,9 +16,13 @@
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/picture_tile_delegate.h"
+#include "ui/row_texts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QIdentityProxyModel>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -62,6 +66,24 @@ bool showsOrElidesInTheMiddle(const QString& shown, const QString& full)
     return full.startsWith(shown.left(ellipsis)) && full.endsWith(shown.mid(ellipsis + 1));
 }
 
+/// The window's rows with some cells replaced: those of one row, or of every row (row -1).
+class CellsOverridden : public QIdentityProxyModel
+{
+public:
+    CellsOverridden(int row, QHash<int, QVariant> cells) : m_row(row), m_cells(std::move(cells)) {}
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if ((m_row < 0 || index.row() == m_row) && m_cells.contains(role))
+            return m_cells.value(role);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    int m_row;
+    QHash<int, QVariant> m_cells;
+};
+
 } // namespace
 
 class WindowTextsTest : public QObject
@@ -80,7 +102,6 @@ private:
 
     template <class T> T* widget(const char* name) { return namedWidget<T>(*m_window, name); }
     QListView* list() { return widget<QListView>("lv_test1"); }
-    PictureListModel* listModel() { return qobject_cast<PictureListModel*>(list()->model()); }
     QString path(const QString& name) const { return m_folder->filePath(name); }
 
     QString cell(int row, int column) { return windowRows::cell(*m_window, row, column); }
@@ -227,18 +248,40 @@ private slots:
 
     void theWidestSizeTextsStillFit()
     {
-        // The widest texts a size cell can hold, in the row of the shortest name.
+        // The widest texts a size cell can hold, in the row of the shortest name, drawn by the
+        // list's own delegate at its own width.
         const int row = rowNamed("a.png");
-        // 1073731461 bytes are "1023.99 MB".
-        listModel()->setRowDetails(row, {"a.png", 99999, 99999, 1073731461});
-        listModel()->setRowEstimate(row, {1073731461, 0.5});
-        QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("1023.99 MB"));
-        QVERIFY(checkPaintedRows() >= 0);
-        listModel()->setAllEstimating();
-        QVERIFY(checkPaintedRows() >= 0);
-        listModel()->setRowCompressFailed(row,
-                                          QStringLiteral("the output folder cannot be written"));
-        QVERIFY(checkPaintedRows() >= 0);
+        const QString widestSize = rowTexts::fileSize(1073731461);
+        QCOMPARE(widestSize, QStringLiteral("1023.99 MB"));
+        const auto text = [](int column) { return PictureListModel::CellTextRole + column; };
+        const auto failed = [](int column) { return PictureListModel::CellFailedRole + column; };
+        const QList<QPair<int, QHash<int, QVariant>>> states = {
+            {row,
+             {{text(PictureListModel::PixelSizeColumn), rowTexts::pixelSize(99999, 99999)},
+              {text(PictureListModel::OriginalSizeColumn), widestSize},
+              {text(PictureListModel::EstimatedSizeColumn), widestSize}}},
+            {-1,
+             {{text(PictureListModel::EstimatedSizeColumn), rowTexts::estimating()},
+              {PictureListModel::SimilarityWordRole, QString()}}},
+            {row,
+             {{text(PictureListModel::EstimatedSizeColumn), rowTexts::compressFailed()},
+              {failed(PictureListModel::EstimatedSizeColumn), true},
+              {PictureListModel::SimilarityWordRole, QString()}}}};
+        QAbstractItemModel* shown = list()->model();
+        QItemSelectionModel* selection = list()->selectionModel();
+        for (const auto& [overriddenRow, cells] : states) {
+            CellsOverridden override(overriddenRow, cells);
+            override.setSourceModel(shown);
+            list()->setModel(&override);
+            // The view lays its rows out on the next turn of the event loop.
+            QCoreApplication::processEvents();
+            const int painted = checkPaintedRows();
+            // Back to the window's own model and the selection the tiles share.
+            list()->setModel(shown);
+            list()->setSelectionModel(selection);
+            QCoreApplication::processEvents();
+            QVERIFY(painted >= 0);
+        }
     }
 
     void headerTitlesStandOverTheirCells()
@@ -297,7 +340,7 @@ private slots:
 
         QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(m_prompts->tips.size(), size_t(1), loadTimeout);
-        QVERIFY(!m_window->isRunning());
+        QVERIFY(!m_window->collection().isRunning());
         const TipTexts& shown = m_prompts->tips.front();
         QCOMPARE(shown.title, QStringLiteral("提示"));
         QCOMPARE(shown.message, QStringLiteral("5张图片中有5张压缩失败："));

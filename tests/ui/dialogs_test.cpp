@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -98,33 +99,6 @@ private slots:
         QCOMPARE(runTip(nullptr, button.constData(), escape), result);
     }
 
-    void tipCloseStopsARunningBatchOnly_data()
-    {
-        QTest::addColumn<QByteArray>("button");
-        QTest::addColumn<bool>("stillRunning");
-        QTest::newRow("ok keeps the run") << QByteArray("btn_dir_ok") << true;
-        QTest::newRow("cancel keeps the run") << QByteArray("btn_dir_cancel") << true;
-        QTest::newRow("close stops the run") << QByteArray("btn_close") << false;
-    }
-
-    void tipCloseStopsARunningBatchOnly()
-    {
-        QFETCH(QByteArray, button);
-        QFETCH(bool, stillRunning);
-        CMainDlg window(std::make_unique<ScriptedPrompts>());
-        window.OnInit();
-        window.isRunning().store(true);
-        runTip(&window, button.constData());
-        QCOMPARE(window.isRunning().load(), stillRunning);
-    }
-
-    void tipBeforeTheMainWindowTouchesNothing()
-    {
-        QVERIFY(CMainDlg::instance() == nullptr);
-        QCOMPARE(runTip(nullptr, "btn_close"), 8);
-        QVERIFY(CMainDlg::instance() == nullptr);
-    }
-
     void progressStates_data()
     {
         QTest::addColumn<int>("current");
@@ -185,24 +159,54 @@ private slots:
         QCOMPARE(child(loading, "btn_close")->isVisible(), stop);
     }
 
-    void progressStopButtonStopsTheRun()
+    void progressStopButtonAsksTheRunToStop()
     {
         CMainDlg window(std::make_unique<ScriptedPrompts>());
         window.OnInit();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.isRunning().store(true);
         window.ShowLoading(1, 4);
 
+        QSignalSpy stopRequests(window.loadingDlg(), &LoadingDlg::stopRequested);
         QWidget* stop = child(window.loadingDlg(), "btn_close");
         QTest::mouseClick(stop, Qt::LeftButton);
-        QCOMPARE(window.isRunning().load(), false);
+        QCOMPARE(stopRequests.size(), 1);
+        QVERIFY(window.loadingDlg()->isStopping());
         QCOMPARE(qobject_cast<QLabel*>(child(window.loadingDlg(), "text_describe"))->text(),
                  QStringLiteral("正在结束当前操作..."));
         QVERIFY(!stop->isVisible());
         // The display stays up until the run ends, and the stop click is no close request.
         QVERIFY(window.loadingDlg()->isVisible());
         QVERIFY(window.isVisible());
+    }
+
+    void stoppingTellsWhatIsWaitedFor_data()
+    {
+        QTest::addColumn<int>("inProgress");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("none under way") << 0 << QStringLiteral("正在结束当前操作...");
+        QTest::newRow("three under way")
+            << 3 << QStringLiteral("正在结束当前操作，等待 3 张图片完成...");
+    }
+
+    void stoppingTellsWhatIsWaitedFor()
+    {
+        QFETCH(int, inProgress);
+        QFETCH(QString, description);
+        CMainDlg window(std::make_unique<ScriptedPrompts>());
+        window.OnInit();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.ShowLoading(1, 4);
+        window.loadingDlg()->showStopping(inProgress);
+        QCOMPARE(qobject_cast<QLabel*>(child(window.loadingDlg(), "text_describe"))->text(),
+                 description);
+        QVERIFY(!child(window.loadingDlg(), "btn_close")->isVisible());
+        QVERIFY(window.loadingDlg()->isStopping());
+        // A new progress state starts without the stop.
+        window.ShowLoading(0, 2);
+        QVERIFY(!window.loadingDlg()->isStopping());
+        QVERIFY(child(window.loadingDlg(), "btn_close")->isVisible());
     }
 
     void customerServiceClosesWith8AndUndimsTheWindow()

@@ -103,7 +103,6 @@ private slots:
         QCOMPARE(widget<QLabel>("title_text")->text(), QStringLiteral("Brivel图片压缩软件 v5.6.6"));
         QCOMPARE(m_window->size(), QSize(1020, 670));
         QVERIFY(m_window->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(CMainDlg::instance() == m_window.get());
         QVERIFY(!widget<QPushButton>("btn_restore")->isVisible());
         QVERIFY(widget<QPushButton>("btn_max")->isVisible());
         QVERIFY(widget<QRadioButton>("original_folder")->isChecked());
@@ -118,11 +117,12 @@ private slots:
         QCOMPARE(widget<QSlider>("sb_quarlity")->value(), 5);
         QCOMPARE(widget<QSlider>("sb_quarlity")->minimum(), 0);
         QCOMPARE(widget<QSlider>("sb_quarlity")->maximum(), 100);
-        QCOMPARE(m_window->levelText(), QStringLiteral("5"));
+        QCOMPARE(widget<QLabel>("text_quarlity")->text(), QStringLiteral("5"));
+        QCOMPARE(m_window->collection().level(), 5);
         QCOMPARE(widget<QLabel>("text_imgNum")->text(), QStringLiteral("共 0 张"));
         QVERIFY(!overlay()->isVisible());
         QVERIFY(!m_window->loadingDlg()->isVisible());
-        QVERIFY(!m_window->isRunning().load());
+        QVERIFY(!m_window->collection().isRunning());
     }
 
     void maximiseAndRestoreSwapTheirButtons()
@@ -239,35 +239,37 @@ private slots:
     {
         QFETCH(int, level);
         widget<QSlider>("sb_quarlity")->setValue(level);
-        QCOMPARE(m_window->levelText(), QString::number(level));
+        QCOMPARE(widget<QLabel>("text_quarlity")->text(), QString::number(level));
+        // The collection owns the level; the next run and every estimate use it.
+        QCOMPARE(m_window->collection().level(), level);
     }
 
-    void progressNotificationsUpToTheLastPicture()
+    // The progress display follows what the collection tells of its run, up to its end.
+    void progressFollowsTheRunUpToItsEnd()
     {
-        m_window->isRunning().store(true);
-        for (int index = 0; index < 4; ++index) {
-            m_window->showRunProgress(index, 5);
-            QVERIFY(m_window->isRunning().load());
-        }
-        m_window->showRunProgress(4, 5);
-        QVERIFY(!m_window->isRunning().load());
+        CollectionEvents& events = m_window->collection().events();
+        emit events.runStarted(5);
+        QVERIFY(m_window->loadingDlg()->isVisible());
+        QVERIFY(overlay()->isVisible());
         auto* counter = m_window->loadingDlg()->findChild<QLabel*>("text_loading");
-        QCOMPARE(counter->text(), QStringLiteral("5/5"));
         auto* bar = m_window->loadingDlg()->findChild<QProgressBar*>("loading_progress");
-        QCOMPARE(bar->value(), 5);
-
-        // Once the run is over, late notifications change nothing.
-        m_window->showRunProgress(2, 5);
-        QCOMPARE(counter->text(), QStringLiteral("5/5"));
-        QCOMPARE(bar->value(), 5);
+        QCOMPARE(counter->text(), QStringLiteral("0/5"));
+        for (int done = 1; done <= 5; ++done) {
+            emit events.runProgress(done, 5);
+            QCOMPARE(counter->text(), QStringLiteral("%1/5").arg(done));
+            QCOMPARE(bar->value(), done);
+        }
+        emit events.runEnded(RunAccount{5, 5, 0, 0, false, {}, {}});
+        QVERIFY(m_window->loadingDlg()->isHidden());
+        QVERIFY(overlay()->isHidden());
+        QVERIFY(m_prompts->tips.empty());
     }
 
     void progressWhileMinimisedStaysHidden()
     {
-        m_window->isRunning().store(true);
         m_window->showMinimized();
         QTRY_VERIFY(m_window->isMinimized());
-        m_window->showRunProgress(1, 3);
+        emit m_window->collection().events().runProgress(2, 3);
         QCOMPARE(m_window->loadingDlg()->findChild<QLabel*>("text_loading")->text(),
                  QStringLiteral("2/3"));
         QVERIFY(m_window->loadingDlg()->isHidden());
@@ -403,22 +405,22 @@ private slots:
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
         QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
         QCOMPARE(ReadIniInt("Output", "keepFileDate", -1, config), 0);
-        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+        QVERIFY(m_window->collection().outputOptions().stripMetadata);
 
         // Cancelled, the choice stays as it was.
         answerSettings(false, false);
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
         QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 1);
-        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+        QVERIFY(m_window->collection().outputOptions().stripMetadata);
 
         // A new window starts with the stored choice.
         m_window.reset();
         init();
-        QVERIFY(m_window->collection().estimator().outputOptions().stripMetadata);
+        QVERIFY(m_window->collection().outputOptions().stripMetadata);
         answerSettings(false, true);
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
         QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 0);
-        QVERIFY(!m_window->collection().estimator().outputOptions().stripMetadata);
+        QVERIFY(!m_window->collection().outputOptions().stripMetadata);
     }
 
     void withoutASupportAccountTheChatMenusSaySo()

@@ -2,8 +2,7 @@
 
 // Answers the windows' questions in UI tests without a person. Each prompt is the real TipDlg
 // (or WechatDlg): it is built, shown and the scripted button is clicked, so the dialog's own
-// behaviour runs (its caption button also clears the main window's isRunning). Choosers return
-// scripted paths. Everything asked is recorded as shown.
+// behaviour runs. Choosers return scripted paths. Everything asked is recorded as shown.
 //
 //   auto prompts = std::make_unique<ScriptedPrompts>();
 //   ScriptedPrompts& asked = *prompts;

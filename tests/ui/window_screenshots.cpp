@@ -113,8 +113,7 @@ bool settled(CMainDlg& window)
                 return false;
         }
     }
-    return window.collection().sequencer().isEmpty() &&
-           !window.collection().estimator().isWorking();
+    return !window.collection().isWorking();
 }
 
 } // namespace
@@ -192,7 +191,7 @@ int main(int argc, char** argv)
     QDir(vanished).removeRecursively();
     prompts.nextPromptName = QStringLiteral("failures.png");
     QTest::mouseClick(namedWidget<QPushButton>(window, "btn_start"), Qt::LeftButton);
-    if (!waitFor([&] { return !window.isRunning() && settled(window); }, 600000))
+    if (!waitFor([&] { return !window.collection().isRunning() && settled(window); }, 600000))
         std::fputs("the run did not end in time\n", stderr);
     QTest::qWait(500);
     shoot(window, out, QStringLiteral("after-run.png"));
