@@ -215,6 +215,11 @@ void CMainDlg::HideLoading()
     }
     show();
     m_loading->hide();
+    collapseOverlay();
+}
+
+void CMainDlg::collapseOverlay()
+{
     m_overlay->hide();
 }
 

@@ -47,6 +47,8 @@ public:
     void ShowLoading(int current, int total);
     /// Brings the window back from minimised, hides the progress display and the dimming.
     void HideLoading();
+    /// Removes the dimming overlay.
+    void collapseOverlay();
 
     /// The folder for results while custom output is on; never the edit's text.
     const QString& outputFolder() const;

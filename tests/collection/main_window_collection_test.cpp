@@ -170,8 +170,8 @@ private:
     {
         const PictureStore& store = collection().store();
         for (const PictureId id : store.ids()) {
-            const std::optional<PictureItem> item = store.item(id);
-            if (item && collection().comparedPreview().isShowing(*item))
+            const std::optional<PictureRecord> record = store.record(id);
+            if (record && collection().comparedPreview().isShowing(record->item))
                 return id;
         }
         return 0;
@@ -483,9 +483,10 @@ private slots:
         const QModelIndex firstRow = model()->index(first, 0);
         QVERIFY(!list()->viewport()->rect().intersects(list()->visualRect(firstRow)));
 
-        const std::optional<PictureItem> item = collection().store().item(model()->idAt(first));
-        QVERIFY(item);
-        addFiles({QString::fromStdString(item->sourcePath)});
+        const std::optional<PictureRecord> record =
+            collection().store().record(model()->idAt(first));
+        QVERIFY(record);
+        addFiles({QString::fromStdString(record->item.sourcePath)});
         QCOMPARE(model()->rowCount(), 30);
         QCOMPARE(list()->currentIndex().row(), first);
         QVERIFY(list()->viewport()->rect().contains(list()->visualRect(firstRow)));
