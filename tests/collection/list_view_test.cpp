@@ -137,9 +137,10 @@ private slots:
         for (const auto& [name, column] : titles) {
             const QRect box = PictureListDelegate::cellRect(rowRect, column, metrics);
             const QLabel* title = widget<QLabel>(name);
-            QCOMPARE(title->mapToGlobal(QPoint(0, 0)).x(),
-                     list()->viewport()->mapToGlobal(box.topLeft()).x());
-            QCOMPARE(title->width(), box.width());
+            // Laid out before the list is painted, within the turn of the event loop that shows it.
+            QTRY_COMPARE(title->mapToGlobal(QPoint(0, 0)).x(),
+                         list()->viewport()->mapToGlobal(box.topLeft()).x());
+            QTRY_COMPARE(title->width(), box.width());
         }
     }
 };
