@@ -39,8 +39,8 @@ TipTexts questionTexts(const CollectionQuestion& question)
     case CollectionQuestion::FolderSomeUnsupported:
         texts.message = quotedFolder;
         // Files, not pictures: a text file is no picture.
-        texts.note1 = QCoreApplication::translate(
-                          "CollectionQuestions", "此目录下有%1个文件不是支持的图片格式，无法载入：")
+        texts.note1 = QCoreApplication::translate("CollectionQuestions",
+                                                  "此目录下有%1个文件格式不支持，无法载入：")
                           .arg(question.count);
         nameFiles(question, texts.note2, texts.note3);
         break;

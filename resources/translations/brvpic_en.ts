@@ -78,7 +78,7 @@
         <translation>%1 of the chosen file(s) are not in a supported picture format and were not added:</translation>
     </message>
     <message>
-        <source>此目录下有%1个文件不是支持的图片格式，无法载入：</source>
+        <source>此目录下有%1个文件格式不支持，无法载入：</source>
         <translation>%1 file(s) in this folder are not in a supported picture format and were not added:</translation>
     </message>
 </context>
@@ -388,7 +388,7 @@
     </message>
     <message>
         <source>无法写入输出文件夹</source>
-        <translation>The output folder cannot be written to</translation>
+        <translation>Cannot write to the output folder</translation>
     </message>
     <message>
         <source>磁盘空间不足</source>
