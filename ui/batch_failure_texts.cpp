@@ -37,8 +37,8 @@ TipTexts batchFailureTexts(const std::vector<BatchFailure>& failures, int pictur
     texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：")
                         .arg(pictureCount)
                         .arg(failed);
-    // A folder that refuses the outputs is fixed by choosing another one: that advice takes the
-    // last line, since every other picture would fail there too.
+    // A folder that refuses the outputs is fixed by choosing another one: that advice always gets
+    // a line, after the failures, since every other picture would fail there too.
     QString advice;
     for (const BatchFailure& failure : failures) {
         advice = rowTexts::failureAdvice(kindOf(failure));
@@ -50,11 +50,12 @@ TipTexts batchFailureTexts(const std::vector<BatchFailure>& failures, int pictur
     const int shown = failed <= lines ? failed : lines - 1;
     for (int i = 0; i < shown; ++i)
         *notes[i] = failureLine(failures[static_cast<std::size_t>(i)]);
+    int used = shown;
     if (failed > shown)
-        *notes[shown] =
+        *notes[used++] =
             QCoreApplication::translate("BatchFailures", "另有%1张，原因见列表中“压缩失败”的提示")
                 .arg(failed - shown);
     if (!advice.isEmpty())
-        *notes[lines] = advice;
+        *notes[used] = advice;
     return texts;
 }

@@ -6,6 +6,7 @@
 #include "scripted_prompts.h"
 #include "ui_test_main.h"
 
+#include "batch_failure_texts.h"
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
 #include "core/settings.h"
@@ -200,6 +201,51 @@ private slots:
         QCOMPARE(shown.note2, QStringLiteral("readme.txt"));
         QVERIFY(shown.note3.isEmpty());
         QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
+    }
+
+    // Three note lines: failures by name while they fit, then how many more; a folder at fault
+    // keeps the last line for its advice.
+    void endOfRunPromptKeepsALineForAdvice_data()
+    {
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QStringList>("notes");
+        const QString incomplete =
+            QStringLiteral("cannot read \"/p/%1\": insufficient image data in file `picture.jpg'");
+        const QString refused =
+            QStringLiteral("cannot create a file in \"/media/ro/\": Operation not permitted");
+        const QString full =
+            QStringLiteral("cannot write \"/out/.a.jpg\": No space left on device");
+        QTest::newRow("three damaged")
+            << QStringList{incomplete, incomplete, incomplete}
+            << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
+                           "2.jpg：文件不完整或已损坏"};
+        QTest::newRow("five damaged")
+            << QStringList{incomplete, incomplete, incomplete, incomplete, incomplete}
+            << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
+                           "另有3张，原因见列表中“压缩失败”的提示"};
+        QTest::newRow("two refused by the folder")
+            << QStringList{refused, refused}
+            << QStringList{"0.jpg：无法写入输出文件夹", "1.jpg：无法写入输出文件夹",
+                           "请选择其他输出文件夹"};
+        QTest::newRow("one damaged, then the folder refuses")
+            << QStringList{incomplete, refused, refused}
+            << QStringList{"0.jpg：文件不完整或已损坏", "另有2张，原因见列表中“压缩失败”的提示",
+                           "请选择其他输出文件夹"};
+        QTest::newRow("disk full")
+            << QStringList{full}
+            << QStringList{"0.jpg：磁盘空间不足", "请清理磁盘或选择其他输出文件夹", QString()};
+    }
+    void endOfRunPromptKeepsALineForAdvice()
+    {
+        QFETCH(QStringList, reasons);
+        QFETCH(QStringList, notes);
+        const UiTranslations translations(true);
+        std::vector<BatchFailure> failures;
+        for (int i = 0; i < reasons.size(); ++i)
+            failures.push_back({QStringLiteral("%1.jpg").arg(i), reasons[i].arg(i)});
+        const TipTexts texts = batchFailureTexts(failures, 10);
+        QCOMPARE(texts.message, QStringLiteral("10张图片中有%1张压缩失败：").arg(reasons.size()));
+        QCOMPARE((QStringList{texts.note1, texts.note2, texts.note3}), notes);
     }
 
     void failedPicturesAreToldInTheWindowsLanguage_data()
