@@ -11,7 +11,7 @@ struct CollectionQuestion
     enum Kind
     {
         UnsupportedFile,       ///< the one chosen file is no supported picture
-        AllChosenUnsupported,  ///< none of the chosen files is a supported picture
+        AllChosenUnsupported,  ///< none of the `count` chosen files is a supported picture
         SomeChosenUnsupported, ///< `count` of the chosen files are not supported pictures
         FolderSomeUnsupported, ///< `count` files in `folder` are not supported pictures
         FolderNoneSupported,   ///< `folder` holds no supported picture
@@ -19,14 +19,20 @@ struct CollectionQuestion
         ConfirmRemove,         ///< remove one picture from the list?
         ConfirmClear           ///< clear the whole list?
     };
-    CollectionQuestion(Kind kind, int count = 0, QString folder = {})
-        : kind(kind), count(count), folder(std::move(folder))
+    /// How many names of files that could not be added a question carries at most.
+    static constexpr int namesGiven = 3;
+
+    CollectionQuestion(Kind kind, int count = 0, QString folder = {}, QStringList names = {})
+        : kind(kind), count(count), folder(std::move(folder)), names(std::move(names))
     {
     }
 
     Kind kind;
     int count;
     QString folder;
+    /// The file names, without folders, of the first files that could not be added (at most
+    /// namesGiven, in the order they were met); `count` tells how many there are in all.
+    QStringList names;
 };
 
 /// What the picture collection asks of the person at the window: questions and choosers, and

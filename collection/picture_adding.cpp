@@ -12,6 +12,20 @@
 
 namespace {
 
+/// The files that could not be added: how many, and the names of the first few.
+struct Refused
+{
+    int count = 0;
+    QStringList names;
+
+    void add(const QString& path)
+    {
+        ++count;
+        if (names.size() < CollectionQuestion::namesGiven)
+            names << QFileInfo(path).fileName();
+    }
+};
+
 /// Counts the adds under way, so the one that began them tells when they have ended.
 class AddScope
 {
@@ -54,7 +68,7 @@ private:
     struct Counts
     {
         int added = 0;
-        int unsupported = 0;
+        Refused unsupported;
     };
 
     void enterFolder(const std::filesystem::path&) override
@@ -68,9 +82,9 @@ private:
         const Counts counts = m_open.back();
         m_open.pop_back();
         const QString name = fromUtf8(folder.string());
-        if (counts.added > 0 && counts.unsupported > 0)
-            m_ask(CollectionQuestion(CollectionQuestion::FolderSomeUnsupported, counts.unsupported,
-                                     name));
+        if (counts.added > 0 && counts.unsupported.count > 0)
+            m_ask(CollectionQuestion(CollectionQuestion::FolderSomeUnsupported,
+                                     counts.unsupported.count, name, counts.unsupported.names));
         else if (counts.added == 0)
             m_ask(CollectionQuestion(CollectionQuestion::FolderNoneSupported, 0, name));
         // A folder with pictures in its subfolders has pictures.
@@ -82,10 +96,11 @@ private:
 
     void entry(const std::filesystem::path& path, FileKind kind) override
     {
-        if (m_add(fromUtf8(path.string()), kind))
+        const QString file = fromUtf8(path.string());
+        if (m_add(file, kind))
             ++m_open.back().added;
         else
-            ++m_open.back().unsupported;
+            m_open.back().unsupported.add(file);
     }
 
     // A folder that cannot be listed adds what it could list; its failure is no picture's.
@@ -132,21 +147,19 @@ void PictureCollection::addFiles()
 {
     const QStringList files = m_prompts.chooseFiles();
     const AddScope scope(m_addDepth, m_firstAdded, m_events);
-    if (files.size() == 1) {
-        if (addPicture(files.front(), fileKind(toUtf8(files.front()))) == 0)
-            m_prompts.ask(CollectionQuestion(CollectionQuestion::UnsupportedFile));
-    } else if (files.size() > 1) {
-        int unsupported = 0;
-        for (const QString& file : files) {
-            if (addPicture(file, fileKind(toUtf8(file))) == 0)
-                ++unsupported;
-        }
-        if (unsupported == files.size())
-            m_prompts.ask(CollectionQuestion(CollectionQuestion::AllChosenUnsupported));
-        else if (unsupported > 0)
-            m_prompts.ask(
-                CollectionQuestion(CollectionQuestion::SomeChosenUnsupported, unsupported));
+    Refused unsupported;
+    for (const QString& file : files) {
+        if (addPicture(file, fileKind(toUtf8(file))) == 0)
+            unsupported.add(file);
     }
+    if (unsupported.count == 0)
+        return;
+    CollectionQuestion::Kind kind = CollectionQuestion::SomeChosenUnsupported;
+    if (files.size() == 1)
+        kind = CollectionQuestion::UnsupportedFile;
+    else if (unsupported.count == files.size())
+        kind = CollectionQuestion::AllChosenUnsupported;
+    m_prompts.ask(CollectionQuestion(kind, unsupported.count, {}, unsupported.names));
 }
 
 bool PictureCollection::addFolder(const QString& folder)

@@ -60,7 +60,6 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     const unsigned height = pixels.height;
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
-        std::fputs("Quantization failed\n", stderr);
         return 0;
     }
     liq_set_quality(attr.get(), quality, quality);
@@ -69,7 +68,6 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     liq_result* quantized = nullptr;
     if (!image || liq_image_quantize(image.get(), attr.get(), &quantized) != LIQ_OK) {
         std::unique_ptr<liq_result, ResultDeleter> discard(quantized);
-        std::fputs("Quantization failed\n", stderr);
         return 0;
     }
     std::unique_ptr<liq_result, ResultDeleter> result(quantized);
@@ -77,12 +75,10 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
     std::unique_ptr<unsigned char[]> indices = allocateIndices(pixelCount);
     if (!indices) {
-        std::fputs("Unable to allocate the index buffer\n", stderr);
         return 0;
     }
     liq_set_dithering_level(result.get(), 1.0);
     if (liq_write_remapped_image(result.get(), image.get(), indices.get(), pixelCount) != LIQ_OK) {
-        std::fputs("Quantization failed\n", stderr);
         return 0;
     }
     const liq_palette* palette = liq_get_palette(result.get());
@@ -105,20 +101,17 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
         lodepng_encode(&encodedBytes, &encodedSize, indices.get(), width, height, s);
     Bytes encoded(encodedBytes);
     if (encodeError != 0) {
-        std::fprintf(stderr, "Can't encode image: %s\n", lodepng_error_text(encodeError));
         return 0;
     }
 
     std::unique_ptr<std::FILE, FileDeleter> file(std::fopen(outputPath.c_str(), "wb"));
     if (!file) {
-        std::fprintf(stderr, "Unable to write to %s\n", outputPath.c_str());
         return 0;
     }
     const bool written = std::fwrite(encoded.get(), 1, encodedSize, file.get()) == encodedSize;
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
         // A short write (full disk) is no usable palette PNG; the caller falls back.
-        std::fprintf(stderr, "Unable to write to %s\n", outputPath.c_str());
         return 0;
     }
     if (snapshot != nullptr) {

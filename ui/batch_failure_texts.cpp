@@ -17,19 +17,15 @@ QString shortName(const QString& name)
     return name.left(longestName - tail - 1) + QChar(0x2026) + name.right(tail);
 }
 
-// The cause alone: what comes before it names the file that could not be made, usually a
-// temporary name in a long path; the whole reason is in the row's tooltip.
-QString briefReason(const QString& reason)
+FailureKind kindOf(const BatchFailure& failure)
 {
-    const QString whole = rowTexts::failureReason(reason);
-    const qsizetype cause = whole.lastIndexOf(QStringLiteral(": "));
-    return cause >= 0 && cause + 2 < whole.size() ? whole.mid(cause + 2) : whole;
+    return failureKindOf(failure.reason.toStdString());
 }
 
 QString failureLine(const BatchFailure& failure)
 {
     return shortName(failure.name) + QCoreApplication::translate("BatchFailures", "：") +
-           briefReason(failure.reason);
+           rowTexts::failureWords(kindOf(failure));
 }
 
 } // namespace
@@ -41,13 +37,25 @@ TipTexts batchFailureTexts(const std::vector<BatchFailure>& failures, int pictur
     texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：")
                         .arg(pictureCount)
                         .arg(failed);
+    // A folder that refuses the outputs is fixed by choosing another one: that advice always gets
+    // a line, after the failures, since every other picture would fail there too.
+    QString advice;
+    for (const BatchFailure& failure : failures) {
+        advice = rowTexts::failureAdvice(kindOf(failure));
+        if (!advice.isEmpty())
+            break;
+    }
     QString* notes[] = {&texts.note1, &texts.note2, &texts.note3};
-    const int shown = failed <= 3 ? failed : 2;
+    const int lines = advice.isEmpty() ? 3 : 2;
+    const int shown = failed <= lines ? failed : lines - 1;
     for (int i = 0; i < shown; ++i)
         *notes[i] = failureLine(failures[static_cast<std::size_t>(i)]);
-    if (failed > 3)
-        texts.note3 =
+    int used = shown;
+    if (failed > shown)
+        *notes[used++] =
             QCoreApplication::translate("BatchFailures", "另有%1张，原因见列表中“压缩失败”的提示")
                 .arg(failed - shown);
+    if (!advice.isEmpty())
+        *notes[used] = advice;
     return texts;
 }

@@ -140,9 +140,9 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) c
     const RunOutcome& run = record.run;
     const bool runAtLevel = run.state != RunOutcome::None && run.level == level;
     if (!record.loadError.empty())
-        cells.reasons << rowTexts::failureReason(fromUtf8(record.loadError));
+        cells.reasons << rowTexts::failureTipLines(record.loadError);
     if (runAtLevel && run.state == RunOutcome::Failed)
-        cells.reasons << rowTexts::failureReason(fromUtf8(run.error));
+        cells.reasons << rowTexts::failureTipLines(run.error);
 
     QString& estimated = cells.text[EstimatedSizeColumn];
     const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/text_utils.h"
+#include "engine/failure_kind.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <string>
 
 /// The texts list rows and tiles show in place of a picture's own values.
 namespace rowTexts {
@@ -48,12 +51,15 @@ inline QString fileSize(std::uint64_t bytes)
     return QString::fromStdString(formatSize(bytes));
 }
 
-/// A failure reason as a tooltip shows it: the image library's words without the place in its
-/// own source ("... @ error/jpeg.c/ReadJPEGImage/1174"), which tells a user nothing.
-inline QString failureReason(const QString& reason)
-{
-    const qsizetype place = reason.lastIndexOf(QStringLiteral(" @ "));
-    return (place > 0 ? reason.left(place) : reason).trimmed();
-}
+/// Why a picture failed, in plain words of the window's language.
+QString failureWords(FailureKind kind);
+
+/// What the person can do about a failure of this kind; empty when nothing helps but another
+/// picture.
+QString failureAdvice(FailureKind kind);
+
+/// The lines a row's tooltip gives for one engine error: the plain reason, the advice if any,
+/// and the image library's own words for those who want them.
+QStringList failureTipLines(const std::string& engineText);
 
 } // namespace rowTexts

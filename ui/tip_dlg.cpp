@@ -4,11 +4,20 @@
 
 #include "ui_tip.h"
 
+#include <algorithm>
+
+namespace {
+
+// The design's box; a text that needs more lines makes the prompt taller, never cut.
+constexpr int promptWidth = 320;
+constexpr int promptHeight = 220;
+
+} // namespace
+
 TipDlg::TipDlg(const TipTexts& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_ui(std::make_unique<Ui::TipForm>())
 {
     m_ui->setupUi(this);
-    setFixedSize(320, 220);
     setWindowTitle(texts.title);
     m_ui->title_name->setText(texts.title);
     m_ui->pro_text->setText(texts.message);
@@ -17,6 +26,12 @@ TipDlg::TipDlg(const TipTexts& texts, QWidget* parent)
     m_ui->flush_str3->setText(texts.note3);
     m_ui->btn_dir_ok->setText(texts.okText);
     m_ui->btn_dir_cancel->setText(texts.cancelText);
+    // Translated sentences and long names wrap rather than end in "...".
+    m_ui->pro_text->setMaximumLines(3);
+    for (ElideLabel* note : {m_ui->flush_str1, m_ui->flush_str2, m_ui->flush_str3})
+        note->setMaximumLines(2);
+    ensurePolished();
+    setFixedSize(promptWidth, std::max(promptHeight, heightForWidth(promptWidth)));
     new WindowDrag(m_ui->tip_caption);
 
     connect(m_ui->btn_close, &QPushButton::clicked, this, &TipDlg::onCaptionClose);

@@ -5,6 +5,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/batch_runner.h"
+#include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
 
@@ -69,15 +70,10 @@ PictureItem loadedItem(const std::string& path)
     return item;
 }
 
-void reportFailure(const std::string& path, std::string reason, Totals& totals)
+void reportFailure(const std::string& path, const std::string& reason, Totals& totals)
 {
-    // The image library already names the program in its messages.
-    const std::string program = "brvcompress: ";
-    if (reason.rfind(program, 0) == 0) {
-        reason.erase(0, program.size());
-    }
     std::fprintf(stderr, "brvcompress: %s: %s\n", terminalText(path).c_str(),
-                 terminalText(reason).c_str());
+                 terminalText(failureDetail(reason)).c_str());
     ++totals.failed;
 }
 

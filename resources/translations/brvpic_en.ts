@@ -50,14 +50,6 @@
         <translation>None of the selected files is in a supported format.</translation>
     </message>
     <message>
-        <source>有%1个不支持的文件格式无法载入！</source>
-        <translation>%1 file(s) could not be added: unsupported format.</translation>
-    </message>
-    <message>
-        <source>此目录下有%1张图片格式不支持，无法载入！</source>
-        <translation>%1 file(s) in this folder could not be added: unsupported format.</translation>
-    </message>
-    <message>
         <source>此目录下没可支持的图片格式！</source>
         <translation>This folder holds no pictures in a supported format.</translation>
     </message>
@@ -72,6 +64,22 @@
     <message>
         <source>是否清空所有图片?</source>
         <translation>Remove all pictures from the list?</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>另有%1个</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>有%1个文件不是支持的图片格式，无法载入：</source>
+        <translation>%1 of the chosen file(s) are not in a supported picture format and were not added:</translation>
+    </message>
+    <message>
+        <source>此目录下有%1个文件格式不支持，无法载入：</source>
+        <translation>%1 file(s) in this folder are not in a supported picture format and were not added:</translation>
     </message>
 </context>
 <context>
@@ -145,7 +153,7 @@
     </message>
     <message>
         <source>已压缩 0 张</source>
-        <translation>0 done</translation>
+        <translation>none compressed</translation>
     </message>
     <message>
         <source>已压缩 %1 张，节省 %2%</source>
@@ -160,7 +168,7 @@
     </message>
     <message>
         <source>正在结束当前操作，等待 %1 张图片完成...</source>
-        <translation>Finishing the current step: waiting for %1 picture(s)...</translation>
+        <translation>Finishing the current step, waiting for %1 picture(s)...</translation>
     </message>
 </context>
 <context>
@@ -357,6 +365,54 @@
     <message>
         <source>压缩失败</source>
         <translation>Failed</translation>
+    </message>
+    <message>
+        <source>文件已不存在</source>
+        <translation>The file no longer exists</translation>
+    </message>
+    <message>
+        <source>无法读取此文件</source>
+        <translation>The file cannot be read</translation>
+    </message>
+    <message>
+        <source>文件已损坏或不是图片</source>
+        <translation>The file is damaged or not a picture</translation>
+    </message>
+    <message>
+        <source>文件不完整或已损坏</source>
+        <translation>The file is incomplete or damaged</translation>
+    </message>
+    <message>
+        <source>不支持此图片格式</source>
+        <translation>This picture format is not supported</translation>
+    </message>
+    <message>
+        <source>图片太大，无法处理</source>
+        <translation>The picture is too large to process</translation>
+    </message>
+    <message>
+        <source>无法写入输出文件夹</source>
+        <translation>Cannot write to the output folder</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>The disk is full</translation>
+    </message>
+    <message>
+        <source>输出文件夹中同名文件太多</source>
+        <translation>Too many files of this name in the output folder</translation>
+    </message>
+    <message>
+        <source>处理时出错</source>
+        <translation>Something went wrong while compressing</translation>
+    </message>
+    <message>
+        <source>请选择其他输出文件夹</source>
+        <translation>Please choose another output folder</translation>
+    </message>
+    <message>
+        <source>请清理磁盘或选择其他输出文件夹</source>
+        <translation>Free some disk space or choose another output folder</translation>
     </message>
 </context>
 <context>

@@ -150,6 +150,36 @@ TEST_F(BrvcompressTest, EstimateWritesNothingTheUserKeeps)
         << result.out;
 }
 
+// A person reading the errors of a long run must know which picture each line is about: the
+// palette encoder's fallbacks say nothing, and the library's words lose its internals.
+TEST_F(BrvcompressTest, EveryErrorLineNamesTheProgramAndThePicture)
+{
+    fixtures::writeNoise(m_pics + "noise.png", 96, 96);
+    fixtures::writeGradient(m_pics + "whole.png", 64, 64);
+    const std::string whole = fixtures::readBytes(m_pics + "whole.png");
+    fixtures::writeBytes(m_pics + "half.png", whole.substr(0, whole.size() / 2));
+    fs::remove(m_pics + "whole.png");
+    fixtures::writeBytes(m_pics + "broken.jpg", "no picture");
+    const std::vector<std::string> pictures{m_pics + "noise.png", m_pics + "half.png",
+                                            m_pics + "broken.jpg", m_pics + "missing.png"};
+    std::vector<std::string> args{"--level", "0"};
+    args.insert(args.end(), pictures.begin(), pictures.end());
+    const RunResult result = run(args);
+    EXPECT_EQ(result.exitCode, 1);
+    std::istringstream lines(result.err);
+    int failures = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const bool named = std::any_of(pictures.begin(), pictures.end(), [&](const auto& path) {
+            return line.starts_with("brvcompress: " + path + ": ");
+        });
+        EXPECT_TRUE(named) << line;
+        EXPECT_EQ(line.find(" @ "), std::string::npos) << line;
+        EXPECT_EQ(line.find("`picture"), std::string::npos) << line;
+        ++failures;
+    }
+    EXPECT_EQ(failures, 3) << result.err;
+}
+
 TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
 {
     fixtures::writeBytes(m_pics + "broken.jpg", "no picture");

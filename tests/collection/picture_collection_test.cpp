@@ -91,6 +91,9 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     ASSERT_EQ(m_window.questions.size(), 1u);
     EXPECT_EQ(m_window.questions[0].kind, CollectionQuestion::FolderSomeUnsupported);
     EXPECT_EQ(m_window.questions[0].count, 2);
+    QStringList refused = m_window.questions[0].names;
+    refused.sort();
+    EXPECT_EQ(refused, QStringList({"README", "notes.txt"}));
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
@@ -165,6 +168,7 @@ struct SelectionCase
     std::optional<CollectionQuestion::Kind> question; ///< none: no prompt
     int unsupported;                                  ///< the count the question gives
     int added;
+    QStringList refused; ///< the names the question gives
 };
 
 class MultipleSelection : public CollectionTest, public testing::WithParamInterface<SelectionCase>
@@ -190,18 +194,33 @@ TEST_P(MultipleSelection, PromptsForUnsupportedFiles)
         ASSERT_EQ(m_window.questions.size(), 1u);
         EXPECT_EQ(m_window.questions[0].kind, *selection.question);
         EXPECT_EQ(m_window.questions[0].count, selection.unsupported);
+        EXPECT_EQ(m_window.questions[0].names, selection.refused);
     }
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, MultipleSelection,
-    testing::Values(
-        SelectionCase{{"a.txt", "b.doc", "c"}, CollectionQuestion::AllChosenUnsupported, 0, 0},
-        SelectionCase{{"a.jpg", "b.txt", "c.png"}, CollectionQuestion::SomeChosenUnsupported, 1, 2},
-        SelectionCase{{"a.jpg", "c.png"}, {}, 0, 2},
-        SelectionCase{{"only.txt"}, CollectionQuestion::UnsupportedFile, 0, 0},
-        SelectionCase{{"only.jpg"}, {}, 0, 1}));
+    testing::Values(SelectionCase{{"a.txt", "b.doc", "c"},
+                                  CollectionQuestion::AllChosenUnsupported,
+                                  3,
+                                  0,
+                                  {"a.txt", "b.doc", "c"}},
+                    SelectionCase{{"a.jpg", "b.txt", "c.png"},
+                                  CollectionQuestion::SomeChosenUnsupported,
+                                  1,
+                                  2,
+                                  {"b.txt"}},
+                    // Only the first few are named; the count tells the rest.
+                    SelectionCase{{"a.txt", "b.jpg", "c.doc", "d.pdf", "e.txt", "f.odt"},
+                                  CollectionQuestion::SomeChosenUnsupported,
+                                  5,
+                                  1,
+                                  {"a.txt", "c.doc", "d.pdf"}},
+                    SelectionCase{{"a.jpg", "c.png"}, {}, 0, 2, {}},
+                    SelectionCase{
+                        {"only.txt"}, CollectionQuestion::UnsupportedFile, 1, 0, {"only.txt"}},
+                    SelectionCase{{"only.jpg"}, {}, 0, 1, {}}));
 
 TEST_F(CollectionTest, DropsPromptOnlyWhenNothingUsableCame)
 {

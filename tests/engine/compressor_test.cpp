@@ -61,7 +61,7 @@ TEST_F(CompressorTest, PngOutOfPaletteReachBecomesFullColourPng)
     testing::internal::CaptureStderr();
     const std::uint32_t size =
         compressItem(item, src("work.png"), out("noise.png"), CompressionSettings::forBatch(0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Quantization failed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const int colourType = fixtures::pngColourType(out("noise.png"));
     EXPECT_TRUE(colourType == 2 || colourType == 6) << colourType;
     EXPECT_EQ(size, fs::file_size(out("noise.png")));

@@ -52,7 +52,7 @@ TEST_F(QuantizePngTest, UnreachableQualityGivesZero)
     PictureItem item;
     testing::internal::CaptureStderr();
     EXPECT_EQ(quantizePng(in("noise.png"), in("out.png"), 70, &item), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Quantization failed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::filesystem::exists(in("out.png")));
     EXPECT_EQ(item.compressedSize, 0u);
 }
@@ -74,7 +74,7 @@ TEST_F(QuantizePngTest, UnwritableOutputGivesZero)
     const std::string out = in("no-such-folder/out.png");
     testing::internal::CaptureStderr();
     EXPECT_EQ(quantizePng(in("a.png"), out, 50, nullptr), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to write to " + out + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(QuantizePngTest, NonAsciiPathsWork)
@@ -97,7 +97,7 @@ TEST_F(QuantizePngTest, IndexBufferOutOfMemoryGivesZeroAndWritesNothing)
     testing::internal::CaptureStderr();
     EXPECT_EQ(palette_png_internal::quantizePixelsWith(pixels, in("out.png"), 50, nullptr, failing),
               0);
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(asked, 64u * 48u);
     EXPECT_FALSE(std::filesystem::exists(in("out.png")));
 }

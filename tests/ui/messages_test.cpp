@@ -1,0 +1,321 @@
+// What the window tells a person about files it could not take or pictures it could not
+// compress, in each language: the files by name, the reason in plain words of the window's
+// language with the library's own words only in the tooltip, advice where a folder is at fault,
+// and every text of a prompt whole inside the real dialog.
+
+#include "scripted_prompts.h"
+#include "ui_test_main.h"
+
+#include "batch_failure_texts.h"
+#include "collection/picture_collection.h"
+#include "core/app_folders.h"
+#include "core/settings.h"
+#include "display_language.h"
+#include "elide_label.h"
+#include "engine/image_ops.h"
+#include "main_dlg.h"
+#include "ui/picture_list_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int runTimeout = 120000;
+
+bool holdsChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return han.match(text).hasMatch();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void makePicture(const QString& path)
+{
+    QImage image(96, 64, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 96, 64);
+    gradient.setColorAt(0, Qt::red);
+    gradient.setColorAt(1, Qt::blue);
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    QVERIFY(image.save(path));
+}
+
+/// The lines a text takes at a width when it may break between words, or anywhere in a word
+/// longer than a line.
+int linesNeeded(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text.simplified(), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(lines, 1);
+}
+
+/// Answers like ScriptedPrompts and notes every prompt line the real dialog does not show whole.
+/// With BRV_PROMPT_PICTURES set to a folder, it also keeps a picture of each prompt there, to be
+/// read by eye.
+class FittingPrompts final : public ScriptedPrompts
+{
+public:
+    QStringList cutLines;
+
+    int tip(QWidget* parent, const TipTexts& texts) override
+    {
+        TipDlg dialog(texts, parent);
+        dialog.show();
+        QCoreApplication::processEvents();
+        for (const auto* label : dialog.findChildren<ElideLabel*>()) {
+            const QRect room = label->contentsRect();
+            const int lines = linesNeeded(label->text(), label->font(), room.width());
+            const int lineHeight =
+                std::max(label->fontMetrics().height(), label->fontMetrics().lineSpacing());
+            if (lines > label->maximumLines() || lines * lineHeight > room.height())
+                cutLines << QStringLiteral("%1 (%2 lines in %3 by %4): %5")
+                                .arg(label->objectName())
+                                .arg(lines)
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(label->text());
+        }
+        const QString pictures = qEnvironmentVariable("BRV_PROMPT_PICTURES");
+        if (!pictures.isEmpty()) {
+            dialog.grab().save(
+                QDir(pictures).filePath(QStringLiteral("%1-%2-%3.png")
+                                            .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                                 UiTranslations::current())
+                                            .arg(++m_taken)));
+        }
+        dialog.close();
+        return ScriptedPrompts::tip(parent, texts);
+    }
+
+private:
+    int m_taken = 0;
+};
+
+} // namespace
+
+class MessagesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QListView* list(CMainDlg& window) { return window.findChild<QListView*>("lv_test1"); }
+
+    static void languages()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("Chinese") << true;
+        QTest::newRow("English") << false;
+    }
+
+    /// The real window at its default size with prompts that check the dialog's fit.
+    static std::unique_ptr<CMainDlg> openWindow(FittingPrompts*& prompts)
+    {
+        auto owned = std::make_unique<FittingPrompts>();
+        prompts = owned.get();
+        auto window = std::make_unique<CMainDlg>(std::move(owned));
+        window->OnInit();
+        window->resize(1020, 670);
+        window->show();
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitSettings();
+        EnsureAppFolders();
+        initImageLibrary();
+    }
+
+    void chosenFilesThatAreNoPicturesAreNamed_data() { languages(); }
+    void chosenFilesThatAreNoPicturesAreNamed()
+    {
+        QFETCH(bool, chinese);
+        const UiTranslations translations(chinese);
+        QTemporaryDir folder;
+        makePicture(folder.filePath("photo.png"));
+        QStringList chosen{folder.filePath("photo.png")};
+        for (const char* name :
+             {"Quarterly report for the board.docx", "notes.txt", "b.pdf", "c.odt", "d.zip"}) {
+            writeFile(folder.filePath(name), "no picture");
+            chosen << folder.filePath(name);
+        }
+        FittingPrompts* prompts = nullptr;
+        const auto window = openWindow(prompts);
+        prompts->fileAnswers = {chosen};
+        window->addFiles();
+        QCOMPARE(prompts->tips.size(), std::size_t(1));
+        const TipTexts& shown = prompts->tips.front();
+        QVERIFY2(shown.message.contains('5'), qPrintable(shown.message));
+        for (const char* name : {"Quarterly report for the board.docx", "notes.txt", "b.pdf"})
+            QVERIFY2(shown.note1.contains(name), qPrintable(shown.note1));
+        QCOMPARE(shown.note2, chinese ? QStringLiteral("另有2个") : QStringLiteral("and 2 more"));
+        QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
+    }
+
+    void aFolderNoticeCountsFilesAndNamesThem_data() { languages(); }
+    void aFolderNoticeCountsFilesAndNamesThem()
+    {
+        QFETCH(bool, chinese);
+        const UiTranslations translations(chinese);
+        QTemporaryDir folder;
+        makePicture(folder.filePath("photo.png"));
+        writeFile(folder.filePath("readme.txt"), "no picture");
+        FittingPrompts* prompts = nullptr;
+        const auto window = openWindow(prompts);
+        QVERIFY(window->addFolder(folder.path()));
+        QCOMPARE(prompts->tips.size(), std::size_t(1));
+        const TipTexts& shown = prompts->tips.front();
+        QVERIFY2(shown.message.contains(folder.path()), qPrintable(shown.message));
+        // A text file is a file, never a picture.
+        QVERIFY2(!shown.note1.contains(QStringLiteral("张图片")), qPrintable(shown.note1));
+        QVERIFY2(
+            shown.note1.contains(chinese ? QStringLiteral("1个文件") : QStringLiteral("1 file")),
+            qPrintable(shown.note1));
+        QCOMPARE(shown.note2, QStringLiteral("readme.txt"));
+        QVERIFY(shown.note3.isEmpty());
+        QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
+    }
+
+    // Three note lines: failures by name while they fit, then how many more; a folder at fault
+    // keeps the last line for its advice.
+    void endOfRunPromptKeepsALineForAdvice_data()
+    {
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QStringList>("notes");
+        const QString incomplete =
+            QStringLiteral("cannot read \"/p/%1\": insufficient image data in file `picture.jpg'");
+        const QString refused =
+            QStringLiteral("cannot create a file in \"/media/ro/\": Operation not permitted");
+        const QString full =
+            QStringLiteral("cannot write \"/out/.a.jpg\": No space left on device");
+        QTest::newRow("three damaged")
+            << QStringList{incomplete, incomplete, incomplete}
+            << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
+                           "2.jpg：文件不完整或已损坏"};
+        QTest::newRow("five damaged")
+            << QStringList{incomplete, incomplete, incomplete, incomplete, incomplete}
+            << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
+                           "另有3张，原因见列表中“压缩失败”的提示"};
+        QTest::newRow("two refused by the folder")
+            << QStringList{refused, refused}
+            << QStringList{"0.jpg：无法写入输出文件夹", "1.jpg：无法写入输出文件夹",
+                           "请选择其他输出文件夹"};
+        QTest::newRow("one damaged, then the folder refuses")
+            << QStringList{incomplete, refused, refused}
+            << QStringList{"0.jpg：文件不完整或已损坏", "另有2张，原因见列表中“压缩失败”的提示",
+                           "请选择其他输出文件夹"};
+        QTest::newRow("disk full")
+            << QStringList{full}
+            << QStringList{"0.jpg：磁盘空间不足", "请清理磁盘或选择其他输出文件夹", QString()};
+    }
+    void endOfRunPromptKeepsALineForAdvice()
+    {
+        QFETCH(QStringList, reasons);
+        QFETCH(QStringList, notes);
+        const UiTranslations translations(true);
+        std::vector<BatchFailure> failures;
+        for (int i = 0; i < reasons.size(); ++i)
+            failures.push_back({QStringLiteral("%1.jpg").arg(i), reasons[i].arg(i)});
+        const TipTexts texts = batchFailureTexts(failures, 10);
+        QCOMPARE(texts.message, QStringLiteral("10张图片中有%1张压缩失败：").arg(reasons.size()));
+        QCOMPARE((QStringList{texts.note1, texts.note2, texts.note3}), notes);
+    }
+
+    void failedPicturesAreToldInTheWindowsLanguage_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("incomplete");
+        QTest::addColumn<QString>("folderAdvice");
+        QTest::newRow("Chinese") << true << QStringLiteral("文件不完整或已损坏")
+                                 << QStringLiteral("请选择其他输出文件夹");
+        QTest::newRow("English") << false << QStringLiteral("The file is incomplete or damaged")
+                                 << QStringLiteral("Please choose another output folder");
+    }
+    void failedPicturesAreToldInTheWindowsLanguage()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, incomplete);
+        QFETCH(QString, folderAdvice);
+        const UiTranslations translations(chinese);
+        QTemporaryDir folder;
+        makePicture(folder.filePath("whole.png"));
+        QFile whole(folder.filePath("whole.png"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        writeFile(folder.filePath("half.png"), bytes.left(bytes.size() / 2));
+        FittingPrompts* prompts = nullptr;
+        const auto window = openWindow(prompts);
+        QTest::mouseClick(window->findChild<QAbstractButton*>("original_folder"), Qt::LeftButton);
+        window->addPaths({folder.filePath("whole.png"), folder.filePath("half.png")});
+        QTRY_COMPARE_WITH_TIMEOUT(list(*window)->model()->rowCount(), 2, runTimeout);
+
+        // Beside the sources: the damaged picture fails for what it is.
+        window->startBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(prompts->tips.size(), std::size_t(1), runTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->collection().isRunning(), runTimeout);
+        const TipTexts& broken = prompts->tips.back();
+        QVERIFY2(broken.note1.startsWith(QStringLiteral("half.png")), qPrintable(broken.note1));
+        QVERIFY2(broken.note1.endsWith(incomplete), qPrintable(broken.note1));
+        QVERIFY(broken.note2.isEmpty() && broken.note3.isEmpty());
+        for (const QString& line : {broken.message, broken.note1})
+            QVERIFY2(chinese || !holdsChinese(line), qPrintable(line));
+        int halfRow = -1;
+        for (int row = 0; row < list(*window)->model()->rowCount(); ++row) {
+            if (list(*window)->model()->index(row, 0).data().toString() == "half.png")
+                halfRow = row;
+        }
+        QVERIFY(halfRow >= 0);
+        const QStringList tip =
+            list(*window)->model()->index(halfRow, 0).data(Qt::ToolTipRole).toString().split('\n');
+        // Name, plain reason, then the library's words without its internals.
+        QVERIFY2(tip.size() >= 3, qPrintable(tip.join('|')));
+        QCOMPARE(tip[0], QStringLiteral("half.png"));
+        QVERIFY2(tip.contains(incomplete), qPrintable(tip.join('|')));
+        QVERIFY2(!tip.join('|').contains(QStringLiteral(" @ ")), qPrintable(tip.join('|')));
+
+        // Into a folder that is gone: the folder is at fault, and the prompt says what to do.
+        const QString vanished = folder.filePath("out");
+        QVERIFY(QDir().mkpath(vanished));
+        prompts->folderAnswers = {vanished};
+        QTest::mouseClick(window->findChild<QAbstractButton*>("custom_folder"), Qt::LeftButton);
+        QTest::mouseClick(window->findChild<QAbstractButton*>("btn_selectFolder"), Qt::LeftButton);
+        QCOMPARE(window->outputFolder(), vanished);
+        QVERIFY(QDir(vanished).removeRecursively());
+        window->startBatch();
+        QTRY_COMPARE_WITH_TIMEOUT(prompts->tips.size(), std::size_t(2), runTimeout);
+        const TipTexts& refused = prompts->tips.back();
+        QCOMPARE(refused.note3, folderAdvice);
+        QVERIFY2(!refused.note1.isEmpty() && !refused.note2.isEmpty(), qPrintable(refused.note2));
+        QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
+    }
+};
+
+BRV_UI_TEST_MAIN(MessagesTest)
+#include "messages_test.moc"

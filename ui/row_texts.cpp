@@ -1,0 +1,58 @@
+#include "ui/row_texts.h"
+
+namespace rowTexts {
+
+QString failureWords(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::SourceMissing:
+        return QCoreApplication::translate("RowTexts", "文件已不存在");
+    case FailureKind::SourceUnreadable:
+        return QCoreApplication::translate("RowTexts", "无法读取此文件");
+    case FailureKind::Damaged:
+        return QCoreApplication::translate("RowTexts", "文件已损坏或不是图片");
+    case FailureKind::Incomplete:
+        return QCoreApplication::translate("RowTexts", "文件不完整或已损坏");
+    case FailureKind::Unsupported:
+        return QCoreApplication::translate("RowTexts", "不支持此图片格式");
+    case FailureKind::TooLarge:
+        return QCoreApplication::translate("RowTexts", "图片太大，无法处理");
+    case FailureKind::FolderNotWritable:
+        return QCoreApplication::translate("RowTexts", "无法写入输出文件夹");
+    case FailureKind::DiskFull:
+        return QCoreApplication::translate("RowTexts", "磁盘空间不足");
+    case FailureKind::NoFreeName:
+        return QCoreApplication::translate("RowTexts", "输出文件夹中同名文件太多");
+    case FailureKind::Other:
+        break;
+    }
+    return QCoreApplication::translate("RowTexts", "处理时出错");
+}
+
+QString failureAdvice(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::FolderNotWritable:
+    case FailureKind::NoFreeName:
+        return QCoreApplication::translate("RowTexts", "请选择其他输出文件夹");
+    case FailureKind::DiskFull:
+        return QCoreApplication::translate("RowTexts", "请清理磁盘或选择其他输出文件夹");
+    default:
+        return {};
+    }
+}
+
+QStringList failureTipLines(const std::string& engineText)
+{
+    const FailureKind kind = failureKindOf(engineText);
+    QStringList lines{failureWords(kind)};
+    const QString advice = failureAdvice(kind);
+    if (!advice.isEmpty())
+        lines << advice;
+    const QString detail = QString::fromStdString(failureDetail(engineText));
+    if (!detail.isEmpty())
+        lines << detail;
+    return lines;
+}
+
+} // namespace rowTexts
