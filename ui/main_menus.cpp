@@ -1,5 +1,6 @@
 #include "main_menus.h"
 
+#include "desktop_links.h"
 #include "update_prompts.h"
 #include "user_guide.h"
 #include "user_prompts.h"
@@ -7,6 +8,7 @@
 #include "core/app_folders.h"
 #include "core/app_info.h"
 #include "core/settings.h"
+#include "online/service_request.h"
 #include "online/update_check.h"
 #include "resources/string_table.h"
 
@@ -92,7 +94,7 @@ void MainMenus::openTutorial()
 {
     const QString course = QString::fromStdString(uiString("courseUrl"));
     if (!course.isEmpty()) {
-        m_prompts.openUrl(QUrl(course));
+        openOrShowAddress(m_prompts, m_window, QUrl(course));
         return;
     }
     const QString guide =
@@ -104,7 +106,7 @@ void MainMenus::openTutorial()
         m_prompts.tip(m_window, texts);
         return;
     }
-    m_prompts.openUrl(QUrl::fromLocalFile(guide));
+    openOrShowAddress(m_prompts, m_window, QUrl::fromLocalFile(guide));
 }
 
 void MainMenus::openSupportChat()
@@ -117,7 +119,7 @@ void MainMenus::openSupportChat()
         m_prompts.tip(m_window, texts);
         return;
     }
-    m_prompts.openUrl(supportChatUrl());
+    openOrShowAddress(m_prompts, m_window, supportChatUrl());
 }
 
 QUrl MainMenus::supportChatUrl()
@@ -132,6 +134,12 @@ QUrl MainMenus::supportChatUrl()
 
 void MainMenus::showUpdatePrompt()
 {
+    // Without a service nothing was asked, so "up to date" would be a guess.
+    if (readServiceSettings(AppInfo().installConfigPath).baseUrl.empty()) {
+        m_prompts.tip(m_window,
+                      noUpdateServiceTexts(QString::fromStdString(AppInfo().installConfigPath)));
+        return;
+    }
     // The answer of the start-up check stands; the menu sends no new request.
     if (AppInfo().updateAvailable == 0) {
         m_prompts.tip(m_window, upToDateTexts());

@@ -33,6 +33,16 @@ TipTexts menuUpdateTexts()
     return texts;
 }
 
+TipTexts noUpdateServiceTexts(const QString& configPath)
+{
+    TipTexts texts;
+    texts.message = QCoreApplication::translate("UpdatePrompts", "未配置更新服务，无法检查更新。");
+    texts.note1 = QCoreApplication::translate(
+        "UpdatePrompts", "更新服务的地址在安装配置文件 [Service] 一节的 url：");
+    texts.note2 = configPath;
+    return texts;
+}
+
 TipTexts upToDateTexts()
 {
     TipTexts texts;

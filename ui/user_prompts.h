@@ -64,8 +64,9 @@ public:
     /// when it returns QDialog::Accepted; returns its result.
     virtual int settings(QWidget* parent, OutputOptions& options) = 0;
 
-    /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
-    virtual void openUrl(const QUrl& url) = 0;
+    /// Hands a link (web page, messenger link, file URL of a folder) to the desktop; false when
+    /// no program took it (no launcher installed, no handler for the scheme).
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 /// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices.
@@ -79,5 +80,5 @@ public:
                             const QString& startFolder) override;
     int customerService(QWidget* parent) override;
     int settings(QWidget* parent, OutputOptions& options) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };
