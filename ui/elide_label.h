@@ -11,7 +11,12 @@ public:
     explicit ElideLabel(QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    /// Where the ellipsis goes; at the end unless set.
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };

@@ -97,10 +97,8 @@ void CMainDlg::clearRequest()
 void CMainDlg::startBatch()
 {
     if (collection().store().count() == 0) {
-        TipTexts texts;
-        texts.message =
-            QCoreApplication::translate("CMainDlg", "列表中还没有图片，请先添加要压缩的图片。");
-        m_prompts->tip(this, texts);
+        m_prompts->tip(this, notice(QCoreApplication::translate(
+                                 "CMainDlg", "列表中还没有图片，请先添加要压缩的图片。")));
         return;
     }
     collection().startBatch(isCustomFolder() ? outputFolder() : QString());

@@ -100,8 +100,7 @@ void MainMenus::openTutorial()
     const QString guide =
         writeUserGuide(QString::fromStdString(GetUserDataFolder()) + QStringLiteral("guide"));
     if (guide.isEmpty()) {
-        TipTexts texts;
-        texts.message = QCoreApplication::translate("MainMenus", "无法写出使用教程！");
+        TipTexts texts = notice(QCoreApplication::translate("MainMenus", "无法写出使用教程！"));
         texts.note1 = QString::fromStdString(GetUserDataFolder());
         m_prompts.tip(m_window, texts);
         return;
@@ -113,10 +112,8 @@ void MainMenus::openSupportChat()
 {
     // Without an account the link would open a chat with nobody.
     if (AppInfo().supportAccount.empty()) {
-        TipTexts texts;
-        texts.message =
-            QCoreApplication::translate("MainMenus", "暂未配置客服账号，无法打开客服会话！");
-        m_prompts.tip(m_window, texts);
+        m_prompts.tip(m_window, notice(QCoreApplication::translate(
+                                    "MainMenus", "暂未配置客服账号，无法打开客服会话！")));
         return;
     }
     openOrShowAddress(m_prompts, m_window, supportChatUrl());

@@ -10,7 +10,8 @@ class QUrl;
 class QWidget;
 
 /// The seven texts of one prompt, in the order TipDlg takes them. The defaults are the ordinary
-/// notice: title "提示", buttons "确定" and "取消".
+/// question: title "提示", buttons "确定" and "取消". An empty cancelText makes a notice, with
+/// the OK button alone (notice() gives one).
 struct TipTexts
 {
     QString message;
@@ -21,6 +22,15 @@ struct TipTexts
     QString cancelText = QCoreApplication::translate("TipDlg", "取消");
     QString title = QCoreApplication::translate("TipDlg", "提示");
 };
+
+/// A notice: `message` with the OK button alone.
+inline TipTexts notice(const QString& message)
+{
+    TipTexts texts;
+    texts.message = message;
+    texts.cancelText.clear();
+    return texts;
+}
 
 /// Results of a prompt, as TipDlg::exec() returns them.
 enum TipResult : int

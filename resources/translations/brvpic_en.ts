@@ -109,11 +109,11 @@
     <name>DesktopLinks</name>
     <message>
         <source>没有可以打开此文件夹的程序。</source>
-        <translation>No program is installed that can open this folder.</translation>
+        <translation>No program can open this folder.</translation>
     </message>
     <message>
         <source>没有可以打开此地址的程序。</source>
-        <translation>No program is installed that can open this address.</translation>
+        <translation>No program can open this address.</translation>
     </message>
     <message>
         <source>可复制下面的地址自行打开：</source>
@@ -503,11 +503,11 @@
     </message>
     <message>
         <source>未配置更新服务，无法检查更新。</source>
-        <translation>No update service is configured, so updates cannot be checked.</translation>
+        <translation>No update service is configured.</translation>
     </message>
     <message>
-        <source>更新服务的地址在安装配置文件 [Service] 一节的 url：</source>
-        <translation>Set its address as url in the [Service] section of:</translation>
+        <source>请在此文件的 [Service] 中设置 url：</source>
+        <translation>Set url under [Service] in this file:</translation>
     </message>
 </context>
 <context>

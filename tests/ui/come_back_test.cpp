@@ -8,6 +8,7 @@
 #include "loading_dlg.h"
 #include "main_dlg.h"
 #include "main_menus.h"
+#include "tip_dlg.h"
 #include "wechat_dlg.h"
 #include "window_memory.h"
 
@@ -249,7 +250,27 @@ private slots:
         QCOMPARE(int(w.prompts->tips.size()), 1);
         QCOMPARE(w.prompts->tips.front().message,
                  QStringLiteral("列表中还没有图片，请先添加要压缩的图片。"));
+        QVERIFY(w.prompts->tips.front().cancelText.isEmpty());
         QVERIFY(!w.window->collection().isRunning());
+    }
+
+    void noticeShowsOkAlone_data()
+    {
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("notice") << false;
+        QTest::newRow("question") << true;
+    }
+
+    void noticeShowsOkAlone()
+    {
+        QFETCH(bool, asks);
+        TipTexts texts = notice(QStringLiteral("x"));
+        if (asks)
+            texts = TipTexts{};
+        TipDlg dialog(texts);
+        dialog.show();
+        QVERIFY(namedWidget<QPushButton>(dialog, "btn_dir_ok")->isVisible());
+        QCOMPARE(namedWidget<QPushButton>(dialog, "btn_dir_cancel")->isVisible(), asks);
     }
 
     void checkUpdateWithoutServiceSaysSo()
