@@ -161,8 +161,7 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         // the run has ended.
         m_closeAfterRun = true;
         ShowLoading(-1, -1);
-        // Says the run stops and the window closes after it; a stop already under way says
-        // nothing new, so the display says it here.
+        // Said here as well: a stop pressed before does not announce itself a second time.
         m_loading->showStopping(0, true);
         collection().stopRun();
         event->ignore();
