@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>列表中还没有图片，请先添加要压缩的图片。</source>
-        <translation>The list is empty. Add the pictures to compress first.</translation>
+        <translation>The list is empty: add pictures first.</translation>
     </message>
 </context>
 <context>
