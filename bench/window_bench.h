@@ -26,7 +26,7 @@ public:
     QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return m_files; }
     int settings(QWidget*, OutputOptions&) override { return TipClosed; }
     int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return true; }
 
 private:
     QString m_folder;

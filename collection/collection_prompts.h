@@ -17,6 +17,7 @@ struct CollectionQuestion
         FolderNoneSupported,   ///< `folder` holds no supported picture
         DropHoldsNoPicture,    ///< nothing dropped is a picture or a folder
         ConfirmRemove,         ///< remove one picture from the list?
+        ConfirmRemoveSeveral,  ///< remove `count` pictures from the list?
         ConfirmClear           ///< clear the whole list?
     };
     /// How many names of files that could not be added a question carries at most.

@@ -47,12 +47,30 @@ void PictureCollection::onDetailsRead()
 
 void PictureCollection::requestRemove(PictureId id)
 {
-    if (m_prompts.ask(CollectionQuestion(CollectionQuestion::ConfirmRemove)) != 1)
+    requestRemove(std::vector<PictureId>{id});
+}
+
+void PictureCollection::requestRemove(const std::vector<PictureId>& ids)
+{
+    std::vector<PictureId> listed;
+    for (const PictureId id : ids) {
+        if (m_store.record(id))
+            listed.push_back(id);
+    }
+    if (listed.empty())
         return;
-    // A worker still on the picture finds it gone and keeps nothing.
-    m_estimator.removeJob(id);
-    if (m_store.remove(id))
-        emit m_events.pictureRemoved(id);
+    const CollectionQuestion question =
+        listed.size() == 1 ? CollectionQuestion(CollectionQuestion::ConfirmRemove)
+                           : CollectionQuestion(CollectionQuestion::ConfirmRemoveSeveral,
+                                                static_cast<int>(listed.size()));
+    if (m_prompts.ask(question) != 1)
+        return;
+    for (const PictureId id : listed) {
+        // A worker still on the picture finds it gone and keeps nothing.
+        m_estimator.removeJob(id);
+        if (m_store.remove(id))
+            emit m_events.pictureRemoved(id);
+    }
 }
 
 void PictureCollection::requestClear()

@@ -51,6 +51,9 @@ public:
     void addDropped(const QStringList& paths);
     /// Remove button of a picture: asks, then removes it.
     void requestRemove(PictureId id);
+    /// Removes the selected pictures after one question: the one-picture question for one, the
+    /// question naming their number for several. Ids no longer listed are passed over.
+    void requestRemove(const std::vector<PictureId>& ids);
     /// Clear button: asks, then clears the list.
     void requestClear();
 

@@ -1,6 +1,7 @@
 #include "ui/collection_host.h"
 
 #include "main_dlg.h"
+#include "ui/desktop_links.h"
 #include "ui/file_drops.h"
 #include "ui/output_settings.h"
 #include "ui/picture_file_filter.h"
@@ -70,5 +71,5 @@ QStringList CollectionHost::chooseFiles()
 
 void CollectionHost::openFolder(const QString& folder)
 {
-    m_window.prompts().openUrl(QUrl::fromLocalFile(folder));
+    openOrShowAddress(m_window.prompts(), &m_window, QUrl::fromLocalFile(folder));
 }

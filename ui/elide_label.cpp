@@ -27,7 +27,7 @@ QStringList ElideLabel::shownLines(int width) const
     // One line only: line breaks in a text (release notes) become spaces.
     const QString whole = text().simplified();
     if (m_maximumLines == 1 || width <= 0)
-        return {fontMetrics().elidedText(whole, Qt::ElideRight, std::max(width, 0))};
+        return {fontMetrics().elidedText(whole, m_mode, std::max(width, 0))};
     QTextLayout layout(whole, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -37,7 +37,7 @@ QStringList ElideLabel::shownLines(int width) const
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         if (lines.size() + 1 == m_maximumLines) {
-            lines << fontMetrics().elidedText(whole.mid(line.textStart()), Qt::ElideRight, width);
+            lines << fontMetrics().elidedText(whole.mid(line.textStart()), m_mode, width);
             break;
         }
         lines << whole.mid(line.textStart(), line.textLength()).trimmed();
@@ -70,6 +70,12 @@ int ElideLabel::heightForWidth(int width) const
     // A font's leading may be negative; a line never gets less than the font's height.
     const int lineHeight = std::max(fontMetrics().height(), fontMetrics().lineSpacing());
     return lines * lineHeight + margins.top() + margins.bottom();
+}
+
+void ElideLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
 }
 
 void ElideLabel::paintEvent(QPaintEvent*)

@@ -18,6 +18,8 @@ public:
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    /// Where the ellipsis goes; at the end unless set.
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,4 +29,5 @@ private:
     QStringList shownLines(int width) const;
 
     int m_maximumLines = 1;
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };

@@ -54,11 +54,21 @@ void LoadingDlg::onStop()
     emit stopRequested();
 }
 
-void LoadingDlg::showStopping(int inProgress)
+void LoadingDlg::showStopping(int inProgress, bool thenClose)
 {
     m_stopping = true;
     m_ui->btn_close->hide();
     // Large pictures take a while; saying what is waited for keeps the stop from looking stuck.
+    if (thenClose) {
+        m_ui->text_describe->setText(
+            inProgress > 0
+                ? QCoreApplication::translate(
+                      "LoadingDlg", "正在停止压缩，正在处理的 %1 张图片写完后程序将关闭...")
+                      .arg(inProgress)
+                : QCoreApplication::translate("LoadingDlg",
+                                              "正在停止压缩，正在处理的图片写完后程序将关闭..."));
+        return;
+    }
     m_ui->text_describe->setText(
         inProgress > 0
             ? QCoreApplication::translate("LoadingDlg", "正在结束当前操作，等待 %1 张图片完成...")

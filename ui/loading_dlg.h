@@ -27,8 +27,9 @@ public:
 
     /// The counter text, "current/total".
     void setCounterText(const QString& text);
-    /// The run is being stopped: it waits for `inProgress` pictures to be finished.
-    void showStopping(int inProgress);
+    /// The run is being stopped: it waits for `inProgress` pictures to be finished, and then
+    /// the program closes when `thenClose`.
+    void showStopping(int inProgress, bool thenClose = false);
     /// Stop was pressed since the display was last shown in a progress state.
     bool isStopping() const { return m_stopping; }
 

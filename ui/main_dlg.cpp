@@ -8,6 +8,7 @@
 #include "ui/collection_host.h"
 #include "user_prompts.h"
 #include "window_drag.h"
+#include "window_memory.h"
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
@@ -19,6 +20,8 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QStyle>
 
@@ -80,7 +83,7 @@ void CMainDlg::buildEventTable()
         {QStringLiteral("btn_addFolder"), [this] { onAddFolderClicked(); }},
         {QStringLiteral("btn_empty"), [this] { clearRequest(); }},
         {QStringLiteral("btn_selectFolder"), [this] { m_outputChoice->onSelectFolderClicked(); }},
-        {QStringLiteral("win_selectFolder"), [this] { m_outputChoice->onSelectFolderClicked(); }},
+        {QStringLiteral("win_selectFolder"), [this] { m_outputChoice->onOpenFolderClicked(); }},
         {QStringLiteral("btn_start"), [this] { startBatch(); }},
         {QStringLiteral("btn_menu"), [this] { m_menus->popupMainMenu(); }},
         {QStringLiteral("original_folder"), [this] { m_outputChoice->onOriginalClicked(); }},
@@ -108,7 +111,38 @@ void CMainDlg::OnInit()
     m_loading->hide();
     SetWorkingDirToAppFolder();
     initCollection();
+    m_outputChoice->restore();
+    restorePlacement();
     m_initDone = true;
+}
+
+void CMainDlg::restorePlacement()
+{
+    const std::optional<WindowPlacement> placement = loadWindowPlacement();
+    if (!placement)
+        return;
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    setGeometry(placeOnScreen(placement->normalGeometry, screens));
+    m_maximizeOnShow = placement->maximized;
+}
+
+void CMainDlg::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Maximised once shown, so the platform has the normal geometry to return to.
+    if (m_maximizeOnShow) {
+        m_maximizeOnShow = false;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+}
+
+void CMainDlg::rememberPlacement() const
+{
+    // A window never shown has no place of its own to keep.
+    if (isVisible() && m_initDone)
+        saveWindowPlacement({normalGeometry(), isMaximized()});
 }
 
 void CMainDlg::OnClose()
@@ -126,11 +160,14 @@ void CMainDlg::closeEvent(QCloseEvent* event)
         // The pictures under way finish, so no half-made output is left; the window closes once
         // the run has ended.
         m_closeAfterRun = true;
-        collection().stopRun();
         ShowLoading(-1, -1);
+        // Said here as well: a stop pressed before does not announce itself a second time.
+        m_loading->showStopping(0, true);
+        collection().stopRun();
         event->ignore();
         return;
     }
+    rememberPlacement();
     // Stops the background work and deletes the preview files at once, not when the window goes.
     if (m_collection)
         collection().shutdown();

@@ -79,6 +79,10 @@ public:
     void clearRequest();
     /// `btn_start`: start the batch run.
     void startBatch();
+    /// Delete: remove the selected pictures after one question.
+    void removeSelected();
+    /// Ctrl+A: select every picture.
+    void selectAll();
     /// Realigns the list header with the list's scroll bar.
     void layoutListHeader();
     /// Attaches the drop handler and the list and tile models, and follows the collection's runs
@@ -91,15 +95,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildEventTable();
+    /// Delete, Ctrl+O, Ctrl+Shift+O and Ctrl+A.
+    void addShortcuts();
     void onCommand(const QString& name);
     void onAddFolderClicked();
     void onTabChangeClicked();
     void onSliderMoved(int value);
     void onUpdateAccepted();
     void onRunEnded(const RunAccount& account);
+    /// Puts the window where it stood when last closed, on a screen that is there now.
+    void restorePlacement();
+    void rememberPlacement() const;
 
     std::unique_ptr<Ui::MainWnd> m_ui;
     std::unique_ptr<Ui::PageFormat> m_page;
@@ -109,6 +119,8 @@ private:
     // Close was asked for during a run: the window closes once the run has ended.
     bool m_closeAfterRun = false;
     bool m_endWithoutClosing = false;
+    // The window was maximised when last closed.
+    bool m_maximizeOnShow = false;
     QString m_addedFolder;
     QString m_addedFrom;
     OutputFolderChoice* m_outputChoice = nullptr;

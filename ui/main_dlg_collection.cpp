@@ -9,6 +9,8 @@
 #include "ui_page_format.h"
 
 #include <QCoreApplication>
+#include <QKeySequence>
+#include <QShortcut>
 
 void CMainDlg::initCollection()
 {
@@ -32,9 +34,38 @@ void CMainDlg::initCollection()
             ShowLoading(done, total);
     });
     connect(events, &CollectionEvents::runStopping, this,
-            [this](int inProgress) { m_loading->showStopping(inProgress); });
+            [this](int inProgress) { m_loading->showStopping(inProgress, m_closeAfterRun); });
     connect(events, &CollectionEvents::runEnded, this, &CMainDlg::onRunEnded);
     connect(m_loading, &LoadingDlg::stopRequested, this, [this] { collection().stopRun(); });
+    addShortcuts();
+}
+
+void CMainDlg::addShortcuts()
+{
+    const auto add = [this](const QKeySequence& keys, void (CMainDlg::*action)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, action] {
+            // The progress display covers the window: its keys are as out of reach as its buttons.
+            if (!m_loading->isVisible())
+                (this->*action)();
+        });
+    };
+    add(QKeySequence::Delete, &CMainDlg::removeSelected);
+    add(QKeySequence(Qt::CTRL | Qt::Key_O), &CMainDlg::addFiles);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), &CMainDlg::onAddFolderClicked);
+    add(QKeySequence::SelectAll, &CMainDlg::selectAll);
+}
+
+void CMainDlg::removeSelected()
+{
+    const std::vector<PictureId> ids = m_collection->views().selectedPictures();
+    if (!ids.empty())
+        collection().requestRemove(ids);
+}
+
+void CMainDlg::selectAll()
+{
+    m_collection->views().selectAll();
 }
 
 void CMainDlg::onRunEnded(const RunAccount& account)
@@ -65,6 +96,11 @@ void CMainDlg::clearRequest()
 
 void CMainDlg::startBatch()
 {
+    if (collection().store().count() == 0) {
+        m_prompts->tip(this, notice(QCoreApplication::translate(
+                                 "CMainDlg", "列表中还没有图片，请先添加要压缩的图片。")));
+        return;
+    }
     collection().startBatch(isCustomFolder() ? outputFolder() : QString());
 }
 

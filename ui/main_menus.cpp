@@ -1,5 +1,6 @@
 #include "main_menus.h"
 
+#include "desktop_links.h"
 #include "update_prompts.h"
 #include "user_guide.h"
 #include "user_prompts.h"
@@ -7,6 +8,7 @@
 #include "core/app_folders.h"
 #include "core/app_info.h"
 #include "core/settings.h"
+#include "online/service_request.h"
 #include "online/update_check.h"
 #include "resources/string_table.h"
 
@@ -92,32 +94,29 @@ void MainMenus::openTutorial()
 {
     const QString course = QString::fromStdString(uiString("courseUrl"));
     if (!course.isEmpty()) {
-        m_prompts.openUrl(QUrl(course));
+        openOrShowAddress(m_prompts, m_window, QUrl(course));
         return;
     }
     const QString guide =
         writeUserGuide(QString::fromStdString(GetUserDataFolder()) + QStringLiteral("guide"));
     if (guide.isEmpty()) {
-        TipTexts texts;
-        texts.message = QCoreApplication::translate("MainMenus", "无法写出使用教程！");
+        TipTexts texts = notice(QCoreApplication::translate("MainMenus", "无法写出使用教程！"));
         texts.note1 = QString::fromStdString(GetUserDataFolder());
         m_prompts.tip(m_window, texts);
         return;
     }
-    m_prompts.openUrl(QUrl::fromLocalFile(guide));
+    openOrShowAddress(m_prompts, m_window, QUrl::fromLocalFile(guide));
 }
 
 void MainMenus::openSupportChat()
 {
     // Without an account the link would open a chat with nobody.
     if (AppInfo().supportAccount.empty()) {
-        TipTexts texts;
-        texts.message =
-            QCoreApplication::translate("MainMenus", "暂未配置客服账号，无法打开客服会话！");
-        m_prompts.tip(m_window, texts);
+        m_prompts.tip(m_window, notice(QCoreApplication::translate(
+                                    "MainMenus", "暂未配置客服账号，无法打开客服会话！")));
         return;
     }
-    m_prompts.openUrl(supportChatUrl());
+    openOrShowAddress(m_prompts, m_window, supportChatUrl());
 }
 
 QUrl MainMenus::supportChatUrl()
@@ -132,6 +131,12 @@ QUrl MainMenus::supportChatUrl()
 
 void MainMenus::showUpdatePrompt()
 {
+    // Without a service nothing was asked, so "up to date" would be a guess.
+    if (readServiceSettings(AppInfo().installConfigPath).baseUrl.empty()) {
+        m_prompts.tip(m_window,
+                      noUpdateServiceTexts(QString::fromStdString(AppInfo().installConfigPath)));
+        return;
+    }
     // The answer of the start-up check stands; the menu sends no new request.
     if (AppInfo().updateAvailable == 0) {
         m_prompts.tip(m_window, upToDateTexts());

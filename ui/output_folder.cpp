@@ -1,13 +1,16 @@
 #include "output_folder.h"
 
+#include "desktop_links.h"
 #include "skin_style.h"
 #include "user_prompts.h"
+#include "window_memory.h"
 
 #include "ui_mainwnd.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 OutputFolderChoice::OutputFolderChoice(Ui::MainWnd& ui, UserPrompts& prompts, QWidget* window)
     : QObject(window), m_ui(ui), m_prompts(prompts), m_window(window)
@@ -20,9 +23,8 @@ void OutputFolderChoice::onOriginalClicked()
         m_ui.edit_outpath->setEnabled(false);
         m_ui.btn_selectFolder->setEnabled(false);
     }
-    m_ui.win_selectFolder->setEnabled(false);
-    m_ui.win_selectFolder->setCursor(Qt::ArrowCursor);
-    setStyleClass(m_ui.win_selectFolder, QStringLiteral("cls_custom_folder_off"));
+    setCustom(false);
+    remember();
 }
 
 void OutputFolderChoice::onCustomClicked()
@@ -30,9 +32,38 @@ void OutputFolderChoice::onCustomClicked()
     m_ui.edit_outpath->setEnabled(true);
     m_ui.btn_selectFolder->setEnabled(true);
     resetToDefault();
-    m_ui.win_selectFolder->setEnabled(true);
-    m_ui.win_selectFolder->setCursor(Qt::PointingHandCursor);
-    setStyleClass(m_ui.win_selectFolder, QStringLiteral("cls_custom_folder_on"));
+    setCustom(true);
+    remember();
+}
+
+void OutputFolderChoice::setCustom(bool custom)
+{
+    m_ui.win_selectFolder->setEnabled(custom);
+    m_ui.win_selectFolder->setCursor(custom ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setStyleClass(m_ui.win_selectFolder, custom ? QStringLiteral("cls_custom_folder_on")
+                                                : QStringLiteral("cls_custom_folder_off"));
+}
+
+void OutputFolderChoice::restore()
+{
+    const OutputFolderMemory memory = loadOutputFolderMemory();
+    m_pickedFolder = memory.folder;
+    // From here on every change is kept; a window that never read the memory leaves it alone.
+    m_remembering = true;
+    if (!memory.custom)
+        return;
+    m_ui.custom_folder->setChecked(true);
+    m_ui.edit_outpath->setEnabled(true);
+    m_ui.btn_selectFolder->setEnabled(true);
+    m_outputFolder = memory.folder;
+    m_ui.edit_outpath->setText(m_outputFolder);
+    setCustom(true);
+}
+
+void OutputFolderChoice::remember() const
+{
+    if (m_remembering)
+        saveOutputFolderMemory({isCustom(), m_pickedFolder});
 }
 
 void OutputFolderChoice::onSelectFolderClicked()
@@ -49,7 +80,16 @@ void OutputFolderChoice::onSelectFolderClicked()
         return;
     }
     m_outputFolder = QDir::fromNativeSeparators(chosen);
+    m_pickedFolder = m_outputFolder;
     m_ui.edit_outpath->setText(m_outputFolder);
+    remember();
+}
+
+void OutputFolderChoice::onOpenFolderClicked()
+{
+    // Made if need be: the run would make it anyway, and an absent folder cannot be shown.
+    QDir().mkpath(m_outputFolder);
+    openOrShowAddress(m_prompts, m_window, QUrl::fromLocalFile(m_outputFolder));
 }
 
 bool OutputFolderChoice::isCustom() const
@@ -68,6 +108,8 @@ QString OutputFolderChoice::defaultFolder()
 
 void OutputFolderChoice::resetToDefault()
 {
-    m_outputFolder = defaultFolder();
+    // The folder picked last time stands while it is still there.
+    m_outputFolder = !m_pickedFolder.isEmpty() && QDir(m_pickedFolder).exists() ? m_pickedFolder
+                                                                                : defaultFolder();
     m_ui.edit_outpath->setText(m_outputFolder);
 }

@@ -24,6 +24,8 @@ public:
     /// `btn_selectFolder` or `win_selectFolder` clicked: the folder chooser, opened at the
     /// current folder; a pick replaces it, a cancel keeps it.
     void onSelectFolderClicked();
+    /// `win_selectFolder` ("打开目录") clicked: shows the output folder in the file manager.
+    void onOpenFolderClicked();
 
     /// The folder for results while custom output is on ("/" separators, no trailing "/").
     const QString& outputFolder() const { return m_outputFolder; }
@@ -34,11 +36,19 @@ public:
     /// there is none.
     static QString defaultFolder();
 
+    /// Takes up the choice kept from the last session; every change is kept from now on.
+    void restore();
+
 private:
     void resetToDefault();
+    void setCustom(bool custom);
+    void remember() const;
 
     Ui::MainWnd& m_ui;
     UserPrompts& m_prompts;
     QWidget* m_window;
     QString m_outputFolder;
+    // The last folder picked, offered again when custom output is switched back on.
+    QString m_pickedFolder;
+    bool m_remembering = false;
 };

@@ -39,6 +39,9 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
     m_tileView->setSelectionModel(m_listView->selectionModel());
     delete tileSelection;
     m_tileView->setItemDelegate(tileDelegate);
+    // Several pictures can be picked (shift and control clicks) to remove them at once.
+    m_listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tileView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     if (auto* tiles = qobject_cast<QListView*>(m_tileView)) {
         // Uniform sizes keep the layout cheap with thousands of tiles.
         tiles->setUniformItemSizes(true);
@@ -105,6 +108,30 @@ void PictureViews::selectPicture(PictureId id)
     m_tileView->scrollTo(index);
     // Selecting the picture already selected changes nothing, but it may not be on show yet.
     showPreview(id);
+}
+
+void PictureViews::selectAll()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    QItemSelectionModel* selection = m_listView->selectionModel();
+    if (!selection->currentIndex().isValid())
+        selection->setCurrentIndex(m_model->index(0), QItemSelectionModel::NoUpdate);
+    selection->select(QItemSelection(m_model->index(0), m_model->index(rows - 1)),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<PictureId> PictureViews::selectedPictures() const
+{
+    QModelIndexList rows = m_listView->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<PictureId> ids;
+    ids.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QModelIndex& row : rows)
+        ids.push_back(m_model->idAt(row.row()));
+    return ids;
 }
 
 void PictureViews::afterRowsChanged()

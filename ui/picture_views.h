@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <vector>
+
 class CompareView;
 class PictureCollection;
 class PictureListModel;
@@ -45,6 +47,11 @@ public:
     /// Leaves room for the list's scroll bar in the list header while one is shown, and sizes
     /// the titles as the cells are drawn.
     void layoutListHeader();
+
+    /// Selects every picture; the one on show stays current.
+    void selectAll();
+    /// The selected pictures in list order.
+    std::vector<PictureId> selectedPictures() const;
 
 signals:
     /// A remove cell or tile close button was clicked (delivered after the click has ended).

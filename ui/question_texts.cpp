@@ -55,6 +55,11 @@ TipTexts questionTexts(const CollectionQuestion& question)
     case CollectionQuestion::ConfirmRemove:
         texts.message = QCoreApplication::translate("CollectionQuestions", "是否确定删除这张图片?");
         break;
+    case CollectionQuestion::ConfirmRemoveSeveral:
+        texts.message =
+            QCoreApplication::translate("CollectionQuestions", "是否确定删除选中的%1张图片?")
+                .arg(question.count);
+        break;
     case CollectionQuestion::ConfirmClear:
         texts.message = QCoreApplication::translate("CollectionQuestions", "是否清空所有图片?");
         break;

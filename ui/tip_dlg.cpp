@@ -1,5 +1,6 @@
 #include "tip_dlg.h"
 
+#include "elide_label.h"
 #include "window_drag.h"
 
 #include "ui_tip.h"
@@ -21,15 +22,15 @@ TipDlg::TipDlg(const TipTexts& texts, QWidget* parent)
     setWindowTitle(texts.title);
     m_ui->title_name->setText(texts.title);
     m_ui->pro_text->setText(texts.message);
-    m_ui->flush_str1->setText(texts.note1);
-    m_ui->flush_str2->setText(texts.note2);
-    m_ui->flush_str3->setText(texts.note3);
+    showNote(m_ui->flush_str1, texts.note1);
+    showNote(m_ui->flush_str2, texts.note2);
+    showNote(m_ui->flush_str3, texts.note3);
     m_ui->btn_dir_ok->setText(texts.okText);
     m_ui->btn_dir_cancel->setText(texts.cancelText);
+    // A notice has nothing to cancel: OK alone.
+    m_ui->btn_dir_cancel->setVisible(!texts.cancelText.isEmpty());
     // Translated sentences and long names wrap rather than end in "...".
     m_ui->pro_text->setMaximumLines(3);
-    for (ElideLabel* note : {m_ui->flush_str1, m_ui->flush_str2, m_ui->flush_str3})
-        note->setMaximumLines(2);
     ensurePolished();
     setFixedSize(promptWidth, std::max(promptHeight, heightForWidth(promptWidth)));
     new WindowDrag(m_ui->tip_caption);
@@ -40,6 +41,20 @@ TipDlg::TipDlg(const TipTexts& texts, QWidget* parent)
 }
 
 TipDlg::~TipDlg() = default;
+
+void TipDlg::showNote(ElideLabel* label, const QString& note)
+{
+    label->setText(note);
+    // A path or web address keeps both ends in sight, where its folder and name are, and shows
+    // whole in the tooltip.
+    const bool address = note.contains(QLatin1Char('/')) && !note.contains(QLatin1Char(' '));
+    if (address) {
+        label->setElideMode(Qt::ElideMiddle);
+        label->setToolTip(note);
+    }
+    // Other notes wrap onto a second line rather than end in "...".
+    label->setMaximumLines(address ? 1 : 2);
+}
 
 void TipDlg::reject()
 {

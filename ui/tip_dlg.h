@@ -25,6 +25,7 @@ public:
 
 private:
     void onCaptionClose();
+    void showNote(class ElideLabel* label, const QString& note);
 
     std::unique_ptr<Ui::TipForm> m_ui;
 };

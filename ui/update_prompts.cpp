@@ -33,16 +33,22 @@ TipTexts menuUpdateTexts()
     return texts;
 }
 
+TipTexts noUpdateServiceTexts(const QString& configPath)
+{
+    TipTexts texts =
+        notice(QCoreApplication::translate("UpdatePrompts", "未配置更新服务，无法检查更新。"));
+    texts.note1 =
+        QCoreApplication::translate("UpdatePrompts", "请在此文件的 [Service] 中设置 url：");
+    texts.note2 = configPath;
+    return texts;
+}
+
 TipTexts upToDateTexts()
 {
-    TipTexts texts;
-    texts.message = QCoreApplication::translate("UpdatePrompts", "当前已是最新版!");
-    return texts;
+    return notice(QCoreApplication::translate("UpdatePrompts", "当前已是最新版!"));
 }
 
 TipTexts updaterFailedTexts()
 {
-    TipTexts texts;
-    texts.message = QCoreApplication::translate("UpdatePrompts", "无法启动升级程序，请稍后重试。");
-    return texts;
+    return notice(QCoreApplication::translate("UpdatePrompts", "无法启动升级程序，请稍后重试。"));
 }

@@ -9,6 +9,10 @@ TipTexts startupUpdateTexts(const QString& notes);
 /// The prompt of the main menu's "检查更新" when a newer version is known.
 TipTexts menuUpdateTexts();
 
+/// The prompt of the main menu's "检查更新" when no update service is configured, so nothing
+/// was asked; `configPath` is the file where it is set.
+TipTexts noUpdateServiceTexts(const QString& configPath);
+
 /// The prompt of the main menu's "检查更新" when no newer version is known.
 TipTexts upToDateTexts();
 

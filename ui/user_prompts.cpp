@@ -55,7 +55,7 @@ int DialogPrompts::settings(QWidget* parent, OutputOptions& options)
     return result;
 }
 
-void DialogPrompts::openUrl(const QUrl& url)
+bool DialogPrompts::openUrl(const QUrl& url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }

@@ -10,7 +10,8 @@ class QUrl;
 class QWidget;
 
 /// The seven texts of one prompt, in the order TipDlg takes them. The defaults are the ordinary
-/// notice: title "提示", buttons "确定" and "取消".
+/// question: title "提示", buttons "确定" and "取消". An empty cancelText makes a notice, with
+/// the OK button alone (notice() gives one).
 struct TipTexts
 {
     QString message;
@@ -21,6 +22,15 @@ struct TipTexts
     QString cancelText = QCoreApplication::translate("TipDlg", "取消");
     QString title = QCoreApplication::translate("TipDlg", "提示");
 };
+
+/// A notice: `message` with the OK button alone.
+inline TipTexts notice(const QString& message)
+{
+    TipTexts texts;
+    texts.message = message;
+    texts.cancelText.clear();
+    return texts;
+}
 
 /// Results of a prompt, as TipDlg::exec() returns them.
 enum TipResult : int
@@ -64,8 +74,9 @@ public:
     /// when it returns QDialog::Accepted; returns its result.
     virtual int settings(QWidget* parent, OutputOptions& options) = 0;
 
-    /// Hands a link (web page, messenger link, file URL of a folder) to the desktop.
-    virtual void openUrl(const QUrl& url) = 0;
+    /// Hands a link (web page, messenger link, file URL of a folder) to the desktop; false when
+    /// no program took it (no launcher installed, no handler for the scheme).
+    virtual bool openUrl(const QUrl& url) = 0;
 };
 
 /// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices.
@@ -79,5 +90,5 @@ public:
                             const QString& startFolder) override;
     int customerService(QWidget* parent) override;
     int settings(QWidget* parent, OutputOptions& options) override;
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
 };

@@ -38,6 +38,10 @@
         <source>请选择要添加的文件夹</source>
         <translation>Choose a folder to add</translation>
     </message>
+    <message>
+        <source>列表中还没有图片，请先添加要压缩的图片。</source>
+        <translation>The list is empty: add pictures first.</translation>
+    </message>
 </context>
 <context>
     <name>CollectionQuestions</name>
@@ -81,6 +85,10 @@
         <source>此目录下有%1个文件格式不支持，无法载入：</source>
         <translation>%1 file(s) in this folder are not in a supported picture format and were not added:</translation>
     </message>
+    <message>
+        <source>是否确定删除选中的%1张图片?</source>
+        <translation>Remove the %1 selected pictures from the list?</translation>
+    </message>
 </context>
 <context>
     <name>CompareView</name>
@@ -103,6 +111,29 @@
     <message>
         <source>拖动分隔线对比原图与压缩后效果；单击放大到 100%，再次单击恢复</source>
         <translation>Drag the divider to compare the original with the result; click to zoom to 100%, click again to fit</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopLinks</name>
+    <message>
+        <source>没有可以打开此文件夹的程序。</source>
+        <translation>No program can open this folder.</translation>
+    </message>
+    <message>
+        <source>没有可以打开此地址的程序。</source>
+        <translation>No program can open this address.</translation>
+    </message>
+    <message>
+        <source>可复制下面的地址自行打开：</source>
+        <translation>Copy the address below to open it yourself:</translation>
+    </message>
+    <message>
+        <source>复制地址</source>
+        <translation>Copy address</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
@@ -169,6 +200,14 @@
     <message>
         <source>正在结束当前操作，等待 %1 张图片完成...</source>
         <translation>Finishing the current step, waiting for %1 picture(s)...</translation>
+    </message>
+    <message>
+        <source>正在停止压缩，正在处理的 %1 张图片写完后程序将关闭...</source>
+        <translation>Stopping: the program closes once the %1 pictures under way are written...</translation>
+    </message>
+    <message>
+        <source>正在停止压缩，正在处理的图片写完后程序将关闭...</source>
+        <translation>Stopping: the program closes once the pictures under way are written...</translation>
     </message>
 </context>
 <context>
@@ -522,6 +561,14 @@
         <source>无法启动升级程序，请稍后重试。</source>
         <translation>The updater could not be started. Please try again later.</translation>
     </message>
+    <message>
+        <source>未配置更新服务，无法检查更新。</source>
+        <translation>No update service is configured.</translation>
+    </message>
+    <message>
+        <source>请在此文件的 [Service] 中设置 url：</source>
+        <translation>Set url under [Service] in this file:</translation>
+    </message>
 </context>
 <context>
     <name>WechatDlg</name>
@@ -536,6 +583,32 @@
     <message>
         <source>微信客服联系方式过长，无法生成二维码</source>
         <translation>The WeChat support contact is too long for a QR code</translation>
+    </message>
+    <message>
+        <source>工作日 9:00 - 18:00 在线</source>
+        <translation>Online on workdays 9:00 - 18:00</translation>
+    </message>
+    <message>
+        <source>扫一扫，添加微信客服</source>
+        <translation>Scan the code to add WeChat support</translation>
+    </message>
+    <message>
+        <source>1. 打开微信，点击右上角的“+”
+2. 选择“扫一扫”，对准上方的二维码
+3. 添加客服后发送您遇到的问题</source>
+        <translation>1. Open WeChat and tap &quot;+&quot; at the top right
+2. Choose &quot;Scan&quot; and point it at the code above
+3. Once added, send us your question</translation>
+    </message>
+    <message>
+        <source>如何配置</source>
+        <translation>How to set it up</translation>
+    </message>
+    <message>
+        <source>在安装配置文件的 [Links] 一节写入 wechat = 联系方式，重新打开本窗口即显示二维码：
+%1</source>
+        <translation>Write wechat = your contact in the [Links] section of the installation config file; this window then shows its code:
+%1</translation>
     </message>
 </context>
 </TS>

@@ -102,7 +102,13 @@ public:
         return dialog.result();
     }
 
-    void openUrl(const QUrl& url) override { urls << url; }
+    /// What openUrl answers: false stands for a desktop without a launcher.
+    bool openSucceeds = true;
+    bool openUrl(const QUrl& url) override
+    {
+        urls << url;
+        return openSucceeds;
+    }
 
 private:
     static TipTexts shownTexts(const QDialog& dialog)

@@ -93,7 +93,7 @@ public:
     QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return {}; }
     int settings(QWidget*, OutputOptions&) override { return TipClosed; }
     int customerService(QWidget*) override { return TipClosed; }
-    void openUrl(const QUrl&) override {}
+    bool openUrl(const QUrl&) override { return true; }
 
     void setFolderAnswer(const QString& folder) { m_folder = folder; }
 
