@@ -138,6 +138,11 @@ void PictureViews::afterRowsChanged()
 {
     showTotals();
     layoutListHeader();
+    // A neighbour taking a removed picture's place is highlighted as well as shown.
+    QItemSelectionModel* selection = m_listView->selectionModel();
+    if (const QModelIndex current = selection->currentIndex();
+        current.isValid() && !selection->hasSelection())
+        selection->select(current, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (m_model->rowCount() == 0) {
         showPreview(0);
         m_widgets.mainPages->setCurrentIndex(0);

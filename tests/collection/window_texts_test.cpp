@@ -224,9 +224,10 @@ private slots:
         QCOMPARE(cell(row, PictureListModel::EstimatedSizeColumn), QStringLiteral("—"));
         const QStringList tip =
             list()->model()->index(row, 0).data(Qt::ToolTipRole).toString().split('\n');
-        QCOMPARE(tip.size(), qsizetype(2));
+        // The name, the reason in plain words, and the image library's own text.
+        QCOMPARE(tip.size(), qsizetype(3));
         QCOMPARE(tip.front(), name);
-        QVERIFY(!tip.back().isEmpty());
+        QVERIFY(!tip[1].isEmpty() && !tip.back().isEmpty());
         QVERIFY(list()
                     ->model()
                     ->index(row, 0)
@@ -344,16 +345,14 @@ private slots:
         const TipTexts& shown = m_prompts->tips.front();
         QCOMPARE(shown.title, QStringLiteral("提示"));
         QCOMPARE(shown.message, QStringLiteral("5张图片中有5张压缩失败："));
-        // Two failures with their reasons, then how many more there are.
-        for (const QString& note : {shown.note1, shown.note2}) {
-            const QStringList parts = note.split(QStringLiteral("："));
-            QCOMPARE(parts.size(), qsizetype(2));
-            QVERIFY(!parts[0].isEmpty() && !parts[1].isEmpty());
-            // The cause, not the path of a file the user never named.
-            QVERIFY2(!parts[1].contains('/'), qPrintable(parts[1]));
-        }
+        // The first failure with its reason in plain words, how many more there are, and what to
+        // do about a folder that cannot be written.
+        const QStringList parts = shown.note1.split(QStringLiteral("："));
+        QCOMPARE(parts.size(), qsizetype(2));
         QVERIFY(shown.note1.startsWith(cell(0, PictureListModel::NameColumn).left(7)));
-        QCOMPARE(shown.note3, QStringLiteral("另有3张，原因见列表中“压缩失败”的提示"));
+        QCOMPARE(parts[1], QStringLiteral("无法写入输出文件夹"));
+        QCOMPARE(shown.note2, QStringLiteral("另有4张，原因见列表中“压缩失败”的提示"));
+        QCOMPARE(shown.note3, QStringLiteral("请选择其他输出文件夹"));
         // The output folder is gone, so there is no folder to open.
         QVERIFY(m_prompts->urls.isEmpty());
 

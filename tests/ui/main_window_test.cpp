@@ -36,7 +36,35 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <memory>
+
+namespace {
+
+/// An installation file naming an update service, for as long as it lives.
+class ServiceConfigured
+{
+public:
+    ServiceConfigured() : m_before(AppInfo().installConfigPath)
+    {
+        const QString path = m_folder.filePath(QStringLiteral("config.ini"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Service]\nurl=https://service.example/\n");
+        AppInfo().installConfigPath = path.toStdString();
+    }
+    ~ServiceConfigured() { AppInfo().installConfigPath = m_before; }
+    ServiceConfigured(const ServiceConfigured&) = delete;
+    ServiceConfigured& operator=(const ServiceConfigured&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_before;
+};
+
+} // namespace
 
 class MainWindowTest : public QObject
 {
@@ -193,11 +221,11 @@ private slots:
     {
         click(widget<QRadioButton>("custom_folder"));
         m_prompts->folderAnswers = {QStringLiteral("/srv/first")};
-        click(widget<QPushButton>("win_selectFolder"));
+        click(widget<QPushButton>("btn_selectFolder"));
         QCOMPARE(m_window->outputFolder(), QStringLiteral("/srv/first"));
 
         m_prompts->folderAnswers = {QString()};
-        click(widget<QPushButton>("win_selectFolder"));
+        click(widget<QPushButton>("btn_selectFolder"));
         QCOMPARE(m_prompts->folderTitles.size(), 2);
         // The chooser opens where the output goes now, and a cancel keeps it there.
         QCOMPARE(m_prompts->startFolders,
@@ -491,6 +519,7 @@ private slots:
 
     void checkUpdateWithoutANewerVersion()
     {
+        const ServiceConfigured service;
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("检查更新"));
         QCOMPARE(m_prompts->tips.size(), size_t(1));
         const TipTexts& shown = m_prompts->tips.front();
@@ -498,7 +527,8 @@ private slots:
         QCOMPARE(shown.message, QStringLiteral("当前已是最新版!"));
         QCOMPARE(shown.note1, QString());
         QCOMPARE(shown.okText, QStringLiteral("确定"));
-        QCOMPARE(shown.cancelText, QStringLiteral("取消"));
+        // A notice: nothing to cancel.
+        QCOMPARE(shown.cancelText, QString());
         QVERIFY(m_window->isVisible());
     }
 
@@ -527,6 +557,7 @@ private slots:
         QFile::remove(updaterRecord());
         QVERIFY(placeUpdater(updater));
         AppInfo().updateAvailable = 1;
+        const ServiceConfigured service;
         m_prompts->tipAnswers = {answer};
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("检查更新"));
         const bool failureNotice = answer == TipOk && !updaterStarts;
