@@ -53,8 +53,8 @@ std::unique_ptr<unsigned char[]> allocateNoThrow(std::size_t size)
 
 namespace palette_png_internal {
 
-int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
-                       PictureItem* snapshot, const IndexAllocator& allocateIndices)
+int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png,
+                         const IndexAllocator& allocateIndices)
 {
     const unsigned width = pixels.width;
     const unsigned height = pixels.height;
@@ -89,7 +89,7 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
 
     EncoderState state;
     LodePNGState* s = state.get();
-    useBestDeflate(s->encoder.zlibsettings);
+    useDeflateFor(s->encoder.zlibsettings, pixelCount);
     s->info_raw.colortype = LCT_PALETTE;
     s->info_raw.bitdepth = 8;
     s->info_png.color.colortype = LCT_PALETTE;
@@ -108,13 +108,23 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
         std::fprintf(stderr, "Can't encode image: %s\n", lodepng_error_text(encodeError));
         return 0;
     }
+    png.assign(reinterpret_cast<const char*>(encoded.get()), encodedSize);
+    return 1;
+}
 
+int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                       PictureItem* snapshot, const IndexAllocator& allocateIndices)
+{
+    std::string png;
+    if (encodePalettePngWith(pixels, quality, png, allocateIndices) != 1) {
+        return 0;
+    }
     std::unique_ptr<std::FILE, FileDeleter> file(std::fopen(outputPath.c_str(), "wb"));
     if (!file) {
         std::fprintf(stderr, "Unable to write to %s\n", outputPath.c_str());
         return 0;
     }
-    const bool written = std::fwrite(encoded.get(), 1, encodedSize, file.get()) == encodedSize;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
         // A short write (full disk) is no usable palette PNG; the caller falls back.
@@ -122,7 +132,7 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
         return 0;
     }
     if (snapshot != nullptr) {
-        snapshot->compressedSize = static_cast<std::uint32_t>(encodedSize);
+        snapshot->compressedSize = static_cast<std::uint32_t>(png.size());
     }
     return 1;
 }
@@ -137,6 +147,11 @@ bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels)
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), LCT_RGBA, 8);
     pixels.samples.reset(decoded);
     return error == 0 && pixels.samples;
+}
+
+int encodePalettePng(const RgbaPixels& pixels, int quality, std::string& png)
+{
+    return palette_png_internal::encodePalettePngWith(pixels, quality, png, allocateNoThrow);
 }
 
 int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality,
