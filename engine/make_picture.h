@@ -23,7 +23,7 @@ struct MadePicture
 /// once; pixels, photo information and the not-smaller rule all come from that read. Waits until
 /// the picture's memory fits the budget, then compresses in memory (no file is written). With
 /// compare, also measures the similarity figure from the source's pixels decoded for compressing
-/// and the output's bytes, at comparisonScale(). Throws an exception derived from std::exception
+/// and the output's bytes. Throws an exception derived from std::exception
 /// on failure.
 MadePicture makePicture(const PictureItem& item, const CompressionSettings& settings,
                         MemoryBudget& budget, bool compare = false);

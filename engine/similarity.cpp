@@ -1,5 +1,6 @@
 #include "engine/similarity.h"
 
+#include "engine/jpeg_region.h"
 #include "engine/picture_io.h"
 
 #include <Magick++.h>
@@ -62,11 +63,6 @@ double wholePlaneSsim(const Plane& a, const Plane& b)
     }
     return ssimTerm(meanA, meanB, varA / count, varB / count, cov / count);
 }
-
-// Pictures are compared at a reduced scale only while at least this many pixels remain, and
-// reduced at most this much.
-constexpr std::size_t minComparisonPixels = 1000000;
-constexpr std::size_t maxComparisonScale = 4;
 
 // The five filtered quantities of one row: a, b, a², b², ab.
 constexpr std::size_t quantities = 5;
@@ -194,47 +190,17 @@ Plane yccPlane(Magick::Image& image, YccChannel channel)
     return plane;
 }
 
-Plane reducePlane(Plane plane, std::size_t scale)
-{
-    if (scale <= 1 || plane.width < scale || plane.height < scale)
-        return plane;
-    Plane reduced;
-    reduced.width = plane.width / scale;
-    reduced.height = plane.height / scale;
-    reduced.values.assign(reduced.width * reduced.height, 0.0f);
-    const float weight = 1.0f / static_cast<float>(scale * scale);
-    for (std::size_t y = 0; y < reduced.height * scale; ++y) {
-        const float* in = &plane.values[y * plane.width];
-        float* out = &reduced.values[(y / scale) * reduced.width];
-        for (std::size_t x = 0; x < reduced.width; ++x) {
-            float sum = 0;
-            for (std::size_t k = 0; k < scale; ++k)
-                sum += in[x * scale + k];
-            out[x] += sum * weight;
-        }
-    }
-    return reduced;
-}
-
-std::size_t comparisonScale(std::size_t columns, std::size_t rows)
-{
-    const std::size_t pixels = columns * rows;
-    std::size_t scale = 1;
-    while (scale < maxComparisonScale &&
-           pixels / ((scale + 1) * (scale + 1)) >= minComparisonPixels)
-        ++scale;
-    return scale;
-}
-
 Plane comparisonLuma(Magick::Image& image)
 {
     flattenForComparison(image);
-    return reducePlane(yccPlane(image, YccChannel::Luma),
-                       comparisonScale(image.columns(), image.rows()));
+    return yccPlane(image, YccChannel::Luma);
 }
 
 Plane comparisonLuma(const std::string& bytes, const std::string& name)
 {
+    if (std::optional<Plane> luma = decodeJpegLuma(bytes)) {
+        return std::move(*luma);
+    }
     Magick::Image image;
     decodePicture(image, bytes, name);
     return comparisonLuma(image);

@@ -37,20 +37,12 @@ void prepareForComparison(Magick::Image& image);
 /// prepareForComparison() without turning: for two pictures stored the same way round.
 void flattenForComparison(Magick::Image& image);
 
-/// The plane with every scale x scale block of values averaged into one; rows and columns left
-/// over at the right and bottom edges are dropped. A scale of 1 returns the plane as it is.
-Plane reducePlane(Plane plane, std::size_t scale);
-
-/// The reduction the similarity figure compares a columns x rows picture at: large pictures are
-/// compared at a fraction of their size, where the figure stays within 0.005 of the one at full
-/// size (bench/README.md), small ones at full size.
-std::size_t comparisonScale(std::size_t columns, std::size_t rows);
-
-/// The luma of a picture flattened with flattenForComparison() and reduced by comparisonScale().
-/// Changes image.
+/// The luma of a picture flattened with flattenForComparison(), as stored (not turned). Changes
+/// image.
 Plane comparisonLuma(Magick::Image& image);
 
-/// comparisonLuma() of the picture file held in bytes; name only names them for the reading.
+/// comparisonLuma() of the picture file held in bytes; name only names them for the reading. A
+/// JPEG's luma is taken straight from its stored brightness, without decoding its colour.
 Plane comparisonLuma(const std::string& bytes, const std::string& name);
 
 /// One channel of a picture prepared with prepareForComparison().
