@@ -5,6 +5,7 @@
 
 #include <libimagequant.h>
 #include <lodepng.h>
+#include <omp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,10 @@ struct FileDeleter
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// Half-strength error diffusion: full strength spends a third of a palette picture's bytes on
+// dither noise, which also lowers its similarity to the source (bench/README.md).
+constexpr float ditheringLevel = 0.5f;
 
 using Bytes = std::unique_ptr<unsigned char, RgbaPixels::FreeDeleter>;
 
@@ -58,6 +63,9 @@ int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png
 {
     const unsigned width = pixels.width;
     const unsigned height = pixels.height;
+    // The quantizer would spread its loops over a thread per core, where the programs already
+    // work on one picture per core: the extra threads only spin waiting for each other.
+    omp_set_num_threads(1);
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
         std::fputs("Quantization failed\n", stderr);
@@ -80,7 +88,7 @@ int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png
         std::fputs("Unable to allocate the index buffer\n", stderr);
         return 0;
     }
-    liq_set_dithering_level(result.get(), 1.0);
+    liq_set_dithering_level(result.get(), ditheringLevel);
     if (liq_write_remapped_image(result.get(), image.get(), indices.get(), pixelCount) != LIQ_OK) {
         std::fputs("Quantization failed\n", stderr);
         return 0;

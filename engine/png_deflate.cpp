@@ -9,8 +9,13 @@
 namespace {
 
 // Levels 1 to 9 are greedy and lazy parsers; 10 to 12 are libdeflate's near-optimal parser,
-// which on dithered palette pictures writes about 16% less than level 9 at twice its time or more.
+// which on palette pictures writes 12 to 16% less than level 9 at twice its time or more, and
+// 17 times the time of level 6 (bench/README.md). Small pictures take it: a few milliseconds.
 constexpr int nearOptimalLevel = 10;
+// Above this many pixels the near-optimal parser's time is what the whole rest of the picture
+// costs, and level 6 writes only 15% more.
+constexpr std::size_t largePicture = 1000000;
+constexpr int largePictureLevel = 6;
 
 // The levels, kept where the compressor's settings travel.
 constexpr int levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
@@ -54,9 +59,9 @@ unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned 
 
 } // namespace
 
-int deflateLevelFor(std::size_t)
+int deflateLevelFor(std::size_t pixelCount)
 {
-    return nearOptimalLevel;
+    return pixelCount > largePicture ? largePictureLevel : nearOptimalLevel;
 }
 
 void useDeflateFor(LodePNGCompressSettings& settings, std::size_t pixelCount)
