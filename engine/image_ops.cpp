@@ -126,6 +126,10 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
     image.strip();
     if (!asPng) {
         prepareJpegEncode(image);
+        // A JPEG working copy is decoded again, and published only in the rare case that nothing
+        // made is smaller: the second pass over its coefficients that optimal Huffman tables
+        // take would buy it nothing.
+        image.defineValue("jpeg", "optimize-coding", "false");
     }
     return encodePicture(image, name);
 }
