@@ -4,8 +4,9 @@
 // Each picture is decoded once; per round it is quantized at QUALITY (the engine's settings:
 // speed 4, full dithering), then its indices are deflated at every libdeflate level 1 to 12. Then
 // quantizing and remapping are timed at speeds 1 to 10 with full dithering and at speed 4 without
-// it, and the bytes and luma SSIM of the palette pictures at several dithering levels. Prints per setting the total bytes over all pictures and the median seconds of a pass,
-// overall and for pictures below and from one megapixel up.
+// it, and the bytes and luma SSIM of the palette pictures at several dithering levels. Prints per
+// setting the total bytes over all pictures and the median seconds of a pass, overall and for
+// pictures below and from one megapixel up.
 #include "engine/similarity.h"
 
 #include <libdeflate.h>
@@ -122,9 +123,9 @@ bool quantizeWithPixels(const Picture& picture, int quality, int speed, float di
     liq_attr* attr = liq_attr_create();
     liq_set_quality(attr, quality, quality);
     liq_set_speed(attr, speed);
-    liq_image* image = liq_image_create_rgba(attr, picture.rgba.data(),
-                                             static_cast<int>(picture.width),
-                                             static_cast<int>(picture.height), 0.0);
+    liq_image* image =
+        liq_image_create_rgba(attr, picture.rgba.data(), static_cast<int>(picture.width),
+                              static_cast<int>(picture.height), 0.0);
     liq_result* result = nullptr;
     bool ok = liq_image_quantize(image, attr, &result) == LIQ_OK;
     if (ok) {

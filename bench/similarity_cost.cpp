@@ -5,38 +5,43 @@
 // Each round estimates every picture one after another, as one estimation worker does, twice:
 // without the figure (the one make step alone) and with it (estimatePicture(), which also
 // compares the output with its source). Prints per round the seconds of both passes over all
-// pictures, then their medians and the ratio with / without.
+// pictures (processor time), then their medians and the ratio with / without.
 // --accuracy prints per picture the engine's figure beside the luma SSIM of the same output at
-// full size and reduced to 1/2, 1/3 and 1/4 each way by averaging (both pictures read and turned
-// upright as shown), then the largest difference from the full-size figure in each column.
+// full size, reduced to 1/2, 1/3 and 1/4 each way by averaging, and at full size with the windows
+// sampled every 2, 3 and 4 positions each way (both pictures read and turned upright as shown),
+// then the largest difference from the full-size figure in each column.
 #include "core/app_folders.h"
 #include "core/huge_pages.h"
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "engine/make_picture.h"
 #include "engine/memory_budget.h"
-#include "engine/picture_item.h"
 #include "engine/picture_io.h"
+#include "engine/picture_item.h"
 #include "engine/picture_step.h"
 #include "engine/similarity.h"
 
 #include <Magick++.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-double seconds(std::chrono::steady_clock::duration duration)
+// Processor time of the process: on a shared machine the wall time also counts waiting for a
+// core, and the passes run on this one thread.
+double cpuSeconds()
 {
-    return std::chrono::duration<double>(duration).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double median(std::vector<double> values)
@@ -86,9 +91,9 @@ int accuracy(int level, const std::vector<std::string>& pictures)
     const CompressionSettings settings = CompressionSettings::forBatch(level);
     MemoryBudget budget(defaultMemoryBudget());
     constexpr std::size_t scales[] = {1, 2, 3, 4};
-    std::vector<double> worst(std::size(scales) + 1, 0.0);
-    std::printf("%-36s %9s %7s %7s %7s %7s %7s\n", "picture", "pixels", "full", "1/2", "1/3",
-                "1/4", "engine");
+    std::vector<double> worst(std::size(scales) + 4, 0.0);
+    std::printf("%-36s %9s %7s %7s %7s %7s %7s %7s %7s %7s\n", "picture", "pixels", "full", "1/2",
+                "1/3", "1/4", "step 2", "step 3", "step 4", "engine");
     for (const std::string& picture : pictures) {
         const PictureItem item = itemOf(picture);
         try {
@@ -102,7 +107,11 @@ int accuracy(int level, const std::vector<std::string>& pictures)
             const Plane b = uprightLuma(made.bytes, item.outputName);
             std::vector<double> figures;
             for (const std::size_t scale : scales) {
-                figures.push_back(structuralSimilarity(reducePlane(a, scale), reducePlane(b, scale)));
+                figures.push_back(
+                    structuralSimilarity(reducePlane(a, scale), reducePlane(b, scale)));
+            }
+            for (const std::size_t step : {2, 3, 4}) {
+                figures.push_back(sampledSimilarity(a, b, step));
             }
             figures.push_back(estimate.similarity);
             std::printf("%-36s %9zu", fileNameOf(picture).c_str(), a.width * a.height);
@@ -152,16 +161,16 @@ int main(int argc, char** argv)
     std::vector<double> without;
     std::vector<double> with;
     for (int round = 0; round < rounds; ++round) {
-        std::chrono::steady_clock::duration plain{};
-        std::chrono::steady_clock::duration figured{};
+        double plain = 0;
+        double figured = 0;
         for (const std::string& picture : pictures) {
             const PictureItem item = itemOf(picture);
             try {
-                const auto start = std::chrono::steady_clock::now();
+                const double start = cpuSeconds();
                 makePicture(item, settings, budget);
-                const auto made = std::chrono::steady_clock::now();
+                const double made = cpuSeconds();
                 const EstimateResult estimate = estimatePicture(item, settings, budget);
-                const auto compared = std::chrono::steady_clock::now();
+                const double compared = cpuSeconds();
                 if (!estimate.ok())
                     std::fprintf(stderr, "%s: %s\n", picture.c_str(), estimate.error.c_str());
                 plain += made - start;
@@ -170,10 +179,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s: %s\n", picture.c_str(), error.what());
             }
         }
-        without.push_back(seconds(plain));
-        with.push_back(seconds(figured));
-        std::printf("round %d: without the figure %.2f s, with it %.2f s\n", round + 1,
-                    without.back(), with.back());
+        without.push_back(plain);
+        with.push_back(figured);
+        std::printf("round %d: without the figure %.2f s, with it %.2f s (processor time)\n",
+                    round + 1, without.back(), with.back());
     }
     const double plainMedian = median(without);
     const double figuredMedian = median(with);

@@ -22,8 +22,9 @@ MadePicture makePicture(const PictureItem& item, const CompressionSettings& sett
     made.bytes = makeOutputBytes(item, source.bytes, workingCopy, settings);
     // A run that publishes the source's own bytes changes nothing: no need to compare.
     if (compare && made.bytes != source.bytes) {
-        made.similarity = structuralSimilarity(workingCopy.comparisonPlane(),
-                                               comparisonLuma(made.bytes, item.outputName));
+        const Plane& source = workingCopy.comparisonPlane();
+        made.similarity = sampledSimilarity(source, comparisonLuma(made.bytes, item.outputName),
+                                            figureSamplingStep(source.width, source.height));
     }
     return made;
 }
