@@ -46,15 +46,15 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourceBytes,
                                          const std::string& sourcePath, bool asPng, bool upright,
                                          bool comparing)
-    : m_sourceBytes(sourceBytes), m_sourcePath(sourcePath), m_asPng(asPng), m_upright(upright)
+    : m_sourceBytes(sourceBytes), m_sourcePath(sourcePath), m_asPng(asPng), m_upright(upright),
+      m_comparing(comparing)
 {
     source();
-    if (comparing) {
-        // Taken now: the decoded source goes as soon as the encoders no longer need it.
-        Magick::Image image(*m_source);
-        m_comparison = std::make_unique<Plane>(comparisonLuma(image));
-    }
     if (!m_asPng) {
+        // Taken now: the decoded source goes as soon as the encoders no longer need it.
+        if (comparing) {
+            comparisonPlane();
+        }
         // Every use of a JPEG working copy decodes it, so the source has done its job.
         workingBytes();
         m_source.reset();
@@ -76,10 +76,13 @@ const Magick::Image& InMemoryWorkingCopy::source()
     return *m_source;
 }
 
-const Plane& InMemoryWorkingCopy::comparisonPlane() const
+const Plane& InMemoryWorkingCopy::comparisonPlane()
 {
-    static const Plane none;
-    return m_comparison ? *m_comparison : none;
+    if (!m_comparison) {
+        Magick::Image image(source());
+        m_comparison = std::make_unique<Plane>(comparisonLuma(image));
+    }
+    return *m_comparison;
 }
 
 const std::string& InMemoryWorkingCopy::workingBytes()
@@ -135,6 +138,9 @@ int InMemoryWorkingCopy::quantize(int quality, std::string& png)
 {
     RgbaPixels pixels;
     if (sourcePixels(pixels)) {
+        if (m_comparing && !m_comparison) {
+            m_comparison = std::make_unique<Plane>(comparisonLuma(pixels));
+        }
         // Quantizing takes the most memory; the source can be decoded again if still wanted.
         m_source.reset();
     } else if (!decodePngPixels(workingBytes(), pixels)) {

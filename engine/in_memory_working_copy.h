@@ -23,8 +23,9 @@ class InMemoryWorkingCopy final : public WorkingCopy
 public:
     /// sourceBytes, read from sourcePath (which only names them), must outlive the object. Throws
     /// what makeWorkingCopy() throws for an unreadable source. upright turns the pixels as the
-    /// source's orientation tag says, for outputs that will not carry the tag. comparing keeps
-    /// the source's luma for comparisonPlane() before the decoded source is let go.
+    /// source's orientation tag says, for outputs that will not carry the tag. comparing takes
+    /// the source's luma for comparisonPlane() from pixels decoded for compressing, before they
+    /// are let go.
     InMemoryWorkingCopy(const std::string& sourceBytes, const std::string& sourcePath, bool asPng,
                         bool upright = false, bool comparing = false);
     ~InMemoryWorkingCopy() override;
@@ -36,9 +37,9 @@ public:
     std::optional<std::string> convert(const std::string& format, int quality) override;
     std::string bytes() override;
 
-    /// The source's luma as comparisonLuma() gives it, in the pixels' stored orientation, kept
-    /// when the object was made comparing; an empty plane otherwise.
-    const Plane& comparisonPlane() const;
+    /// The source's luma as comparisonLuma() gives it, in the pixels' stored orientation (turned
+    /// upright when upright); decoded again only where it was not taken while compressing.
+    const Plane& comparisonPlane();
 
 private:
     const Magick::Image& source();
@@ -50,6 +51,7 @@ private:
     std::string m_sourcePath;
     bool m_asPng;
     bool m_upright;
+    bool m_comparing;
     std::unique_ptr<Magick::Image> m_source;
     std::optional<std::string> m_bytes;
     std::unique_ptr<Magick::Image> m_decoded;

@@ -237,26 +237,31 @@ Plane yccPlane(Magick::Image& image, YccChannel channel)
 
 namespace {
 
-// The luma of 8-bit RGBA laid on white, as flattenForComparison() and yccPlane() give it.
-Plane lumaOnWhite(const RgbaPixels& pixels)
+// Luma of 8-bit samples laid on white, as flattenForComparison() and yccPlane() give it; stride
+// is 4 with alpha at offset 3, or 3 without alpha.
+void lumaOnWhite(const unsigned char* in, std::size_t count, bool alpha, float* out)
+{
+    const std::size_t stride = alpha ? 4 : 3;
+    for (std::size_t i = 0; i < count; ++i, in += stride) {
+        const float a = alpha ? static_cast<float>(in[3]) / 255.0f : 1.0f;
+        const float white = 255.0f * (1.0f - a);
+        out[i] = 0.299f * (static_cast<float>(in[0]) * a + white) +
+                 0.587f * (static_cast<float>(in[1]) * a + white) +
+                 0.114f * (static_cast<float>(in[2]) * a + white);
+    }
+}
+
+} // namespace
+
+Plane comparisonLuma(const RgbaPixels& pixels)
 {
     Plane plane;
     plane.width = pixels.width;
     plane.height = pixels.height;
     plane.values.resize(plane.width * plane.height);
-    const unsigned char* in = pixels.samples.get();
-    for (float& out : plane.values) {
-        const float alpha = static_cast<float>(in[3]) / 255.0f;
-        const float white = 255.0f * (1.0f - alpha);
-        out = 0.299f * (static_cast<float>(in[0]) * alpha + white) +
-              0.587f * (static_cast<float>(in[1]) * alpha + white) +
-              0.114f * (static_cast<float>(in[2]) * alpha + white);
-        in += 4;
-    }
+    lumaOnWhite(pixels.samples.get(), plane.values.size(), true, plane.values.data());
     return plane;
 }
-
-} // namespace
 
 Plane comparisonLuma(Magick::Image& image)
 {
@@ -272,20 +277,14 @@ Plane comparisonLuma(Magick::Image& image)
     plane.height = image.rows();
     plane.values.resize(plane.width * plane.height);
     constexpr std::size_t bandRows = 64;
-    std::vector<float> rgba(plane.width * std::min(bandRows, plane.height) * 4);
     const bool alpha = image.matte();
+    std::vector<unsigned char> samples(plane.width * std::min(bandRows, plane.height) *
+                                       (alpha ? 4 : 3));
     for (std::size_t top = 0; top < plane.height; top += bandRows) {
         const std::size_t band = std::min(bandRows, plane.height - top);
-        image.write(0, static_cast<ssize_t>(top), plane.width, band, alpha ? "RGBA" : "RGBP",
-                    Magick::FloatPixel, rgba.data());
-        float* out = &plane.values[top * plane.width];
-        for (std::size_t i = 0; i < plane.width * band; ++i) {
-            const float* in = &rgba[4 * i];
-            const float a = alpha ? in[3] : 1.0f;
-            const float white = 1.0f - a;
-            out[i] = 255.0f * (0.299f * (in[0] * a + white) + 0.587f * (in[1] * a + white) +
-                               0.114f * (in[2] * a + white));
-        }
+        image.write(0, static_cast<ssize_t>(top), plane.width, band, alpha ? "RGBA" : "RGB",
+                    Magick::CharPixel, samples.data());
+        lumaOnWhite(samples.data(), plane.width * band, alpha, &plane.values[top * plane.width]);
     }
     return plane;
 }
@@ -296,7 +295,7 @@ Plane comparisonLuma(const std::string& bytes, const std::string& name)
         return std::move(*luma);
     }
     if (RgbaPixels pixels; isPngData(bytes) && decodePngPixels(bytes, pixels)) {
-        return lumaOnWhite(pixels);
+        return comparisonLuma(pixels);
     }
     Magick::Image image;
     decodePicture(image, bytes, name);

@@ -8,6 +8,8 @@ namespace Magick {
 class Image;
 }
 
+struct RgbaPixels;
+
 /// One channel of a picture, row after row, values 0..255.
 struct Plane
 {
@@ -48,6 +50,9 @@ void flattenForComparison(Magick::Image& image);
 /// The luma of a picture flattened with flattenForComparison(), as stored (not turned). Changes
 /// image.
 Plane comparisonLuma(Magick::Image& image);
+
+/// comparisonLuma() of 8-bit RGBA pixels.
+Plane comparisonLuma(const RgbaPixels& pixels);
 
 /// comparisonLuma() of the picture file held in bytes; name only names them for the reading. A
 /// JPEG's luma is taken straight from its stored brightness, without decoding its colour, and a
