@@ -71,10 +71,11 @@ double wholePlaneSsim(const Plane& a, const Plane& b)
 constexpr std::size_t quantities = 5;
 
 // The similarity figure of pictures from this many pixels on averages the windows at every
-// figureStep-th position each way only; the mean of those stays within 0.001 of the mean of
-// all of them on the bench corpus (bench/README.md).
+// figureStep-th position each way only; the mean of those stays within 0.002 of the mean of all of
+// them on the bench corpus (bench/README.md). The step is odd: an even one samples JPEG's 8-pixel
+// blocks at the same few offsets and overstates the figure by up to 0.004 at low qualities.
 constexpr std::uint64_t sampledPixels = 1000000;
-constexpr std::size_t figureStep = 4;
+constexpr std::size_t figureStep = 3;
 
 // Built twice, the processor choosing at start: with the wider vectors of AVX2 the filters take
 // about half the time. Nothing may be thrown from it: the clones carry no unwinding information.
