@@ -147,8 +147,8 @@ TEST_F(CompressorTest, EstimateOfPngIsPalettePng)
 {
     fixtures::writePosterized(src("B.PNG"), 200, 150, true);
     const PictureItem item = loadedItem(src("B.PNG"));
-    const std::uint64_t size = estimateItem(item, item.sourcePath, out("estimate.png"),
-                                            CompressionSettings::forBatch(5));
+    const std::uint64_t size =
+        estimateItem(item, item.sourcePath, out("estimate.png"), CompressionSettings::forBatch(5));
     EXPECT_EQ(fixtures::pngColourType(out("estimate.png")), 3);
     EXPECT_EQ(size, fs::file_size(out("estimate.png")));
     EXPECT_LT(size, item.originalSize);
@@ -159,9 +159,9 @@ TEST_F(CompressorTest, EstimateOfUnreadableSourceRaisesAndCleansUp)
 {
     fixtures::writeBytes(src("broken.jpg"), "no picture here");
     const PictureItem item = loadedItem(src("broken.jpg"));
-    EXPECT_THROW(estimateItem(item, item.sourcePath, out("estimate.jpg"),
-                              CompressionSettings::forBatch(5)),
-                 std::exception);
+    EXPECT_THROW(
+        estimateItem(item, item.sourcePath, out("estimate.jpg"), CompressionSettings::forBatch(5)),
+        std::exception);
     EXPECT_TRUE(zipFolderClean());
 }
 

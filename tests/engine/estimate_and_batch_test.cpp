@@ -112,8 +112,7 @@ TEST_P(EstimateAndBatchTest, FigureOfTheEstimate)
     PictureItem item = buildPictureItem(path);
     MemoryBudget budget(defaultMemoryBudget());
 
-    const EstimateResult lightest =
-        estimatePicture(item, CompressionSettings::forBatch(0), budget);
+    const EstimateResult lightest = estimatePicture(item, CompressionSettings::forBatch(0), budget);
     ASSERT_TRUE(lightest.ok()) << lightest.error;
     EXPECT_GT(lightest.similarity, 0.9);
     EXPECT_LE(lightest.similarity, 1.0 + 1e-6);

@@ -32,13 +32,14 @@ TEST_P(LevelMappingTest, Qualities)
     EXPECT_EQ(batch.baseHigh, 70);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, LevelMappingTest,
-    testing::Values(LevelCase{0, 70, 70}, LevelCase{5, 66, 66}, LevelCase{10, 63, 63},
-                    LevelCase{20, 56, 56}, LevelCase{21, 55, 55}, LevelCase{50, 35, 35},
-                    LevelCase{70, 20, 20}, LevelCase{80, 13, 13}, LevelCase{90, 6, 6},
-                    LevelCase{98, 1, 1}, LevelCase{99, 1, 0}, LevelCase{100, 1, 0},
-                    LevelCase{-3, 70, 70}, LevelCase{250, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Levels, LevelMappingTest,
+                         testing::Values(LevelCase{0, 70, 70}, LevelCase{5, 66, 66},
+                                         LevelCase{10, 63, 63}, LevelCase{20, 56, 56},
+                                         LevelCase{21, 55, 55}, LevelCase{50, 35, 35},
+                                         LevelCase{70, 20, 20}, LevelCase{80, 13, 13},
+                                         LevelCase{90, 6, 6}, LevelCase{98, 1, 1},
+                                         LevelCase{99, 1, 0}, LevelCase{100, 1, 0},
+                                         LevelCase{-3, 70, 70}, LevelCase{250, 1, 0}));
 
 TEST(LevelMappingTest, HigherLevelNeverRaisesAQuality)
 {
