@@ -13,11 +13,12 @@ namespace {
 // 17 times the time of level 6 (bench/README.md). Small pictures take it: a few milliseconds.
 constexpr int nearOptimalLevel = 10;
 // Above this many pixels the near-optimal parser's time is what the whole rest of the picture
-// costs, and level 6 writes only 15% more.
+// costs, and level 6 writes about a fifth more (at half-strength dithering, about what level 10
+// wrote at full strength).
 constexpr std::size_t largePicture = 1000000;
 constexpr int largePictureLevel = 6;
 
-// The levels, kept where the compressor's settings travel.
+// Every level with static storage: LodePNG's settings carry a pointer to the one chosen.
 constexpr int levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // LodePNG's code for an allocation that failed.
