@@ -1,49 +1,58 @@
 #include "engine/compressor.h"
 
-#include "core/temp_names.h"
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
-#include "engine/safe_files.h"
 
-#include <filesystem>
+#include <Magick++.h>
+
+#include <algorithm>
+#include <limits>
 #include <string_view>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::uint32_t secondPassSaving = 20480;
 constexpr int secondPassQualityGap = 10;
 
-// The first encode of both entry points; fallbackFolder and fallbackName name the temporary JPEG
-// of a PNG that the palette path cannot read.
-void firstEncode(PictureItem& item, WorkingCopy& input, const std::string& output,
-                 const CompressionSettings& settings, const std::string& fallbackFolder,
-                 const std::string& fallbackName)
+std::uint32_t clampedSize(std::uint64_t size)
 {
-    if (item.isPng == 0) {
-        input.encodeInto(output, "jpg", settings.encodeQuality, &item);
-        return;
-    }
-    const int result = input.quantizeInto(output, settings.paletteQuality, &item);
-    if (result == 1) {
-        return;
-    }
-    if (result == 0) {
-        input.encodeInto(output, "png", settings.encodeQuality, &item);
-        return;
-    }
-    ScopedFile fallback(fallbackFolder + reserveUniqueName(fallbackFolder, fallbackName));
-    input.encodeInto(fallback.path(), "jpg", settings.encodeQuality, &item);
-    fs::rename(fallback.path(), output);
-    fallback.release();
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void secondPass(PictureItem& item, WorkingCopy& input, const std::string& output,
-                const CompressionSettings& settings)
+std::string firstEncode(PictureItem& item, WorkingCopy& input, const std::string& outputName,
+                        const CompressionSettings& settings)
+{
+    std::string output;
+    if (item.isPng == 0) {
+        output = input.encode(writtenFormat(outputName, "jpg"), settings.encodeQuality);
+    } else {
+        const int result = input.quantize(settings.paletteQuality, output);
+        if (result == 0) {
+            output = input.encode(writtenFormat(outputName, "png"), settings.encodeQuality);
+        } else if (result == -1) {
+            // JPEG data under the output's own name, as the fallback file renamed to it holds.
+            output = input.encode("jpg", settings.encodeQuality);
+        }
+    }
+    item.compressedSize = clampedSize(output.size());
+    return output;
+}
+
+// The picture in bytes (named name) encoded again in the format at the quality.
+std::string encodeAgain(const std::string& bytes, const std::string& name,
+                        const std::string& format, int quality)
+{
+    Magick::Image image;
+    decodePicture(image, bytes, name);
+    return encodeImageBytes(image, format, quality, name);
+}
+
+void secondPass(PictureItem& item, WorkingCopy& input, const std::string& outputName,
+                const CompressionSettings& settings, std::string& output)
 {
     const bool savedEnough = item.originalSize >= item.compressedSize &&
                              item.originalSize - item.compressedSize > secondPassSaving;
@@ -51,13 +60,19 @@ void secondPass(PictureItem& item, WorkingCopy& input, const std::string& output
         settings.baseLow - settings.encodeQuality < secondPassQualityGap) {
         return;
     }
-    ScopedFile lossless(createTempFile(folderOf(item.workPath), "", "png"));
-    if (!input.convertInto(lossless.path(), "png", settings.encodeQuality)) {
+    const std::optional<std::string> lossless = input.convert("png", settings.encodeQuality);
+    if (!lossless) {
         return;
     }
-    // The name ends in ".png", so this writes a PNG again; its size becomes compressedSize.
-    encodeJpeg(lossless.path(), lossless.path(), settings.encodeQuality, &item);
-    convertImage(lossless.path(), output, "jpg", settings.encodeQuality);
+    // Encoded again under its ".png" name, it is a PNG again; its size becomes compressedSize.
+    const std::string name = outputName + " (second pass).png";
+    const std::string again = encodeAgain(*lossless, name, "png", settings.encodeQuality);
+    item.compressedSize = clampedSize(again.size());
+    try {
+        output = encodeAgain(again, name, writtenFormat(outputName, "jpg"), settings.encodeQuality);
+    } catch (const std::exception&) {
+        // The conversion reports failure; the first result stays.
+    }
 }
 
 // True when the bytes already are a file of the output's format: PNG for PNG items, else JPEG.
@@ -68,14 +83,47 @@ bool holdsOutputFormat(const std::string& bytes, bool png)
     return std::string_view(bytes).starts_with(png ? pngSignature : jpegSignature);
 }
 
+std::string makeBytes(PictureItem item, const std::string& sourceBytes, WorkingCopy& workingCopy,
+                      const std::string& outputName, const CompressionSettings& settings)
+{
+    // Every comparison with the source is with the bytes read, whatever the list says.
+    item.originalSize = clampedSize(sourceBytes.size());
+    const bool strip = settings.output.stripMetadata;
+    const PhotoMetadata metadata = readPhotoMetadata(sourceBytes, strip);
+    std::string best =
+        applyMetadataRule(compressToBytes(item, workingCopy, outputName, settings), metadata);
+    if (best.size() >= sourceBytes.size()) {
+        // Nothing made is smaller than the source: the smallest version at hand is published, so
+        // the size reported is the size written and never more than need be.
+        std::string copy = applyMetadataRule(workingCopy.bytes(), metadata);
+        if (copy.size() < best.size()) {
+            best = std::move(copy);
+        }
+        // Stripped of its orientation tag, a source stored turned would show sideways.
+        if (holdsOutputFormat(sourceBytes, item.isPng != 0) && !(strip && metadata.turned)) {
+            std::string own = applyMetadataRule(sourceBytes, metadata);
+            if (own.size() <= best.size()) {
+                best = std::move(own);
+            }
+        }
+    }
+    return best;
+}
+
 } // namespace
+
+std::string compressToBytes(PictureItem& item, WorkingCopy& workingCopy,
+                            const std::string& outputName, const CompressionSettings& settings)
+{
+    std::string output = firstEncode(item, workingCopy, outputName, settings);
+    secondPass(item, workingCopy, outputName, settings, output);
+    return output;
+}
 
 std::uint32_t compressItem(PictureItem item, WorkingCopy& workingCopy,
                            const std::string& outputPath, const CompressionSettings& settings)
 {
-    firstEncode(item, workingCopy, outputPath, settings, folderOf(outputPath),
-                stemOf(outputPath) + ".jpg");
-    secondPass(item, workingCopy, outputPath, settings);
+    writeFileBytes(outputPath, compressToBytes(item, workingCopy, outputPath, settings));
     return item.compressedSize;
 }
 
@@ -86,32 +134,19 @@ std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
     return compressItem(std::move(item), workingCopy, outputPath, settings);
 }
 
+std::string makeOutputBytes(const PictureItem& item, const std::string& sourceBytes,
+                            WorkingCopy& workingCopy, const CompressionSettings& settings)
+{
+    return makeBytes(item, sourceBytes, workingCopy, item.outputName, settings);
+}
+
 std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,
                          const CompressionSettings& settings)
 {
-    const bool strip = settings.output.stripMetadata;
-    const PhotoMetadata metadata = readPhotoMetadata(readRegularFile(item.sourcePath), strip);
-    compressItem(item, workingCopy, path, settings);
-    std::string best = applyMetadataRule(readRegularFile(path), metadata);
-    if (best.size() >= item.originalSize) {
-        // Nothing made is smaller than the source: the smallest version at hand is published, so
-        // the size reported is the size written and never more than need be.
-        workingCopy.copyTo(path);
-        std::string copy = applyMetadataRule(readRegularFile(path), metadata);
-        if (copy.size() < best.size()) {
-            best = std::move(copy);
-        }
-        // Stripped of its orientation tag, a source stored turned would show sideways.
-        std::string source = readRegularFile(item.sourcePath);
-        if (holdsOutputFormat(source, item.isPng != 0) && !(strip && metadata.turned)) {
-            std::string own = applyMetadataRule(source, metadata);
-            if (own.size() <= best.size()) {
-                best = std::move(own);
-            }
-        }
-    }
-    writeFileBytes(path, best);
-    return best.size();
+    const std::string sourceBytes = readRegularFile(item.sourcePath);
+    const std::string bytes = makeBytes(item, sourceBytes, workingCopy, path, settings);
+    writeFileBytes(path, bytes);
+    return bytes.size();
 }
 
 std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
@@ -119,6 +154,11 @@ std::uint64_t estimateItem(PictureItem item, const std::string& sourcePath,
                            const CompressionSettings& settings)
 {
     item.sourcePath = sourcePath;
-    InMemoryWorkingCopy workingCopy(sourcePath, item.isPng != 0, settings.output.stripMetadata);
-    return makeOutput(item, workingCopy, scratchOutputPath, settings);
+    const std::string sourceBytes = readRegularFile(sourcePath);
+    InMemoryWorkingCopy workingCopy(sourceBytes, sourcePath, item.isPng != 0,
+                                    settings.output.stripMetadata);
+    const std::string bytes =
+        makeBytes(item, sourceBytes, workingCopy, scratchOutputPath, settings);
+    writeFileBytes(scratchOutputPath, bytes);
+    return bytes.size();
 }

@@ -1,6 +1,5 @@
 #include "engine/image_ops.h"
 
-#include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/magick_policy.h"
 #include "engine/photo_metadata.h"
@@ -73,13 +72,17 @@ void encode(const std::string& inputPath, const std::string& outputPath, const s
 
 } // namespace
 
-void encodeImage(const Magick::Image& picture, const std::string& outputPath,
-                 const std::string& format, int quality, PictureItem* snapshot)
+std::string writtenFormat(const std::string& outputName, const std::string& format)
 {
-    SetWorkingDirToAppFolder();
+    return outputFormat(outputName, format);
+}
+
+std::string encodeImageBytes(const Magick::Image& picture, const std::string& format, int quality,
+                             const std::string& name)
+{
     // A copy shares the pixels; the settings below must not change the caller's picture.
     Magick::Image image(picture);
-    image.magick(outputFormat(outputPath, format));
+    image.magick(format);
     // The copy made on the first change does not keep the quiet setting, and a warning of the read
     // would come back at the write.
     image.quiet(picture.quiet());
@@ -90,9 +93,17 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath,
     if (isJpeg(image)) {
         prepareJpegEncode(image);
     }
-    writePictureFile(image, outputPath);
+    return encodePicture(image, name);
+}
+
+void encodeImage(const Magick::Image& picture, const std::string& outputPath,
+                 const std::string& format, int quality, PictureItem* snapshot)
+{
+    const std::string bytes =
+        encodeImageBytes(picture, outputFormat(outputPath, format), quality, outputPath);
+    writeFileBytes(outputPath, bytes);
     if (snapshot != nullptr) {
-        snapshot->compressedSize = fileSize(outputPath);
+        snapshot->compressedSize = static_cast<std::uint32_t>(bytes.size());
     }
 }
 
@@ -115,6 +126,10 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
     image.strip();
     if (!asPng) {
         prepareJpegEncode(image);
+        // A JPEG working copy is decoded again, and published only in the rare case that nothing
+        // made is smaller: the second pass over its coefficients that optimal Huffman tables
+        // take would buy it nothing.
+        image.defineValue("jpeg", "optimize-coding", "false");
     }
     return encodePicture(image, name);
 }
@@ -178,7 +193,6 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
 {
     PictureDetails details;
     try {
-        SetWorkingDirToAppFolder();
         Magick::Image image;
         readPictureForPreview(image, sourcePath);
         details.width = static_cast<std::uint32_t>(image.baseColumns());

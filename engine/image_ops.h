@@ -46,6 +46,15 @@ bool convertImage(const std::string& inputPath, const std::string& outputPath,
 void encodeImage(const Magick::Image& picture, const std::string& outputPath,
                  const std::string& format, int quality, PictureItem* snapshot);
 
+/// The format the library writes for a file of that name: the name's extension when it names a
+/// writable format, else the given format.
+std::string writtenFormat(const std::string& outputName, const std::string& format);
+
+/// The bytes encodeImage() writes, in the format ("jpg", "png") at the quality; name appears only
+/// in errors.
+std::string encodeImageBytes(const Magick::Image& picture, const std::string& format, int quality,
+                             const std::string& name);
+
 /// convertImage() on a picture already read.
 bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
                     const std::string& format, int quality);

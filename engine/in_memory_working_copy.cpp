@@ -43,22 +43,21 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 
 } // namespace
 
-InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourcePath, bool asPng, bool upright)
-    : InMemoryWorkingCopy(readRegularFile(sourcePath), sourcePath, asPng, upright)
-{
-}
-
-InMemoryWorkingCopy::InMemoryWorkingCopy(std::string sourceBytes, const std::string& sourcePath,
-                                         bool asPng, bool upright)
-    : m_sourcePath(sourcePath), m_sourceBytes(std::move(sourceBytes)), m_asPng(asPng),
-      m_upright(upright)
+InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourceBytes,
+                                         const std::string& sourcePath, bool asPng, bool upright,
+                                         bool comparing)
+    : m_sourceBytes(sourceBytes), m_sourcePath(sourcePath), m_asPng(asPng), m_upright(upright),
+      m_comparing(comparing)
 {
     source();
     if (!m_asPng) {
+        // Taken now: the decoded source goes as soon as the encoders no longer need it.
+        if (comparing) {
+            comparisonPlane();
+        }
         // Every use of a JPEG working copy decodes it, so the source has done its job.
-        bytes();
+        workingBytes();
         m_source.reset();
-        m_sourceBytes = std::string();
     }
 }
 
@@ -77,18 +76,16 @@ const Magick::Image& InMemoryWorkingCopy::source()
     return *m_source;
 }
 
-Plane InMemoryWorkingCopy::sourceLuma()
+const Plane& InMemoryWorkingCopy::comparisonPlane()
 {
-    // A JPEG working copy let its source go: it is read again.
-    if (!m_source && m_sourceBytes.empty())
-        return lumaOfPicture(m_sourcePath);
-    // A copy shares the decoded pixels until the preparation has to change them.
-    Magick::Image image = source();
-    prepareForComparison(image);
-    return yccPlane(image, YccChannel::Luma);
+    if (!m_comparison) {
+        Magick::Image image(source());
+        m_comparison = std::make_unique<Plane>(comparisonLuma(image));
+    }
+    return *m_comparison;
 }
 
-const std::string& InMemoryWorkingCopy::bytes()
+const std::string& InMemoryWorkingCopy::workingBytes()
 {
     if (!m_bytes) {
         m_bytes = workingCopyBytes(source(), m_asPng, m_sourcePath + " (working copy)");
@@ -100,7 +97,7 @@ const Magick::Image& InMemoryWorkingCopy::decoded()
 {
     if (!m_decoded) {
         auto image = std::make_unique<Magick::Image>();
-        decodePicture(*image, bytes(),
+        decodePicture(*image, workingBytes(),
                       m_sourcePath + (m_asPng ? " (working copy).png" : " (working copy).jpg"));
         m_decoded = std::move(image);
     }
@@ -137,45 +134,40 @@ bool InMemoryWorkingCopy::sourcePixels(RgbaPixels& pixels)
     return true;
 }
 
-int InMemoryWorkingCopy::quantizeInto(const std::string& outputPath, int quality,
-                                      PictureItem* snapshot)
+int InMemoryWorkingCopy::quantize(int quality, std::string& png)
 {
     RgbaPixels pixels;
     if (sourcePixels(pixels)) {
+        if (m_comparing && !m_comparison) {
+            m_comparison = std::make_unique<Plane>(comparisonLuma(pixels));
+        }
         // Quantizing takes the most memory; the source can be decoded again if still wanted.
         m_source.reset();
-    } else if (!decodePngPixels(bytes(), pixels)) {
+    } else if (!decodePngPixels(workingBytes(), pixels)) {
         return -1;
     }
-    return quantizePixels(pixels, outputPath, quality, snapshot);
+    return encodePalettePng(pixels, quality, png);
 }
 
-void InMemoryWorkingCopy::encodeInto(const std::string& outputPath, const std::string& format,
-                                     int quality, PictureItem* snapshot)
+std::string InMemoryWorkingCopy::encode(const std::string& format, int quality)
 {
-    encodeImage(decoded(), outputPath, format, quality, snapshot);
+    return encodeImageBytes(decoded(), format, quality, m_sourcePath + " (working copy)");
 }
 
-bool InMemoryWorkingCopy::convertInto(const std::string& outputPath, const std::string& format,
-                                      int quality)
+std::optional<std::string> InMemoryWorkingCopy::convert(const std::string& format, int quality)
 {
-    bool converted = false;
+    std::optional<std::string> converted;
     try {
-        converted = convertPicture(decoded(), outputPath, format, quality);
+        converted = encode(format, quality);
     } catch (const std::exception&) {
     }
-    // The second pass goes on from the converted file, so the pixels would only take memory
+    // The second pass goes on from the converted bytes, so the pixels would only take memory
     // meanwhile; should they be wanted again, they are decoded again.
     m_decoded.reset();
     return converted;
 }
 
-void InMemoryWorkingCopy::copyTo(const std::string& path)
+std::string InMemoryWorkingCopy::bytes()
 {
-    writeFileBytes(path, bytes());
-}
-
-std::uint64_t InMemoryWorkingCopy::byteSize()
-{
-    return bytes().size();
+    return workingBytes();
 }

@@ -88,6 +88,28 @@ public:
         return true;
     }
 
+    /// Reads the whole picture's luma into out (image_width x image_height values), one row at a
+    /// time through rowBuffer (image_width bytes). The JPEG library leaves the colour components
+    /// undecoded.
+    bool readLuma(float* out, std::uint8_t* rowBuffer)
+    {
+        if (setjmp(m_errors.jump)) {
+            return false;
+        }
+        m_info.out_color_space = JCS_GRAYSCALE;
+        jpeg_start_decompress(&m_info);
+        const std::size_t width = m_info.output_width;
+        for (std::size_t row = 0; row < m_info.output_height; ++row) {
+            JSAMPROW line = rowBuffer;
+            if (jpeg_read_scanlines(&m_info, &line, 1) != 1) {
+                return false;
+            }
+            std::copy(rowBuffer, rowBuffer + width, out + row * width);
+        }
+        jpeg_finish_decompress(&m_info);
+        return true;
+    }
+
     const jpeg_decompress_struct& info() const { return m_info; }
 
 private:
@@ -138,4 +160,21 @@ std::optional<PicturePixels> decodeJpegRegion(const std::string& bytes, PixelReg
         return std::nullopt;
     }
     return pixels;
+}
+
+std::optional<Plane> decodeJpegLuma(const std::string& bytes)
+{
+    Decompressor decompressor(bytes);
+    if (!decompressor.readHeader() || !handled(decompressor.info())) {
+        return std::nullopt;
+    }
+    Plane plane;
+    plane.width = decompressor.info().image_width;
+    plane.height = decompressor.info().image_height;
+    plane.values.resize(plane.width * plane.height);
+    std::vector<std::uint8_t> rowBuffer(plane.width);
+    if (!decompressor.readLuma(plane.values.data(), rowBuffer.data())) {
+        return std::nullopt;
+    }
+    return plane;
 }

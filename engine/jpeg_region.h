@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/picture_pixels.h"
+#include "engine/similarity.h"
 
 #include <optional>
 #include <string>
@@ -23,3 +24,7 @@ std::optional<JpegLayout> readJpegLayout(const std::string& bytes);
 /// Returns nothing for data this path does not handle (not a JPEG, CMYK, a damaged stream), which
 /// the caller then decodes another way.
 std::optional<PicturePixels> decodeJpegRegion(const std::string& bytes, PixelRegion region);
+
+/// The luma (Y of its YCbCr, 0..255) of the whole JPEG held in bytes, as stored (not turned), or
+/// nothing for data this path does not handle (CMYK, a damaged stream).
+std::optional<Plane> decodeJpegLuma(const std::string& bytes);

@@ -35,6 +35,12 @@ std::uint64_t MemoryBudget::inUse() const
     return m_used;
 }
 
+std::uint64_t MemoryBudget::waiting() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_nextTicket - m_serving;
+}
+
 void MemoryBudget::giveBack(std::uint64_t bytes)
 {
     {

@@ -38,6 +38,8 @@ public:
     std::uint64_t limit() const { return m_limit; }
     /// Bytes held by the shares granted now.
     std::uint64_t inUse() const;
+    /// Requests waiting for their share now.
+    std::uint64_t waiting() const;
 
 private:
     void giveBack(std::uint64_t bytes);

@@ -5,6 +5,7 @@
 
 #include <libimagequant.h>
 #include <lodepng.h>
+#include <omp.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,10 @@ struct FileDeleter
 {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// Half-strength error diffusion: full strength spends a third of a palette picture's bytes on
+// dither noise, which also lowers its similarity to the source (bench/README.md).
+constexpr float ditheringLevel = 0.5f;
 
 using Bytes = std::unique_ptr<unsigned char, RgbaPixels::FreeDeleter>;
 
@@ -53,11 +58,14 @@ std::unique_ptr<unsigned char[]> allocateNoThrow(std::size_t size)
 
 namespace palette_png_internal {
 
-int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
-                       PictureItem* snapshot, const IndexAllocator& allocateIndices)
+int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png,
+                         const IndexAllocator& allocateIndices)
 {
     const unsigned width = pixels.width;
     const unsigned height = pixels.height;
+    // The quantizer would spread its loops over a thread per core, where the programs already
+    // work on one picture per core: the extra threads only spin waiting for each other.
+    omp_set_num_threads(1);
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr) {
         return 0;
@@ -77,7 +85,7 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     if (!indices) {
         return 0;
     }
-    liq_set_dithering_level(result.get(), 1.0);
+    liq_set_dithering_level(result.get(), ditheringLevel);
     if (liq_write_remapped_image(result.get(), image.get(), indices.get(), pixelCount) != LIQ_OK) {
         return 0;
     }
@@ -85,7 +93,7 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
 
     EncoderState state;
     LodePNGState* s = state.get();
-    useBestDeflate(s->encoder.zlibsettings);
+    useDeflateFor(s->encoder.zlibsettings, pixelCount);
     s->info_raw.colortype = LCT_PALETTE;
     s->info_raw.bitdepth = 8;
     s->info_png.color.colortype = LCT_PALETTE;
@@ -103,19 +111,29 @@ int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, 
     if (encodeError != 0) {
         return 0;
     }
+    png.assign(reinterpret_cast<const char*>(encoded.get()), encodedSize);
+    return 1;
+}
 
+int quantizePixelsWith(const RgbaPixels& pixels, const std::string& outputPath, int quality,
+                       PictureItem* snapshot, const IndexAllocator& allocateIndices)
+{
+    std::string png;
+    if (encodePalettePngWith(pixels, quality, png, allocateIndices) != 1) {
+        return 0;
+    }
     std::unique_ptr<std::FILE, FileDeleter> file(std::fopen(outputPath.c_str(), "wb"));
     if (!file) {
         return 0;
     }
-    const bool written = std::fwrite(encoded.get(), 1, encodedSize, file.get()) == encodedSize;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
         // A short write (full disk) is no usable palette PNG; the caller falls back.
         return 0;
     }
     if (snapshot != nullptr) {
-        snapshot->compressedSize = static_cast<std::uint32_t>(encodedSize);
+        snapshot->compressedSize = static_cast<std::uint32_t>(png.size());
     }
     return 1;
 }
@@ -130,6 +148,11 @@ bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels)
         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), LCT_RGBA, 8);
     pixels.samples.reset(decoded);
     return error == 0 && pixels.samples;
+}
+
+int encodePalettePng(const RgbaPixels& pixels, int quality, std::string& png)
+{
+    return palette_png_internal::encodePalettePngWith(pixels, quality, png, allocateNoThrow);
 }
 
 int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality,

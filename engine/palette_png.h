@@ -22,6 +22,10 @@ struct RgbaPixels
 /// they are no decodable PNG or memory runs out.
 bool decodePngPixels(const std::string& bytes, RgbaPixels& pixels);
 
+/// Quantizes pixels already decoded into the bytes of a palette PNG: 1 when made, 0 when the
+/// quality cannot be reached or encoding fails (one line on stderr), as quantizePng() reports.
+int encodePalettePng(const RgbaPixels& pixels, int quality, std::string& png);
+
 /// quantizePng() from pixels already decoded: returns 1 or 0 with the same meaning.
 int quantizePixels(const RgbaPixels& pixels, const std::string& outputPath, int quality,
                    PictureItem* snapshot);

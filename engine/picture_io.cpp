@@ -64,6 +64,11 @@ std::string detectedFormat(const std::string& bytes, const std::string& name)
 
 std::string readRegularFile(const std::string& path)
 {
+    return readSourceFile(path).bytes;
+}
+
+SourceFile readSourceFile(const std::string& path)
+{
     // Examined before opening: opening a named pipe or a device could block or have effects.
     if (fileKind(path) != FileKind::Regular) {
         throw readError(path, fileKind(path) == FileKind::Missing ? "no such file"
@@ -83,7 +88,9 @@ std::string readRegularFile(const std::string& path)
     if (static_cast<std::uint64_t>(info.st_size) > maxPictureFileBytes) {
         throw readError(path, "the file is larger than 1 GiB");
     }
-    std::string bytes;
+    SourceFile file;
+    file.modified = info.st_mtim;
+    std::string& bytes = file.bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
@@ -102,7 +109,7 @@ std::string readRegularFile(const std::string& path)
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    return bytes;
+    return file;
 }
 
 PreviewSize previewSize(std::size_t columns, std::size_t rows)

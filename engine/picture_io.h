@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include <time.h>
+
 namespace Magick {
 class Image;
 }
@@ -10,6 +12,18 @@ class Image;
 /// Largest picture file the program reads (1 GiB); no picture within the library's pixel
 /// limits comes near it.
 inline constexpr std::size_t maxPictureFileBytes = std::size_t(1) << 30;
+
+/// A source file as read once: its bytes and the modification time of the file they came from.
+struct SourceFile
+{
+    std::string bytes;
+    struct timespec modified = {};
+};
+
+/// The whole content of a regular file (or a link to one), with its modification time taken from
+/// the open file, so both belong to the same file even if the name is given to another meanwhile.
+/// Throws as readRegularFile() does.
+SourceFile readSourceFile(const std::string& path);
 
 /// The whole content of a regular file (or a link to one). Anything else (a named pipe, a device,
 /// a socket, a folder) is refused without blocking. Throws std::runtime_error with the reason.

@@ -1,14 +1,10 @@
 #include "engine/picture_step.h"
 
-#include "core/app_folders.h"
 #include "core/text_utils.h"
-#include "engine/compressor.h"
 #include "engine/image_ops.h"
-#include "engine/in_memory_working_copy.h"
+#include "engine/make_picture.h"
 #include "engine/output_names.h"
 #include "engine/picture_io.h"
-#include "engine/safe_files.h"
-#include "engine/similarity.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,18 +30,6 @@ std::uint32_t clampedSize(std::uint64_t size)
 {
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
-}
-
-// Makes at path what a run publishes for the item once its memory fits the budget; returns its
-// size.
-std::uint64_t makeWithinBudget(const PictureItem& item, const CompressionSettings& settings,
-                               MemoryBudget& budget, const std::string& path)
-{
-    std::string bytes = readRegularFile(item.sourcePath);
-    const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
-    InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
-                                    settings.output.stripMetadata);
-    return makeOutput(item, workingCopy, path, settings);
 }
 
 } // namespace
@@ -80,17 +64,16 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         // Fail before any work when no free name is left.
         uniqueName(outputFolder, item.outputName);
 
-        // Made in the program's scratch folder, then written into the output folder as a file
-        // without a name, which gets its name only when published.
-        const ScopedFile scratch(createTempFile(GetZipFolder(), "", extensionOf(item.outputName)));
-        makeWithinBudget(item, settings, budget, scratch.path());
-        const std::string made = readRegularFile(scratch.path());
+        const MadePicture made = makePicture(item, settings, budget);
+        prepared.result.originalSize = clampedSize(made.sourceSize);
+        // Written once, into the output folder as a file without a name, which gets its name only
+        // when published.
         prepared.output =
-            std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made);
+            std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made.bytes);
         if (settings.output.keepFileDate) {
-            prepared.output->copyModificationTime(item.sourcePath);
+            prepared.output->setModificationTime(made.sourceModified);
         }
-        prepared.result.finalSize = clampedSize(made.size());
+        prepared.result.finalSize = clampedSize(made.bytes.size());
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
@@ -125,31 +108,10 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
 {
     EstimateResult result;
     try {
-        // The not-smaller rule compares with the source's size, which a picture still waiting for
-        // its details does not carry yet.
-        if (!item.isLoaded) {
-            item.originalSize = fileSize(item.sourcePath);
-        }
-        const ScopedFile scratch(createTempFile(GetZipFolder(), "", extensionOf(item.outputName)));
-        std::string bytes = readRegularFile(item.sourcePath);
-        // The comparison decodes both pictures, less than the compression took: the same share
-        // covers it.
-        const MemoryBudget::Share share = budget.take(compressionMemory(bytes, item.sourcePath));
-        Plane source;
-        bool unchanged = false;
-        {
-            InMemoryWorkingCopy workingCopy(std::move(bytes), item.sourcePath, item.isPng != 0,
-                                            settings.output.stripMetadata);
-            result.size = makeOutput(item, workingCopy, scratch.path(), settings);
-            // A run that publishes the source's own bytes changes nothing: no need to compare.
-            unchanged = result.size == item.originalSize &&
-                        readRegularFile(scratch.path()) == readRegularFile(item.sourcePath);
-            // Taken from the source decoded for compressing, which is not decoded again.
-            if (!unchanged)
-                source = workingCopy.sourceLuma();
-        }
-        result.similarity =
-            unchanged ? 1.0 : structuralSimilarity(source, lumaOfPicture(scratch.path()));
+        const MadePicture made = makePicture(item, settings, budget, true);
+        result.size = made.bytes.size();
+        result.originalSize = made.sourceSize;
+        result.similarity = made.similarity;
     } catch (const std::exception& error) {
         result.error = failureText(error);
     }

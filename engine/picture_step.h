@@ -13,7 +13,7 @@
 struct PictureStepResult
 {
     std::string outputPath;         ///< the file written; empty on failure
-    std::uint32_t originalSize = 0; ///< the picture's originalSize
+    std::uint32_t originalSize = 0; ///< bytes of the source as read for compressing it
     std::uint32_t finalSize = 0;    ///< size of the file written
     std::string error;              ///< why the picture failed; empty on success
 
@@ -43,9 +43,9 @@ struct PreparedPicture
     std::string outputName;                ///< the item's outputName, made unique when published
 };
 
-/// The compressing half of compressPicture(): takes as long as the picture needs and may run for
-/// several pictures at once; it starts once the picture's memory fits the budget. Never throws; a
-/// failure is kept in the result.
+/// The compressing half of compressPicture() (makePicture(), kept in an unnamed output): takes as
+/// long as the picture needs and may run for several pictures at once; it starts once the picture's
+/// memory fits the budget. Never throws; a failure is kept in the result.
 PreparedPicture preparePicture(const PictureItem& item, const std::string& outputFolder,
                                const CompressionSettings& settings, MemoryBudget& budget);
 
@@ -53,26 +53,25 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
 /// in list order gives the same names whatever order the pictures finished in. Never throws.
 PictureStepResult publishPicture(PreparedPicture& prepared);
 
-/// Compresses one loaded picture (originalSize known) into outputFolder (ending in "/") under the
-/// first free name for its outputName: compressItem from a working copy kept in memory, and the
-/// not-smaller rule of makeOutput(). The output appears under its name only when complete and
-/// never replaces an existing entry. Never throws; a failure is reported in the result and leaves
-/// no output behind.
+/// Compresses one picture into outputFolder (ending in "/") under the first free name for its
+/// outputName: makePicture(), whose not-smaller rule compares with the source's bytes as read. The
+/// output appears under its name only when complete and never replaces an existing entry. Never
+/// throws; a failure is reported in the result and leaves no output behind.
 PictureStepResult compressPicture(const PictureItem& item, const std::string& outputFolder,
                                   const CompressionSettings& settings);
 
 /// Outcome of estimating one picture.
 struct EstimateResult
 {
-    std::uint64_t size = 0; ///< the size a batch at the same settings writes
-    double similarity = 0;  ///< luma SSIM of that file to the source; 1 = identical
-    std::string error;      ///< why no estimate could be made; empty on success
+    std::uint64_t size = 0;         ///< the size a batch at the same settings writes
+    std::uint64_t originalSize = 0; ///< bytes of the source as read for the estimate
+    double similarity = 0;          ///< luma SSIM of that file to the source; 1 = identical
+    std::string error;              ///< why no estimate could be made; empty on success
 
     bool ok() const { return error.empty(); }
 };
 
-/// Makes what a batch run at the settings publishes for the picture in a scratch file of its own,
-/// measures it, compares it with the source and deletes it. A picture not loaded yet is measured
-/// first. Never throws.
+/// Makes in memory what a batch run at the settings publishes for the picture (makePicture()),
+/// measures it and compares it with the source. Never throws.
 EstimateResult estimatePicture(PictureItem item, const CompressionSettings& settings,
                                MemoryBudget& budget);

@@ -8,9 +8,19 @@
 
 namespace {
 
-// The first of libdeflate's near-optimal levels: on dithered palette pictures it writes 16% less
-// than LodePNG's own deflate, within 1% of level 12, which takes twice its time.
-constexpr int compressionLevel = 10;
+// Levels 1 to 9 are greedy and lazy parsers; 10 to 12 are libdeflate's near-optimal parser,
+// which on palette pictures writes 12 to 16% less than level 9 at twice its time or more, and
+// 17 times the time of level 6 (bench/README.md). Small pictures take it: a few milliseconds.
+constexpr int nearOptimalLevel = 10;
+// Above this many pixels the near-optimal parser's time is what the whole rest of the picture
+// costs, and level 6 writes about a fifth more (at half-strength dithering, about what level 10
+// wrote at full strength).
+constexpr std::size_t largePicture = 1000000;
+constexpr int largePictureLevel = 6;
+
+// Every level with static storage: LodePNG's settings carry a pointer to the one chosen.
+constexpr int levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
 // LodePNG's code for an allocation that failed.
 constexpr unsigned outOfMemory = 83;
 
@@ -23,10 +33,11 @@ struct CompressorDeleter
 };
 
 unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in,
-                      std::size_t inSize, const LodePNGCompressSettings*)
+                      std::size_t inSize, const LodePNGCompressSettings* settings)
 {
+    const int level = *static_cast<const int*>(settings->custom_context);
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(compressionLevel));
+        libdeflate_alloc_compressor(level));
     if (!compressor) {
         return outOfMemory;
     }
@@ -49,7 +60,13 @@ unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned 
 
 } // namespace
 
-void useBestDeflate(LodePNGCompressSettings& settings)
+int deflateLevelFor(std::size_t pixelCount)
+{
+    return pixelCount > largePicture ? largePictureLevel : nearOptimalLevel;
+}
+
+void useDeflateFor(LodePNGCompressSettings& settings, std::size_t pixelCount)
 {
     settings.custom_zlib = compressZlib;
+    settings.custom_context = &levels[deflateLevelFor(pixelCount)];
 }

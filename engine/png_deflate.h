@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstddef>
+
 struct LodePNGCompressSettings;
 
-/// Has LodePNG compress its image data with libdeflate at a near-optimal level, which writes
-/// smaller streams than LodePNG's own deflate.
-void useBestDeflate(LodePNGCompressSettings& settings);
+/// The libdeflate level for the image data of a palette picture of pixelCount pixels.
+int deflateLevelFor(std::size_t pixelCount);
+
+/// Has LodePNG compress the image data of a palette picture of pixelCount pixels with libdeflate
+/// at deflateLevelFor(), which writes smaller streams than LodePNG's own deflate.
+void useDeflateFor(LodePNGCompressSettings& settings, std::size_t pixelCount);

@@ -9,7 +9,7 @@
 class MemoryBudget;
 
 /// Writes to path (created or replaced) exactly the file a batch run with the settings publishes
-/// for the picture, once the picture's memory fits the budget, and returns its size. A picture
-/// not loaded yet is measured first. Throws an exception derived from std::exception on failure.
+/// for the picture (makePicture()), and returns its size. Throws an exception derived from
+/// std::exception on failure.
 std::uint64_t writeResultPicture(PictureItem item, const CompressionSettings& settings,
                                  MemoryBudget& budget, const std::string& path);

@@ -1,12 +1,16 @@
 #include "engine/similarity.h"
 
+#include "engine/jpeg_region.h"
+#include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/png_chunks.h"
 
 #include <Magick++.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -66,21 +70,26 @@ double wholePlaneSsim(const Plane& a, const Plane& b)
 // The five filtered quantities of one row: a, b, a², b², ab.
 constexpr std::size_t quantities = 5;
 
-} // namespace
+// The similarity figure of pictures from this many pixels on averages the windows at every
+// figureStep-th position each way only; the mean of those stays within 0.002 of the mean of all of
+// them on the bench corpus (bench/README.md). The step is odd: an even one samples JPEG's 8-pixel
+// blocks at the same few offsets and overstates the figure by up to 0.004 at low qualities.
+constexpr std::uint64_t sampledPixels = 1000000;
+constexpr std::size_t figureStep = 3;
 
-double structuralSimilarity(const Plane& a, const Plane& b)
+// Built twice, the processor choosing at start: with the wider vectors of AVX2 the filters take
+// about half the time. Nothing may be thrown from it: the clones carry no unwinding information.
+__attribute__((target_clones("avx2", "default"))) double windowMean(const Plane& a, const Plane& b,
+                                                                    std::size_t step)
 {
-    if (a.width != b.width || a.height != b.height || a.values.size() != b.values.size())
-        throw std::invalid_argument("pictures of different sizes cannot be compared");
-    if (a.values.empty() || a.values.size() != a.width * a.height)
-        throw std::invalid_argument("an empty picture cannot be compared");
     const std::size_t width = a.width;
     const std::size_t height = a.height;
     if (width < windowSize || height < windowSize)
         return wholePlaneSsim(a, b);
 
     static const std::array<float, windowSize> weights = gaussianWeights();
-    const std::size_t outWidth = width - 2 * radius;
+    // Windows start at every step-th column and row.
+    const std::size_t outWidth = (width - 2 * radius + step - 1) / step;
     // The last windowSize rows filtered across, so a plane of any height needs only this much.
     std::vector<float> ring(windowSize * quantities * outWidth);
     std::vector<float> line(quantities * width);
@@ -89,6 +98,7 @@ double structuralSimilarity(const Plane& a, const Plane& b)
         sums.resize(outWidth);
     }
     double total = 0;
+    std::size_t windows = 0;
     for (std::size_t y = 0; y < height; ++y) {
         const float* rowA = &a.values[y * width];
         const float* rowB = &b.values[y * width];
@@ -107,28 +117,41 @@ double structuralSimilarity(const Plane& a, const Plane& b)
         for (std::size_t q = 0; q < quantities; ++q) {
             const float* in = &products[q * width];
             float* out = &slot[q * outWidth];
-            std::fill(out, out + outWidth, 0.0f);
-            for (std::size_t k = 0; k < windowSize; ++k) {
+            // The window is symmetric: taps k and windowSize - 1 - k share a weight.
+            const float* centreTap = in + radius;
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                out[x] = weights[radius] * centreTap[x * step];
+            }
+            for (std::size_t k = 0; k < radius; ++k) {
                 const float weight = weights[k];
-                const float* shifted = in + k;
+                const float* left = in + k;
+                const float* right = in + windowSize - 1 - k;
                 for (std::size_t x = 0; x < outWidth; ++x) {
-                    out[x] += weight * shifted[x];
+                    out[x] += weight * (left[x * step] + right[x * step]);
                 }
             }
         }
-        if (y + 1 < windowSize)
+        if (y + 1 < windowSize || (y + 1 - windowSize) % step != 0)
             continue;
         const std::size_t top = y + 1 - windowSize;
-        for (std::vector<float>& sums : column) {
-            std::fill(sums.begin(), sums.end(), 0.0f);
+        const float* middle = &ring[((top + radius) % windowSize) * quantities * outWidth];
+        for (std::size_t q = 0; q < quantities; ++q) {
+            float* sums = column[q].data();
+            const float* in = &middle[q * outWidth];
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                sums[x] = weights[radius] * in[x];
+            }
         }
-        for (std::size_t k = 0; k < windowSize; ++k) {
-            const float* filtered = &ring[((top + k) % windowSize) * quantities * outWidth];
+        for (std::size_t k = 0; k < radius; ++k) {
+            const float* upper = &ring[((top + k) % windowSize) * quantities * outWidth];
+            const float* lower =
+                &ring[((top + windowSize - 1 - k) % windowSize) * quantities * outWidth];
             for (std::size_t q = 0; q < quantities; ++q) {
                 float* sums = column[q].data();
-                const float* in = &filtered[q * outWidth];
+                const float* a = &upper[q * outWidth];
+                const float* b = &lower[q * outWidth];
                 for (std::size_t x = 0; x < outWidth; ++x) {
-                    sums[x] += weights[k] * in[x];
+                    sums[x] += weights[k] * (a[x] + b[x]);
                 }
             }
         }
@@ -140,19 +163,48 @@ double structuralSimilarity(const Plane& a, const Plane& b)
                                  column[3][x] - mb * mb, column[4][x] - ma * mb);
         }
         total += rowTotal;
+        windows += outWidth;
     }
-    const std::size_t outHeight = height - 2 * radius;
-    return total / static_cast<double>(outWidth * outHeight);
+    return total / static_cast<double>(windows);
+}
+
+} // namespace
+
+double sampledSimilarity(const Plane& a, const Plane& b, std::size_t step)
+{
+    if (a.width != b.width || a.height != b.height || a.values.size() != b.values.size())
+        throw std::invalid_argument("pictures of different sizes cannot be compared");
+    if (a.values.empty() || a.values.size() != a.width * a.height)
+        throw std::invalid_argument("an empty picture cannot be compared");
+    return windowMean(a, b, std::max<std::size_t>(step, 1));
+}
+
+double structuralSimilarity(const Plane& a, const Plane& b)
+{
+    return sampledSimilarity(a, b, 1);
+}
+
+std::size_t figureSamplingStep(std::size_t columns, std::size_t rows)
+{
+    return static_cast<std::uint64_t>(columns) * rows < sampledPixels ? 1 : figureStep;
 }
 
 void prepareForComparison(Magick::Image& image)
 {
     image.autoOrient();
+    flattenForComparison(image);
+}
+
+void flattenForComparison(Magick::Image& image)
+{
     if (image.matte()) {
         image.backgroundColor(Magick::Color("white"));
         image.alphaChannel(MagickCore::RemoveAlphaChannel);
     }
-    image.colorSpace(Magick::sRGBColorspace);
+    // Setting the colour space, even the one it has, makes a picture that shares its pixels with
+    // another copy all of them first.
+    if (image.colorSpace() != Magick::sRGBColorspace)
+        image.colorSpace(Magick::sRGBColorspace);
 }
 
 Plane yccPlane(Magick::Image& image, YccChannel channel)
@@ -182,6 +234,73 @@ Plane yccPlane(Magick::Image& image, YccChannel channel)
         }
     }
     return plane;
+}
+
+namespace {
+
+// Luma of 8-bit samples laid on white, as flattenForComparison() and yccPlane() give it; stride
+// is 4 with alpha at offset 3, or 3 without alpha.
+void lumaOnWhite(const unsigned char* in, std::size_t count, bool alpha, float* out)
+{
+    const std::size_t stride = alpha ? 4 : 3;
+    for (std::size_t i = 0; i < count; ++i, in += stride) {
+        const float a = alpha ? static_cast<float>(in[3]) / 255.0f : 1.0f;
+        const float white = 255.0f * (1.0f - a);
+        out[i] = 0.299f * (static_cast<float>(in[0]) * a + white) +
+                 0.587f * (static_cast<float>(in[1]) * a + white) +
+                 0.114f * (static_cast<float>(in[2]) * a + white);
+    }
+}
+
+} // namespace
+
+Plane comparisonLuma(const RgbaPixels& pixels)
+{
+    Plane plane;
+    plane.width = pixels.width;
+    plane.height = pixels.height;
+    plane.values.resize(plane.width * plane.height);
+    lumaOnWhite(pixels.samples.get(), plane.values.size(), true, plane.values.data());
+    return plane;
+}
+
+Plane comparisonLuma(Magick::Image& image)
+{
+    const Magick::ColorspaceType space = image.colorSpace();
+    if (space != Magick::sRGBColorspace && space != Magick::GRAYColorspace) {
+        flattenForComparison(image);
+        return yccPlane(image, YccChannel::Luma);
+    }
+    // Laid on white while exported: flattening would first copy every pixel the picture shares
+    // with the one the encoders use.
+    Plane plane;
+    plane.width = image.columns();
+    plane.height = image.rows();
+    plane.values.resize(plane.width * plane.height);
+    constexpr std::size_t bandRows = 64;
+    const bool alpha = image.matte();
+    std::vector<unsigned char> samples(plane.width * std::min(bandRows, plane.height) *
+                                       (alpha ? 4 : 3));
+    for (std::size_t top = 0; top < plane.height; top += bandRows) {
+        const std::size_t band = std::min(bandRows, plane.height - top);
+        image.write(0, static_cast<ssize_t>(top), plane.width, band, alpha ? "RGBA" : "RGB",
+                    Magick::CharPixel, samples.data());
+        lumaOnWhite(samples.data(), plane.width * band, alpha, &plane.values[top * plane.width]);
+    }
+    return plane;
+}
+
+Plane comparisonLuma(const std::string& bytes, const std::string& name)
+{
+    if (std::optional<Plane> luma = decodeJpegLuma(bytes)) {
+        return std::move(*luma);
+    }
+    if (RgbaPixels pixels; isPngData(bytes) && decodePngPixels(bytes, pixels)) {
+        return comparisonLuma(pixels);
+    }
+    Magick::Image image;
+    decodePicture(image, bytes, name);
+    return comparisonLuma(image);
 }
 
 Plane lumaOfPicture(const std::string& path)

@@ -60,15 +60,9 @@ UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& exten
     writeAll(m_fd.get(), bytes, folder);
 }
 
-void UnnamedOutput::copyModificationTime(const std::string& sourcePath)
+void UnnamedOutput::setModificationTime(const struct timespec& modified)
 {
-    struct stat status
-    {
-    };
-    if (::stat(sourcePath.c_str(), &status) != 0) {
-        throw fileError(errno, "cannot read the date of", sourcePath);
-    }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
     if (::futimens(m_fd.get(), times) != 0) {
         throw fileError(errno, "cannot set the date of a file in", m_folder);
     }

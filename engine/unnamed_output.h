@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <time.h>
+
 #include "engine/safe_files.h"
 
 /// A finished output written into its folder without a name (O_TMPFILE), so a run that is killed
@@ -17,8 +19,8 @@ public:
     UnnamedOutput(const UnnamedOutput&) = delete;
     UnnamedOutput& operator=(const UnnamedOutput&) = delete;
 
-    /// Gives the file the modification time of the file at sourcePath. Throws std::system_error.
-    void copyModificationTime(const std::string& sourcePath);
+    /// Gives the file that modification time. Throws std::system_error.
+    void setModificationTime(const struct timespec& modified);
 
     /// Gives the file the first free candidate of uniqueName(folder, name), never replacing an
     /// existing entry, and returns its path. Throws NoFreeNameError or std::system_error.

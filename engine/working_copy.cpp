@@ -2,36 +2,42 @@
 
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
+#include "engine/picture_io.h"
 
-#include <filesystem>
+#include <Magick++.h>
 
-int WorkingCopyFile::quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot)
+int WorkingCopyFile::quantize(int quality, std::string& png)
 {
-    return quantizePng(m_path, outputPath, quality, snapshot);
+    RgbaPixels pixels;
+    std::string file;
+    try {
+        file = readRegularFile(m_path);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    if (!decodePngPixels(file, pixels)) {
+        return -1;
+    }
+    return encodePalettePng(pixels, quality, png);
 }
 
-void WorkingCopyFile::encodeInto(const std::string& outputPath, const std::string& format,
-                                 int quality, PictureItem* snapshot)
+std::string WorkingCopyFile::encode(const std::string& format, int quality)
 {
-    if (format == "png") {
-        encodePng(m_path, outputPath, quality, snapshot);
-    } else {
-        encodeJpeg(m_path, outputPath, quality, snapshot);
+    Magick::Image image;
+    readPictureFile(image, m_path);
+    return encodeImageBytes(image, format, quality, m_path);
+}
+
+std::optional<std::string> WorkingCopyFile::convert(const std::string& format, int quality)
+{
+    try {
+        return encode(format, quality);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 
-bool WorkingCopyFile::convertInto(const std::string& outputPath, const std::string& format,
-                                  int quality)
+std::string WorkingCopyFile::bytes()
 {
-    return convertImage(m_path, outputPath, format, quality);
-}
-
-void WorkingCopyFile::copyTo(const std::string& path)
-{
-    std::filesystem::copy_file(m_path, path, std::filesystem::copy_options::overwrite_existing);
-}
-
-std::uint64_t WorkingCopyFile::byteSize()
-{
-    return std::filesystem::file_size(m_path);
+    return readRegularFile(m_path);
 }

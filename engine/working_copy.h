@@ -1,49 +1,41 @@
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 
-#include "engine/picture_item.h"
-
 /// The picture re-encoded by the image library (as PNG for a PNG item, else as JPEG) as the
-/// compressor reads it. Every operation gives exactly what the same operation gives on a
-/// working-copy file written by makeWorkingCopy().
+/// compressor reads it. Every operation gives, in memory, exactly the bytes the same operation
+/// writes from a working-copy file written by makeWorkingCopy().
 class WorkingCopy
 {
 public:
     virtual ~WorkingCopy() = default;
 
-    /// quantizePng() from the working copy.
-    virtual int quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot) = 0;
+    /// quantizePng() from the working copy into the bytes of a palette PNG: 1, 0 or -1 as it
+    /// reports them.
+    virtual int quantize(int quality, std::string& png) = 0;
 
-    /// encodeJpeg() (format "jpg") or encodePng() (format "png") from the working copy.
-    virtual void encodeInto(const std::string& outputPath, const std::string& format, int quality,
-                            PictureItem* snapshot) = 0;
+    /// What encodeJpeg() (format "jpg") or encodePng() (format "png") writes from the working
+    /// copy. Throws what they throw.
+    virtual std::string encode(const std::string& format, int quality) = 0;
 
-    /// convertImage() from the working copy.
-    virtual bool convertInto(const std::string& outputPath, const std::string& format,
-                             int quality) = 0;
+    /// What convertImage() writes from the working copy; nothing where it reports false.
+    virtual std::optional<std::string> convert(const std::string& format, int quality) = 0;
 
-    /// Writes the working copy's bytes to path, replacing the file there.
-    virtual void copyTo(const std::string& path) = 0;
-
-    /// Number of the working copy's bytes.
-    virtual std::uint64_t byteSize() = 0;
+    /// The working copy's own bytes.
+    virtual std::string bytes() = 0;
 };
 
-/// A working copy written as a file by makeWorkingCopy().
+/// A working copy written as a file by makeWorkingCopy(), read again by every operation.
 class WorkingCopyFile final : public WorkingCopy
 {
 public:
     explicit WorkingCopyFile(std::string path) : m_path(std::move(path)) {}
 
-    int quantizeInto(const std::string& outputPath, int quality, PictureItem* snapshot) override;
-    void encodeInto(const std::string& outputPath, const std::string& format, int quality,
-                    PictureItem* snapshot) override;
-    bool convertInto(const std::string& outputPath, const std::string& format,
-                     int quality) override;
-    void copyTo(const std::string& path) override;
-    std::uint64_t byteSize() override;
+    int quantize(int quality, std::string& png) override;
+    std::string encode(const std::string& format, int quality) override;
+    std::optional<std::string> convert(const std::string& format, int quality) override;
+    std::string bytes() override;
 
 private:
     std::string m_path;

@@ -96,8 +96,10 @@ TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
         estimatePicture(item, CompressionSettings::forBatch(level), budget);
     ASSERT_TRUE(estimate.ok()) << estimate.error;
     EXPECT_EQ(estimate.size, batch.finalSize);
-    // The figure is that of the very file the run publishes.
-    EXPECT_NEAR(estimate.similarity, lumaSimilarity(path, batch.outputPath), 1e-9);
+    // The figure is that of the very file the run publishes, measured from the luma its JPEG
+    // stores (or its PNG's 8-bit samples) rather than from the picture the library decodes: the
+    // two differ by up to 0.002 at the lowest qualities, where clipped colours change the luma.
+    EXPECT_NEAR(estimate.similarity, lumaSimilarity(path, batch.outputPath), 0.005);
 }
 
 // At the lightest level the output is close to its source, transparent areas included (both are
