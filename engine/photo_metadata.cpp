@@ -123,6 +123,12 @@ void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip
     if (image.get() == nullptr) {
         return;
     }
+    // A HEIC or AVIF container is read as a QuickTime video, whose XMP the library makes up from
+    // the container (a file name "MemIo", a video MIME type, an aspect ratio): nothing of it is
+    // the photo's own.
+    if (image->mimeType().rfind("video/", 0) == 0) {
+        return;
+    }
     image->readMetadata();
     if (image->iccProfileDefined()) {
         metadata.icc = asString(*image->iccProfile());
