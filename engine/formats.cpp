@@ -11,16 +11,17 @@ const std::unordered_set<std::string>& supportedFormats()
     // converter), and cgm, dxf, fig, hpgl, gplt, html, bpg and sid (converters of their own; the
     // library has no reader for any of them). SVG stays: the library's internal renderer reads it.
     static const std::unordered_set<std::string> table{
-        "jpg",   "jpeg", "jpe",   "jfif", "jif",    "png",       "gif",  "bmp",   "webp",   "pcx",
-        "tiff",  "tif",  "tga",   "exif", "svg",    "psd",       "fli",  "flc",   "emf",    "ico",
-        "pcd",   "hdr",  "heic",  "aai",  "art",    "avs",       "cin",  "cmyk",  "cmyka",  "cals",
-        "cur",   "dcm",  "dcx",   "dds",  "dib",    "djvu",      "dpx",  "dpi",   "exr",    "fax",
-        "fits",  "gray", "graya", "hrz",  "isobrl", "jbig",      "jng",  "j2c",   "j2k",    "miff",
-        "mono",  "mng",  "mtv",   "otb",  "palm",   "clipboard", "pbm",  "pcds",  "pdb",    "pes",
-        "pfa",   "pfb",  "pfm",   "pgm",  "pict",   "pix",       "png8", "png24", "png32",  "png48",
-        "png64", "pnm",  "ppm",   "psb",  "ptif",   "pwp",       "rad",  "rgb",   "rgba",   "rla",
-        "rle",   "sct",  "sfw",   "sgi",  "sun",    "tim",       "ttf",  "uyvy",  "vicar",  "viff",
-        "wbmp",  "wmf",  "wpg",   "xbm",  "xcf",    "xpm",       "xwd",  "ycbcr", "ycbcra", "yuv",
+        "jpg",   "jpeg",  "jpe",  "jfif",  "jif", "png",    "gif",       "bmp",  "webp",  "pcx",
+        "tiff",  "tif",   "tga",  "exif",  "svg", "psd",    "fli",       "flc",  "emf",   "ico",
+        "pcd",   "hdr",   "heic", "avif",  "aai", "art",    "avs",       "cin",  "cmyk",  "cmyka",
+        "cals",  "cur",   "dcm",  "dcx",   "dds", "dib",    "djvu",      "dpx",  "dpi",   "exr",
+        "fax",   "fits",  "gray", "graya", "hrz", "isobrl", "jbig",      "jng",  "j2c",   "j2k",
+        "miff",  "mono",  "mng",  "mtv",   "otb", "palm",   "clipboard", "pbm",  "pcds",  "pdb",
+        "pes",   "pfa",   "pfb",  "pfm",   "pgm", "pict",   "pix",       "png8", "png24", "png32",
+        "png48", "png64", "pnm",  "ppm",   "psb", "ptif",   "pwp",       "rad",  "rgb",   "rgba",
+        "rla",   "rle",   "sct",  "sfw",   "sgi", "sun",    "tim",       "ttf",  "uyvy",  "vicar",
+        "viff",  "wbmp",  "wmf",  "wpg",   "xbm", "xcf",    "xpm",       "xwd",  "ycbcr", "ycbcra",
+        "yuv",
     };
     return table;
 }

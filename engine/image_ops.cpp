@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace {
 
@@ -59,6 +60,26 @@ void prepareJpegEncode(Magick::Image& image)
     if (quality > 0 && quality < fullChromaQuality &&
         image.colorSpace() != Magick::CMYKColorspace) {
         image.attribute("jpeg:sampling-factor", "2x2,1x1,1x1");
+    }
+}
+
+// The gamma of sRGB as PNG's gAMA chunk states it (1 / 2.2).
+constexpr double displayGamma = 1.0 / 2.2;
+
+// A picture whose file states another gamma (a PNG's gAMA chunk, 1.8 for example) has its
+// samples brought to the display gamma, since a JPEG cannot state one and viewers take its samples
+// as sRGB: the picture then looks the same as the source did in a viewer that honours the chunk.
+void bringToDisplayGamma(Magick::Image& image)
+{
+    // A picture in linear light (gamma 1) is read as linear RGB, which the library converts to
+    // sRGB on its own.
+    const Magick::ColorspaceType space = image.colorSpace();
+    if (space != Magick::sRGBColorspace && space != Magick::GRAYColorspace) {
+        return;
+    }
+    const double gamma = image.gamma();
+    if (gamma > 0 && std::abs(gamma / displayGamma - 1.0) > 0.01) {
+        image.gamma(gamma / displayGamma);
     }
 }
 
@@ -123,6 +144,9 @@ std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std:
     Magick::Image image(source);
     image.magick(asPng ? "png" : "jpg");
     image.quiet(source.quiet());
+    if (!asPng) {
+        bringToDisplayGamma(image);
+    }
     image.strip();
     if (!asPng) {
         prepareJpegEncode(image);

@@ -67,7 +67,7 @@ const Magick::Image& InMemoryWorkingCopy::source()
 {
     if (!m_source) {
         auto image = std::make_unique<Magick::Image>();
-        decodePicture(*image, m_sourceBytes, m_sourcePath);
+        decodeCompletePicture(*image, m_sourceBytes, m_sourcePath);
         if (m_upright) {
             image->autoOrient();
         }

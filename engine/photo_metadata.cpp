@@ -96,13 +96,33 @@ std::string asString(const Exiv2::DataBuf& buffer)
 }
 
 // A PNG's EXIF is its eXIf chunk, read as the other formats' EXIF is.
+// The data size of a PNG colour chunk kept with the picture (gAMA, cHRM, sRGB); 0 for other
+// types.
+std::size_t colourChunkSize(const std::string& type)
+{
+    if (type == "gAMA")
+        return 4;
+    if (type == "cHRM")
+        return 32;
+    if (type == "sRGB")
+        return 1;
+    return 0;
+}
+
 void readPngOwnChunks(const std::string& bytes, PhotoMetadata& metadata, bool strip)
 {
-    const std::vector<PngChunk> chunks = readPngChunks(
-        bytes, [](const std::string& type) { return type == "iCCP" || type == "eXIf"; });
+    const std::vector<PngChunk> chunks = readPngChunks(bytes, [](const std::string& type) {
+        return type == "iCCP" || type == "eXIf" || colourChunkSize(type) != 0;
+    });
     for (const PngChunk& chunk : chunks) {
         if (chunk.type == "iCCP") {
             metadata.pngIccp = chunk.data;
+            continue;
+        }
+        if (const std::size_t size = colourChunkSize(chunk.type); size != 0) {
+            if (chunk.data.size() == size) {
+                metadata.pngColour.push_back(chunk);
+            }
             continue;
         }
         Exiv2::ExifData data;
@@ -121,6 +141,12 @@ void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
         reinterpret_cast<const Exiv2::byte*>(bytes.data()), static_cast<long>(bytes.size()));
     if (image.get() == nullptr) {
+        return;
+    }
+    // A HEIC or AVIF container is read as a QuickTime video, whose XMP the library makes up from
+    // the container (a file name "MemIo", a video MIME type, an aspect ratio): nothing of it is
+    // the photo's own.
+    if (image->mimeType().rfind("video/", 0) == 0) {
         return;
     }
     image->readMetadata();
@@ -191,7 +217,7 @@ std::string iccpData(const std::string& icc)
 
 std::vector<PngChunk> pngChunks(const PhotoMetadata& metadata)
 {
-    std::vector<PngChunk> chunks;
+    std::vector<PngChunk> chunks = metadata.pngColour;
     const std::string iccp = !metadata.pngIccp.empty() ? metadata.pngIccp
                              : metadata.icc.empty()    ? std::string()
                                                        : iccpData(metadata.icc);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "engine/png_chunks.h"
 
 /// The photo's own information that every published file of a picture carries, read once from its
 /// source: EXIF (dates, camera, orientation, location) without its thumbnail, the ICC profile, the
@@ -14,17 +17,22 @@ struct PhotoMetadata
     std::string xmp;     ///< the standard XMP packet
     std::string icc;     ///< the ICC profile
     std::string pngIccp; ///< the source's own iCCP chunk data when it is a PNG
+    /// The source's own gAMA, cHRM and sRGB chunks when it is a PNG: they tell a viewer how its
+    /// samples map to colours, so a PNG output without them would show differently.
+    std::vector<PngChunk> pngColour;
     bool turned = false; ///< the source's orientation tag says its pixels are stored turned
 };
 
 /// Prepares the metadata library; once per process, before any thread uses it.
 void initPhotoMetadata();
 
-/// What files made from the source (its bytes) keep; with strip only the colour profile (turned
+/// What files made from the source (its bytes) keep; with strip only the colour profile and the
+/// PNG colour chunks (turned
 /// still tells how the source's pixels are stored). Never throws: what cannot be read is left out.
 PhotoMetadata readPhotoMetadata(const std::string& sourceBytes, bool strip);
 
 /// The file in bytes (JPEG or PNG, judged by content) with its own metadata replaced by the given
-/// one: a JPEG gets EXIF, XMP, ICC and IPTC segments; a PNG gets only iCCP and eXIf chunks. Other
+/// one: a JPEG gets EXIF, XMP, ICC and IPTC segments; a PNG gets only gAMA, cHRM, sRGB, iCCP and
+/// eXIf chunks. Other
 /// formats are returned unchanged.
 std::string applyMetadataRule(const std::string& fileBytes, const PhotoMetadata& metadata);

@@ -145,7 +145,20 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
                       std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
 }
 
-void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview)
+// The JPEG library's warnings that part of the picture's data is missing or damaged.
+bool reportsMissingData(const std::string& warning)
+{
+    for (const char* text : {"Premature end of JPEG file", "premature end of data segment",
+                             "bad Huffman code", "Huffman code size table overflow"}) {
+        if (warning.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview,
+            bool complete = false)
 {
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
@@ -166,11 +179,20 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path, bo
     if (forPreview && format == "JPEG") {
         hintPreviewScale(image, blob);
     }
+    // Warnings are raised, after the picture was read, only where they can fail it.
+    image.quiet(!complete);
     try {
         image.read(blob);
+    } catch (const Magick::Warning& warning) {
+        if (reportsMissingData(warning.what())) {
+            throw IncompletePictureError("cannot read \"" + path +
+                                         "\": the picture's data is incomplete or damaged (" +
+                                         warning.what() + ")");
+        }
     } catch (const Magick::Exception& error) {
         throw readError(path, error.what());
     }
+    image.quiet(true);
     if (image.columns() == 0 || image.rows() == 0) {
         throw readError(path, "no image was read");
     }
@@ -213,6 +235,11 @@ void readPictureFile(Magick::Image& image, const std::string& path)
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
 {
     decode(image, std::move(bytes), path, false);
+}
+
+void decodeCompletePicture(Magick::Image& image, std::string bytes, const std::string& path)
+{
+    decode(image, std::move(bytes), path, false, true);
 }
 
 void readPictureForPreview(Magick::Image& image, const std::string& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 #include <time.h>
@@ -35,6 +36,19 @@ std::string readRegularFile(const std::string& path);
 /// warnings are ignored; an error, or an image without pixels, throws an exception derived from
 /// std::exception.
 void readPictureFile(Magick::Image& image, const std::string& path);
+
+/// Raised when a picture's data ends early or is damaged where its pixels are stored: the decoder
+/// would make up the missing part (a cut-short JPEG comes out with its lower part grey).
+class IncompletePictureError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// decodePicture() for compressing: a picture whose decoder reports missing or damaged data
+/// (premature end, corrupt entropy-coded data) throws IncompletePictureError instead of being
+/// read with made-up pixels. Other warnings are ignored as decodePicture() ignores them.
+void decodeCompletePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
 /// readPictureFile() on bytes already read from path; path only names them (its extension helps
 /// formats without a signature) and appears in error messages.

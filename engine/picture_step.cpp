@@ -26,6 +26,13 @@ std::string failureText(const std::exception& error)
     return text.empty() ? "compression failed" : text;
 }
 
+PictureFailure failureKind(const std::exception& error)
+{
+    return dynamic_cast<const IncompletePictureError*>(&error) != nullptr
+               ? PictureFailure::Incomplete
+               : PictureFailure::Other;
+}
+
 std::uint32_t clampedSize(std::uint64_t size)
 {
     return static_cast<std::uint32_t>(
@@ -77,6 +84,7 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
+        prepared.result.failure = failureKind(error);
     }
     return prepared;
 }
@@ -90,6 +98,7 @@ PictureStepResult publishPicture(PreparedPicture& prepared)
         prepared.result.outputPath = prepared.output->publish(prepared.outputName);
     } catch (const std::exception& error) {
         prepared.result.error = failureText(error);
+        prepared.result.failure = failureKind(error);
     }
     prepared.output.reset();
     return prepared.result;
@@ -114,6 +123,7 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.similarity = made.similarity;
     } catch (const std::exception& error) {
         result.error = failureText(error);
+        result.failure = failureKind(error);
     }
     return result;
 }

@@ -9,6 +9,14 @@
 #include "engine/picture_item.h"
 #include "engine/unnamed_output.h"
 
+/// Why a picture failed, for the window to word.
+enum class PictureFailure
+{
+    None,       ///< it did not fail
+    Incomplete, ///< its data is cut short or damaged (IncompletePictureError)
+    Other       ///< anything else; the error text tells
+};
+
 /// Outcome of compressing one picture of a batch.
 struct PictureStepResult
 {
@@ -16,6 +24,7 @@ struct PictureStepResult
     std::uint32_t originalSize = 0; ///< bytes of the source as read for compressing it
     std::uint32_t finalSize = 0;    ///< size of the file written
     std::string error;              ///< why the picture failed; empty on success
+    PictureFailure failure = PictureFailure::None; ///< the kind of that failure
 
     bool ok() const { return error.empty(); }
 };
@@ -67,6 +76,7 @@ struct EstimateResult
     std::uint64_t originalSize = 0; ///< bytes of the source as read for the estimate
     double similarity = 0;          ///< luma SSIM of that file to the source; 1 = identical
     std::string error;              ///< why no estimate could be made; empty on success
+    PictureFailure failure = PictureFailure::None; ///< the kind of that failure
 
     bool ok() const { return error.empty(); }
 };

@@ -18,7 +18,7 @@ namespace {
 
 TEST(FormatsTest, TableHoldsTheDistinctExtensions)
 {
-    EXPECT_EQ(supportedFormats().size(), 100u);
+    EXPECT_EQ(supportedFormats().size(), 101u);
 }
 
 struct ExtensionCase
@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtensionCase{"/p/picture.tif", true}, ExtensionCase{"/p/SCAN.TIF", true},
                     ExtensionCase{"/p/a.jpe", true}, ExtensionCase{"/p/a.JFIF", true},
                     ExtensionCase{"/p/a.jif", true}, ExtensionCase{"/p/drawing.svg", true},
+                    // Read by the library through libheif.
+                    ExtensionCase{"/p/IMG_2.HEIC", true}, ExtensionCase{"/p/a.avif", true},
                     // Readable only through an external program, which the
                     // library may never start.
                     ExtensionCase{"/p/doc.pdf", false}, ExtensionCase{"/p/doc.epdf", false},
