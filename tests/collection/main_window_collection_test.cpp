@@ -588,13 +588,11 @@ private slots:
         const QStringList outputs =
             QDir(m_folder->path()).entryList({QStringLiteral("*_brvyasuo.jpg")}, QDir::Files);
         QCOMPARE(outputs.size(), account.written);
-        QTRY_VERIFY(widget<QLabel>("text_imgNum")
-                        ->text()
-                        .startsWith(QStringLiteral("已压缩 %1 张").arg(account.written)));
-        QVERIFY2(widget<QLabel>("text_imgNum")
-                     ->text()
-                     .endsWith(QStringLiteral("，%1 张未开始").arg(account.notStarted)),
-                 qPrintable(widget<QLabel>("text_imgNum")->text()));
+        // The header is summed up once the run's end has reached it.
+        const auto header = [this] { return widget<QLabel>("text_imgNum")->text(); };
+        QTRY_VERIFY2(header().startsWith(QStringLiteral("已压缩 %1 张").arg(account.written)) &&
+                         header().endsWith(QStringLiteral("，%1 张未开始").arg(account.notStarted)),
+                     qPrintable(header()));
     }
 
     void closingDuringABatchOrAnEstimationNeverCrashes_data()
