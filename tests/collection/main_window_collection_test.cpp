@@ -9,6 +9,7 @@
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "loading_dlg.h"
 #include "main_dlg.h"
