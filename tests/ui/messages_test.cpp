@@ -4,6 +4,7 @@
 // and every text of a prompt whole inside the real dialog.
 
 #include "scripted_prompts.h"
+#include "scripted_window.h"
 #include "ui_test_main.h"
 
 #include "batch_failure_texts.h"
@@ -133,18 +134,6 @@ private:
         QTest::newRow("English") << false;
     }
 
-    /// The real window at its default size with prompts that check the dialog's fit.
-    static std::unique_ptr<CMainDlg> openWindow(FittingPrompts*& prompts)
-    {
-        auto owned = std::make_unique<FittingPrompts>();
-        prompts = owned.get();
-        auto window = std::make_unique<CMainDlg>(std::move(owned));
-        window->OnInit();
-        window->resize(1020, 670);
-        window->show();
-        return window;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -167,7 +156,7 @@ private slots:
             chosen << folder.filePath(name);
         }
         FittingPrompts* prompts = nullptr;
-        const auto window = openWindow(prompts);
+        const auto window = openScriptedWindow(prompts);
         prompts->fileAnswers = {chosen};
         window->addFiles();
         QCOMPARE(prompts->tips.size(), std::size_t(1));
@@ -188,7 +177,7 @@ private slots:
         makePicture(folder.filePath("photo.png"));
         writeFile(folder.filePath("readme.txt"), "no picture");
         FittingPrompts* prompts = nullptr;
-        const auto window = openWindow(prompts);
+        const auto window = openScriptedWindow(prompts);
         QVERIFY(window->addFolder(folder.path()));
         QCOMPARE(prompts->tips.size(), std::size_t(1));
         const TipTexts& shown = prompts->tips.front();
@@ -271,7 +260,7 @@ private slots:
         const QByteArray bytes = whole.readAll();
         writeFile(folder.filePath("half.png"), bytes.left(bytes.size() / 2));
         FittingPrompts* prompts = nullptr;
-        const auto window = openWindow(prompts);
+        const auto window = openScriptedWindow(prompts);
         QTest::mouseClick(window->findChild<QAbstractButton*>("original_folder"), Qt::LeftButton);
         window->addPaths({folder.filePath("whole.png"), folder.filePath("half.png")});
         QTRY_COMPARE_WITH_TIMEOUT(list(*window)->model()->rowCount(), 2, runTimeout);
