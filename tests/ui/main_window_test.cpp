@@ -1,5 +1,5 @@
 // The main window: opening state, chrome, view switch, output folder, level, progress
-// notifications, menus and the close procedure.
+// display, menus and the close procedure.
 
 #include "scripted_prompts.h"
 #include "tests/support/named_widget.h"
