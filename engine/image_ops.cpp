@@ -139,14 +139,19 @@ bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
     }
 }
 
-std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std::string& name)
+Magick::Image jpegWorkingPixels(const Magick::Image& source)
 {
     Magick::Image image(source);
+    image.quiet(source.quiet());
+    bringToDisplayGamma(image);
+    return image;
+}
+
+std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std::string& name)
+{
+    Magick::Image image = asPng ? source : jpegWorkingPixels(source);
     image.magick(asPng ? "png" : "jpg");
     image.quiet(source.quiet());
-    if (!asPng) {
-        bringToDisplayGamma(image);
-    }
     image.strip();
     if (!asPng) {
         prepareJpegEncode(image);

@@ -29,6 +29,10 @@ void makeWorkingCopy(const std::string& sourcePath, const std::string& destinati
 /// The bytes makeWorkingCopy() writes for a source already read; name appears only in errors.
 std::string workingCopyBytes(const Magick::Image& source, bool asPng, const std::string& name);
 
+/// The pixels a JPEG working copy of the source holds before its lossy step: the source at the
+/// display gamma. Encoding these instead of the decoded working copy skips one lossy generation.
+Magick::Image jpegWorkingPixels(const Magick::Image& source);
+
 /// Re-encodes the input at the quality; the output name's extension decides the written format.
 /// Measures the output into the snapshot's compressedSize when a snapshot is given.
 void encodeJpeg(const std::string& inputPath, const std::string& outputPath, int quality,

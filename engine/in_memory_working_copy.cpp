@@ -50,15 +50,6 @@ InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourceBytes,
       m_comparing(comparing)
 {
     source();
-    if (!m_asPng) {
-        // Taken now: the decoded source goes as soon as the encoders no longer need it.
-        if (comparing) {
-            comparisonPlane();
-        }
-        // Every use of a JPEG working copy decodes it, so the source has done its job.
-        workingBytes();
-        m_source.reset();
-    }
 }
 
 InMemoryWorkingCopy::~InMemoryWorkingCopy() = default;
@@ -96,9 +87,15 @@ const std::string& InMemoryWorkingCopy::workingBytes()
 const Magick::Image& InMemoryWorkingCopy::decoded()
 {
     if (!m_decoded) {
+        if (!m_asPng) {
+            // The JPEG encoders start from the pixels the working copy was made of: its own
+            // lossy generation would only add noise to encode, and its bytes are wanted only
+            // when nothing made is smaller than the source.
+            m_decoded = std::make_unique<Magick::Image>(jpegWorkingPixels(source()));
+            return *m_decoded;
+        }
         auto image = std::make_unique<Magick::Image>();
-        decodePicture(*image, workingBytes(),
-                      m_sourcePath + (m_asPng ? " (working copy).png" : " (working copy).jpg"));
+        decodePicture(*image, workingBytes(), m_sourcePath + " (working copy).png");
         m_decoded = std::move(image);
     }
     return *m_decoded;

@@ -17,7 +17,10 @@ struct RgbaPixels;
 /// A working copy kept in memory, made from the source's bytes read once. The working copy's
 /// bytes and their decoded picture are made only when an operation needs them. The palette path
 /// takes the pixels of an RGB or grey picture straight from the source: they are what decoding its
-/// PNG working copy would give, so that PNG is encoded only when its bytes are wanted.
+/// PNG working copy would give, so that PNG is encoded only when its bytes are wanted. A picture
+/// bound for JPEG is encoded from the source's pixels at display gamma, not from its JPEG working
+/// copy decoded again: that copy's lossy generation only cost time and likeness; its bytes are
+/// made only when nothing made is smaller than the source.
 class InMemoryWorkingCopy final : public WorkingCopy
 {
 public:

@@ -24,8 +24,12 @@ int WorkingCopyFile::quantize(int quality, std::string& png)
 std::string WorkingCopyFile::encode(const std::string& format, int quality)
 {
     Magick::Image image;
-    readPictureFile(image, m_path);
-    return encodeImageBytes(image, format, quality, m_path);
+    if (m_sourcePath.empty()) {
+        readPictureFile(image, m_path);
+        return encodeImageBytes(image, format, quality, m_path);
+    }
+    readPictureFile(image, m_sourcePath);
+    return encodeImageBytes(jpegWorkingPixels(image), format, quality, m_path);
 }
 
 std::optional<std::string> WorkingCopyFile::convert(const std::string& format, int quality)

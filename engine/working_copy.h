@@ -30,7 +30,13 @@ public:
 class WorkingCopyFile final : public WorkingCopy
 {
 public:
-    explicit WorkingCopyFile(std::string path) : m_path(std::move(path)) {}
+    /// With a sourcePath, encode() and convert() start from that source's pixels as a JPEG
+    /// working copy holds them before its lossy step, as the in-memory working copy of a picture
+    /// bound for JPEG does; quantize() and bytes() still read the working copy.
+    explicit WorkingCopyFile(std::string path, std::string sourcePath = {})
+        : m_path(std::move(path)), m_sourcePath(std::move(sourcePath))
+    {
+    }
 
     int quantize(int quality, std::string& png) override;
     std::string encode(const std::string& format, int quality) override;
@@ -39,4 +45,5 @@ public:
 
 private:
     std::string m_path;
+    std::string m_sourcePath;
 };

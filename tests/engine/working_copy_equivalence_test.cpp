@@ -17,10 +17,11 @@
 
 namespace fs = std::filesystem;
 
-// The batch and the estimation keep the working copy in memory and take a PNG's pixels straight
-// from the source. These tests run the file-by-file passes beside them and compare the outputs byte
-// for byte. The ctest entry sets SOURCE_DATE_EPOCH: the library stamps every PNG it writes with the
-// time, which would otherwise differ between any two runs.
+// The batch and the estimation keep the working copy in memory and take a PNG's pixels, and the
+// pixels a JPEG is encoded from, straight from the source. These tests run the file-by-file passes
+// beside them and compare the outputs byte for byte. The ctest entry sets SOURCE_DATE_EPOCH: the
+// library stamps every PNG it writes with the time, which would otherwise differ between any two
+// runs.
 
 namespace {
 
@@ -183,7 +184,9 @@ protected:
         const ScopedFile workingCopyPath(
             createTempFile(folderOf(m_item.workPath), "", extensionOf(m_item.workPath)));
         makeWorkingCopy(m_source, workingCopyPath.path(), m_item.isPng != 0);
-        WorkingCopyFile workingCopy(workingCopyPath.path());
+        // A picture bound for JPEG is encoded from its own pixels; its working copy is what
+        // is published when nothing made is smaller.
+        WorkingCopyFile workingCopy(workingCopyPath.path(), m_item.isPng != 0 ? "" : m_source);
         const ScopedFile output(
             createTempFile(at("reference/"), "", extensionOf(m_item.outputName)));
         makeOutput(m_item, workingCopy, output.path(), settings);
