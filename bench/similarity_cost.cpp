@@ -5,7 +5,8 @@
 // Each round estimates every picture one after another, as one estimation worker does, twice:
 // without the figure (the one make step alone) and with it (estimatePicture(), which also
 // compares the output with its source). Prints per round the seconds of both passes over all
-// pictures (processor time), then their medians and the ratio with / without.
+// pictures (processor time), then their medians and the ratio with / without, then the same sums
+// of each picture's least time over the rounds (steadier on a loaded machine).
 // --accuracy prints per picture the engine's figure beside the luma SSIM of the same output at
 // full size, reduced to 1/2, 1/3 and 1/4 each way by averaging, and at full size with the windows
 // sampled every 2, 3 and 4 positions each way (both pictures read and turned upright as shown),
@@ -160,10 +161,15 @@ int main(int argc, char** argv)
     MemoryBudget budget(defaultMemoryBudget());
     std::vector<double> without;
     std::vector<double> with;
+    // Per picture the least time of any round: the time a picture takes when nothing else
+    // disturbs it, which the load of a shared machine only ever adds to.
+    std::vector<double> leastPlain(pictures.size(), 1e9);
+    std::vector<double> leastFigured(pictures.size(), 1e9);
     for (int round = 0; round < rounds; ++round) {
         double plain = 0;
         double figured = 0;
-        for (const std::string& picture : pictures) {
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const std::string& picture = pictures[i];
             const PictureItem item = itemOf(picture);
             try {
                 const double start = cpuSeconds();
@@ -175,6 +181,8 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "%s: %s\n", picture.c_str(), estimate.error.c_str());
                 plain += made - start;
                 figured += compared - made;
+                leastPlain[i] = std::min(leastPlain[i], made - start);
+                leastFigured[i] = std::min(leastFigured[i], compared - made);
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "%s: %s\n", picture.c_str(), error.what());
             }
@@ -188,5 +196,13 @@ int main(int argc, char** argv)
     const double figuredMedian = median(with);
     std::printf("median: without %.2f s, with %.2f s, ratio %.3f\n", plainMedian, figuredMedian,
                 figuredMedian / plainMedian);
+    double plainLeast = 0;
+    double figuredLeast = 0;
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        plainLeast += leastPlain[i] < 1e9 ? leastPlain[i] : 0;
+        figuredLeast += leastFigured[i] < 1e9 ? leastFigured[i] : 0;
+    }
+    std::printf("least per picture: without %.2f s, with %.2f s, ratio %.3f\n", plainLeast,
+                figuredLeast, figuredLeast / plainLeast);
     return 0;
 }

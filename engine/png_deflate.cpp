@@ -58,6 +58,37 @@ unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned 
     return 0;
 }
 
+struct DecompressorDeleter
+{
+    void operator()(libdeflate_decompressor* decompressor) const
+    {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+unsigned inflateZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in,
+                     std::size_t inSize, const LodePNGDecompressSettings* settings)
+{
+    const std::size_t expected = *static_cast<const std::size_t*>(settings->custom_context);
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    // LodePNG frees the result with free().
+    auto* buffer = static_cast<unsigned char*>(std::malloc(expected == 0 ? 1 : expected));
+    if (!decompressor || buffer == nullptr) {
+        std::free(buffer);
+        return outOfMemory;
+    }
+    std::size_t written = 0;
+    if (libdeflate_zlib_decompress(decompressor.get(), in, inSize, buffer, expected, &written) !=
+        LIBDEFLATE_SUCCESS) {
+        std::free(buffer);
+        return 1;
+    }
+    *out = buffer;
+    *outSize = written;
+    return 0;
+}
+
 } // namespace
 
 int deflateLevelFor(std::size_t pixelCount)
@@ -69,4 +100,10 @@ void useDeflateFor(LodePNGCompressSettings& settings, std::size_t pixelCount)
 {
     settings.custom_zlib = compressZlib;
     settings.custom_context = &levels[deflateLevelFor(pixelCount)];
+}
+
+void useInflateFor(LodePNGDecompressSettings& settings, const std::size_t* expectedSize)
+{
+    settings.custom_zlib = inflateZlib;
+    settings.custom_context = expectedSize;
 }

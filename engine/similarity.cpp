@@ -4,6 +4,7 @@
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
 #include "engine/png_chunks.h"
+#include "engine/png_luma.h"
 
 #include <Magick++.h>
 
@@ -70,6 +71,22 @@ double wholePlaneSsim(const Plane& a, const Plane& b)
 // The five filtered quantities of one row: a, b, a², b², ab.
 constexpr std::size_t quantities = 5;
 
+// The five quantities of one row, each a run of width values in out.
+inline __attribute__((always_inline)) void rowProducts(const float* __restrict a,
+                                                       const float* __restrict b, std::size_t width,
+                                                       float* __restrict out)
+{
+    for (std::size_t x = 0; x < width; ++x) {
+        const float va = a[x] - centre;
+        const float vb = b[x] - centre;
+        out[x] = va;
+        out[width + x] = vb;
+        out[2 * width + x] = va * va;
+        out[3 * width + x] = vb * vb;
+        out[4 * width + x] = va * vb;
+    }
+}
+
 // The similarity figure of pictures from this many pixels on averages the windows at every
 // figureStep-th position each way only; the mean of those stays within 0.002 of the mean of all of
 // them on the bench corpus (bench/README.md). The step is odd: an even one samples JPEG's 8-pixel
@@ -90,9 +107,13 @@ __attribute__((target_clones("avx2", "default"))) double windowMean(const Plane&
     static const std::array<float, windowSize> weights = gaussianWeights();
     // Windows start at every step-th column and row.
     const std::size_t outWidth = (width - 2 * radius + step - 1) / step;
+    // Filtered across at every column, then taken at every step-th: contiguous loops vectorise,
+    // where reading every step-th column would leave them scalar.
+    const std::size_t filteredWidth = width - 2 * radius;
     // The last windowSize rows filtered across, so a plane of any height needs only this much.
     std::vector<float> ring(windowSize * quantities * outWidth);
     std::vector<float> line(quantities * width);
+    std::vector<float> filtered(filteredWidth);
     std::array<std::vector<float>, quantities> column;
     for (std::vector<float>& sums : column) {
         sums.resize(outWidth);
@@ -100,35 +121,24 @@ __attribute__((target_clones("avx2", "default"))) double windowMean(const Plane&
     double total = 0;
     std::size_t windows = 0;
     for (std::size_t y = 0; y < height; ++y) {
-        const float* rowA = &a.values[y * width];
-        const float* rowB = &b.values[y * width];
-        float* products = line.data();
-        for (std::size_t x = 0; x < width; ++x) {
-            const float va = rowA[x] - centre;
-            const float vb = rowB[x] - centre;
-            products[x] = va;
-            products[width + x] = vb;
-            products[2 * width + x] = va * va;
-            products[3 * width + x] = vb * vb;
-            products[4 * width + x] = va * vb;
-        }
+        rowProducts(&a.values[y * width], &b.values[y * width], width, line.data());
         float* slot = &ring[(y % windowSize) * quantities * outWidth];
-        // Tap by tap over the whole row, so the compiler can vectorise the inner loop.
+        // All taps of a column at once: one store per column, where a pass per tap would store
+        // each column eleven times.
         for (std::size_t q = 0; q < quantities; ++q) {
-            const float* in = &products[q * width];
-            float* out = &slot[q * outWidth];
-            // The window is symmetric: taps k and windowSize - 1 - k share a weight.
-            const float* centreTap = in + radius;
-            for (std::size_t x = 0; x < outWidth; ++x) {
-                out[x] = weights[radius] * centreTap[x * step];
-            }
-            for (std::size_t k = 0; k < radius; ++k) {
-                const float weight = weights[k];
-                const float* left = in + k;
-                const float* right = in + windowSize - 1 - k;
-                for (std::size_t x = 0; x < outWidth; ++x) {
-                    out[x] += weight * (left[x * step] + right[x * step]);
+            const float* __restrict in = &line[q * width];
+            float* __restrict out = filtered.data();
+            for (std::size_t x = 0; x < filteredWidth; ++x) {
+                // The window is symmetric: taps k and windowSize - 1 - k share a weight.
+                float sum = weights[radius] * in[x + radius];
+                for (std::size_t k = 0; k < radius; ++k) {
+                    sum += weights[k] * (in[x + k] + in[x + windowSize - 1 - k]);
                 }
+                out[x] = sum;
+            }
+            float* __restrict sampled = &slot[q * outWidth];
+            for (std::size_t x = 0; x < outWidth; ++x) {
+                sampled[x] = out[x * step];
             }
         }
         if (y + 1 < windowSize || (y + 1 - windowSize) % step != 0)
@@ -238,17 +248,48 @@ Plane yccPlane(Magick::Image& image, YccChannel channel)
 
 namespace {
 
-// Luma of 8-bit samples laid on white, as flattenForComparison() and yccPlane() give it; stride
-// is 4 with alpha at offset 3, or 3 without alpha.
+// Luma of 8-bit samples laid on white, as flattenForComparison() and yccPlane() give it; samples
+// come in fours with alpha last, or in threes without alpha. The stride is fixed per instance, so
+// the loop vectorises.
+template <bool alpha>
+void lumaOnWhite(const unsigned char* __restrict in, std::size_t count, float* __restrict out)
+{
+    constexpr std::size_t stride = alpha ? 4 : 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char* pixel = in + i * stride;
+        const float a = alpha ? static_cast<float>(pixel[3]) / 255.0f : 1.0f;
+        const float white = 255.0f * (1.0f - a);
+        out[i] = 0.299f * (static_cast<float>(pixel[0]) * a + white) +
+                 0.587f * (static_cast<float>(pixel[1]) * a + white) +
+                 0.114f * (static_cast<float>(pixel[2]) * a + white);
+    }
+}
+
+// lumaOnWhite() of the library's pixels, each sample rounded to 8 bits as the library exports it.
+template <bool alpha>
+void lumaOnWhite(const Magick::PixelPacket* __restrict in, std::size_t count, float* __restrict out)
+{
+    using MagickCore::Quantum; // QuantumRange names it unqualified
+    const auto sample = [](Quantum quantum) {
+        return static_cast<float>(MagickCore::ScaleQuantumToChar(quantum));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const Magick::PixelPacket& pixel = in[i];
+        const float a =
+            alpha ? sample(static_cast<Quantum>(QuantumRange - pixel.opacity)) / 255.0f : 1.0f;
+        const float white = 255.0f * (1.0f - a);
+        out[i] = 0.299f * (sample(pixel.red) * a + white) +
+                 0.587f * (sample(pixel.green) * a + white) +
+                 0.114f * (sample(pixel.blue) * a + white);
+    }
+}
+
 void lumaOnWhite(const unsigned char* in, std::size_t count, bool alpha, float* out)
 {
-    const std::size_t stride = alpha ? 4 : 3;
-    for (std::size_t i = 0; i < count; ++i, in += stride) {
-        const float a = alpha ? static_cast<float>(in[3]) / 255.0f : 1.0f;
-        const float white = 255.0f * (1.0f - a);
-        out[i] = 0.299f * (static_cast<float>(in[0]) * a + white) +
-                 0.587f * (static_cast<float>(in[1]) * a + white) +
-                 0.114f * (static_cast<float>(in[2]) * a + white);
+    if (alpha) {
+        lumaOnWhite<true>(in, count, out);
+    } else {
+        lumaOnWhite<false>(in, count, out);
     }
 }
 
@@ -271,21 +312,25 @@ Plane comparisonLuma(Magick::Image& image)
         flattenForComparison(image);
         return yccPlane(image, YccChannel::Luma);
     }
-    // Laid on white while exported: flattening would first copy every pixel the picture shares
-    // with the one the encoders use.
+    // Laid on white while read: flattening would first copy every pixel the picture shares with
+    // the one the encoders use. Read from the library's own pixels, a band at a time, without
+    // exporting a copy of them.
     Plane plane;
     plane.width = image.columns();
     plane.height = image.rows();
     plane.values.resize(plane.width * plane.height);
     constexpr std::size_t bandRows = 64;
     const bool alpha = image.matte();
-    std::vector<unsigned char> samples(plane.width * std::min(bandRows, plane.height) *
-                                       (alpha ? 4 : 3));
     for (std::size_t top = 0; top < plane.height; top += bandRows) {
         const std::size_t band = std::min(bandRows, plane.height - top);
-        image.write(0, static_cast<ssize_t>(top), plane.width, band, alpha ? "RGBA" : "RGB",
-                    Magick::CharPixel, samples.data());
-        lumaOnWhite(samples.data(), plane.width * band, alpha, &plane.values[top * plane.width]);
+        const Magick::PixelPacket* pixels =
+            image.getConstPixels(0, static_cast<ssize_t>(top), plane.width, band);
+        float* out = &plane.values[top * plane.width];
+        if (alpha) {
+            lumaOnWhite<true>(pixels, plane.width * band, out);
+        } else {
+            lumaOnWhite<false>(pixels, plane.width * band, out);
+        }
     }
     return plane;
 }
@@ -293,6 +338,9 @@ Plane comparisonLuma(Magick::Image& image)
 Plane comparisonLuma(const std::string& bytes, const std::string& name)
 {
     if (std::optional<Plane> luma = decodeJpegLuma(bytes)) {
+        return std::move(*luma);
+    }
+    if (std::optional<Plane> luma = decodePaletteLuma(bytes)) {
         return std::move(*luma);
     }
     if (RgbaPixels pixels; isPngData(bytes) && decodePngPixels(bytes, pixels)) {

@@ -1,16 +1,20 @@
 #include "engine/similarity.h"
 
+#include "engine/palette_png.h"
 #include "engine/picture_io.h"
 #include "tests/support/fixtures.h"
 
+#include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -174,6 +178,33 @@ TEST_F(PictureSimilarityTest, TransparencyIsComparedAsLaidOnWhite)
     EXPECT_NEAR(lumaSimilarity(withAlpha, flattened("white", "white.png")), 1.0, 1e-6);
     // Laid on black instead, the transparent corner differs.
     EXPECT_LT(lumaSimilarity(withAlpha, flattened("black", "black.png")), 0.99);
+}
+
+// The source's luma is read from the library's own pixels for speed; it must be the luma of the
+// 8-bit samples the library exports, to the last bit, with and without transparency and for grey.
+TEST_F(PictureSimilarityTest, SourceLumaIsThatOfTheExportedSamples)
+{
+    const std::string noisy = m_dir.path() + "noise.png";
+    fixtures::writeNoise(noisy, 37, 23);
+    const std::string transparent = m_dir.path() + "alpha.png";
+    fixtures::writeGradient(transparent, 37, 23, true);
+    for (const auto& [path, grey] :
+         {std::pair{noisy, false}, {transparent, false}, {noisy, true}}) {
+        SCOPED_TRACE(path + (grey ? " as grey" : ""));
+        Magick::Image image;
+        readPictureFile(image, path);
+        if (grey) {
+            image.type(Magick::GrayscaleType);
+        }
+        RgbaPixels exported;
+        exported.width = static_cast<unsigned>(image.columns());
+        exported.height = static_cast<unsigned>(image.rows());
+        exported.samples.reset(static_cast<unsigned char*>(
+            std::malloc(std::size_t{4} * exported.width * exported.height)));
+        image.write(0, 0, exported.width, exported.height, "RGBA", Magick::CharPixel,
+                    exported.samples.get());
+        EXPECT_EQ(comparisonLuma(image).values, comparisonLuma(exported).values);
+    }
 }
 
 TEST_F(PictureSimilarityTest, PicturesOfDifferentSizesAreRefused)
