@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "engine/png_text_guard.h"
 #include "engine/safe_files.h"
+#include "engine/upright.h"
 
 #include <Magick++.h>
 #include <fcntl.h>
@@ -140,9 +141,13 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
     if (header.columns() == 0 || header.rows() == 0) {
         return;
     }
-    const PreviewSize preview = previewSize(header.columns(), header.rows());
-    image.defineValue("jpeg", "size",
-                      std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
+    // The preview fits the upright picture; the decoder works on the stored one.
+    const bool swapped = swapsSides(orientationOf(header));
+    const PreviewSize preview = swapped ? previewSize(header.rows(), header.columns())
+                                        : previewSize(header.columns(), header.rows());
+    const std::size_t columns = swapped ? preview.rows : preview.columns;
+    const std::size_t rows = swapped ? preview.columns : preview.rows;
+    image.defineValue("jpeg", "size", std::to_string(columns) + "x" + std::to_string(rows));
 }
 
 // The JPEG library's warnings that part of the picture's data is missing or damaged.
@@ -221,6 +226,7 @@ PictureHeader readPictureHeader(std::string& bytes, const std::string& path)
         image.ping(Magick::Blob(bytes.data(), bytes.size()));
         header.columns = image.baseColumns();
         header.rows = image.baseRows();
+        header.orientation = orientationOf(image);
     } catch (const std::exception&) {
         // The read itself reports what is wrong.
     }

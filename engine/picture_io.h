@@ -54,11 +54,13 @@ void decodeCompletePicture(Magick::Image& image, std::string bytes, const std::s
 /// formats without a signature) and appears in error messages.
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
-/// A picture's size as its header states it; 0 x 0 when the header cannot be read.
+/// A picture's stored size as its header states it; 0 x 0 when the header cannot be read.
 struct PictureHeader
 {
     std::size_t columns = 0;
     std::size_t rows = 0;
+    /// The orientation tag found in the header (0 for none; a PNG's may come after it).
+    int orientation = 0;
 };
 
 /// Reads only the header of the picture held in bytes (read from path) as readPictureFile() would
@@ -76,8 +78,8 @@ struct PreviewSize
 PreviewSize previewSize(std::size_t columns, std::size_t rows);
 
 /// As readPictureFile, for a preview of previewSize(): a JPEG is decoded at the smallest scale
-/// that still covers its preview, so columns() and rows() may be below the stored size, which
-/// baseColumns() and baseRows() keep.
+/// that still covers its preview once upright, so columns() and rows() may be below the stored
+/// size, which baseColumns() and baseRows() keep.
 void readPictureForPreview(Magick::Image& image, const std::string& path);
 
 /// Encodes the image in its current format and writes the bytes to path, creating or replacing
