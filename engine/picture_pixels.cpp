@@ -52,18 +52,22 @@ PixelRegion clipped(PixelRegion region, std::size_t columns, std::size_t rows)
 
 } // namespace
 
-PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget)
+PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget, FitBox box)
 {
     std::string bytes = readRegularFile(path);
     const PictureHeader header = readPictureHeader(bytes, path);
-    const PreviewSize fitted = previewSize(header.columns, header.rows);
+    // Either way round: the orientation may not be known before the picture is read.
+    const PreviewSize upright = previewSize(header.columns, header.rows, box);
+    const PreviewSize turned = previewSize(header.rows, header.columns, box);
+    const std::uint64_t fitted = std::max(pixelCount(upright.columns, upright.rows),
+                                          pixelCount(turned.columns, turned.rows));
     // A JPEG is decoded at most at twice the fitted size each way.
-    const std::uint64_t decoded = isJpeg(bytes) ? pixelCount(fitted.columns, fitted.rows) * 4
-                                                : pixelCount(header.columns, header.rows);
+    const std::uint64_t decoded =
+        isJpeg(bytes) ? fitted * 4 : pixelCount(header.columns, header.rows);
     const MemoryBudget::Share share = budget.take(decoded * libraryBytesPerPixel + bytes.size());
     Magick::Image image;
-    readPictureForPreview(image, path);
-    fitUpright(image);
+    readPictureForPreview(image, path, box);
+    fitUpright(image, box);
     return exportPixels(image);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/picture_io.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,11 +28,11 @@ struct PixelRegion
     std::size_t rows = 0;
 };
 
-/// The picture at path upright (as its orientation tag says it shows) fitted into the preview box
+/// The picture at path upright (as its orientation tag says it shows) fitted into the box
 /// (previewSize()), never enlarged: a picture that fits keeps its own pixels. A JPEG is decoded at
 /// a reduced scale. The decoding starts once its memory fits the budget. Throws an exception
 /// derived from std::exception when the picture cannot be read.
-PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget);
+PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget, FitBox box = {});
 
 /// The region (of the upright picture) of the picture at path at full resolution, upright and
 /// clipped to the picture. A JPEG decodes only the stored rows and columns the region needs; other

@@ -1,7 +1,5 @@
 #include "engine/upright.h"
 
-#include "engine/picture_io.h"
-
 #include <Magick++.h>
 
 #include <algorithm>
@@ -60,12 +58,13 @@ void turnUpright(Magick::Image& image)
     }
 }
 
-void fitUpright(Magick::Image& image)
+void fitUpright(Magick::Image& image, FitBox box)
 {
     const bool swapped = swapsSides(orientationOf(image));
     const std::size_t columns = image.baseColumns();
     const std::size_t rows = image.baseRows();
-    const PreviewSize shown = swapped ? previewSize(rows, columns) : previewSize(columns, rows);
+    const PreviewSize shown =
+        swapped ? previewSize(rows, columns, box) : previewSize(columns, rows, box);
     const std::size_t targetColumns = swapped ? shown.rows : shown.columns;
     const std::size_t targetRows = swapped ? shown.columns : shown.rows;
     if (image.columns() != targetColumns || image.rows() != targetRows) {

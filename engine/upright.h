@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/picture_io.h"
 #include "engine/picture_pixels.h"
 
 #include <cstddef>
@@ -20,10 +21,10 @@ int orientationOf(const Magick::Image& image);
 /// Turns the image's pixels upright; afterwards they are stored as they show.
 void turnUpright(Magick::Image& image);
 
-/// Resizes the image, read with its stored orientation, so that upright it fits into the box of
-/// previewSize() (never enlarged), and turns it upright. base columns and rows are the picture's
+/// Resizes the image, read with its stored orientation, so that upright it has its previewSize()
+/// in the box (never enlarged), and turns it upright. Its base columns and rows are the picture's
 /// stored size (a JPEG may have been decoded below it).
-void fitUpright(Magick::Image& image);
+void fitUpright(Magick::Image& image, FitBox box = {});
 
 /// The rectangle of a picture's stored pixels (storedColumns x storedRows) that shows as shown, a
 /// rectangle of the upright picture already clipped to it.
