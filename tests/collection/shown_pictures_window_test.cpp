@@ -259,6 +259,8 @@ private slots:
         QTRY_COMPARE(pane->size(), QSize(542, 404));
         QCOMPARE(column->width(), 542);
         QTRY_VERIFY(pictures->width() > picturesWidth);
+        QTRY_COMPARE(list()->visualRect(list()->model()->index(0, 0)).width(),
+                     list()->viewport()->width());
         // The settings keep their room below the pane.
         QVERIFY(named<QWidget>("settings_box")->height() >=
                 named<QWidget>("settings_box")->minimumSizeHint().height());
@@ -270,6 +272,9 @@ private slots:
         QTRY_COMPARE(pane->size(), QSize(395, 295));
         QCOMPARE(column->width(), 395);
         QTRY_COMPARE(pictures->width(), picturesWidth);
+        // The rows follow the list's width back.
+        QTRY_COMPARE(list()->visualRect(list()->model()->index(0, 0)).width(),
+                     list()->viewport()->width());
         QTRY_VERIFY_WITH_TIMEOUT(view()->fittedAtDrawnSize(), 60000);
         QCOMPARE(view()->fittedRect().size(), QSize(393, 295));
     }
