@@ -228,7 +228,6 @@ PictureHeader readPictureHeader(std::string& bytes, const std::string& path)
         image.ping(Magick::Blob(bytes.data(), bytes.size()));
         header.columns = image.baseColumns();
         header.rows = image.baseRows();
-        header.orientation = orientationOf(image);
     } catch (const std::exception&) {
         // The read itself reports what is wrong.
     }

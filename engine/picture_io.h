@@ -59,8 +59,6 @@ struct PictureHeader
 {
     std::size_t columns = 0;
     std::size_t rows = 0;
-    /// The orientation tag found in the header (0 for none; a PNG's may come after it).
-    int orientation = 0;
 };
 
 /// Reads only the header of the picture held in bytes (read from path) as readPictureFile() would

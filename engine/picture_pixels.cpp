@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -74,7 +75,6 @@ PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget, FitBox
 PicturePixels decodeRegion(const std::string& path, PixelRegion region, MemoryBudget& budget)
 {
     std::string bytes = readRegularFile(path);
-    const PictureHeader header = readPictureHeader(bytes, path);
     const std::uint64_t regionBytes = pixelCount(region.columns, region.rows) * 4;
     if (isJpeg(bytes)) {
         if (const std::optional<JpegLayout> layout = readJpegLayout(bytes)) {
@@ -84,19 +84,20 @@ PicturePixels decodeRegion(const std::string& path, PixelRegion region, MemoryBu
                     : 0;
             const MemoryBudget::Share share =
                 budget.take(regionBytes + coefficients + layout->columns * 4 + bytes.size());
-            const bool swapped = swapsSides(header.orientation);
+            const bool swapped = swapsSides(layout->orientation);
             const PixelRegion shown = clipped(region, swapped ? layout->rows : layout->columns,
                                               swapped ? layout->columns : layout->rows);
             if (shown.columns == 0 || shown.rows == 0) {
                 return {};
             }
             const PixelRegion stored =
-                storedRegion(shown, header.orientation, layout->columns, layout->rows);
+                storedRegion(shown, layout->orientation, layout->columns, layout->rows);
             if (std::optional<PicturePixels> pixels = decodeJpegRegion(bytes, stored)) {
-                return turnedUpright(*pixels, header.orientation);
+                return turnedUpright(std::move(*pixels), layout->orientation);
             }
         }
     }
+    const PictureHeader header = readPictureHeader(bytes, path);
     const MemoryBudget::Share share =
         budget.take(pixelCount(header.columns, header.rows) * libraryBytesPerPixel + bytes.size());
     Magick::Image image;

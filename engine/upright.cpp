@@ -91,7 +91,7 @@ PixelRegion storedRegion(const PixelRegion& shown, int orientation, std::size_t 
     return {left, top, std::max(a.x, b.x) - left + 1, std::max(a.y, b.y) - top + 1};
 }
 
-PicturePixels turnedUpright(const PicturePixels& stored, int orientation)
+PicturePixels turnedUpright(PicturePixels stored, int orientation)
 {
     if (orientation < 2 || orientation > 8 || stored.empty()) {
         return stored;

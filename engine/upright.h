@@ -32,4 +32,4 @@ PixelRegion storedRegion(const PixelRegion& shown, int orientation, std::size_t 
                          std::size_t storedRows);
 
 /// Pixels read from a picture with the given orientation, turned upright.
-PicturePixels turnedUpright(const PicturePixels& stored, int orientation);
+PicturePixels turnedUpright(PicturePixels stored, int orientation);
