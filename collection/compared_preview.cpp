@@ -145,6 +145,19 @@ void ComparedPreview::setOutputOptions(const OutputOptions& options)
         m_view->showResultPreparing();
 }
 
+void ComparedPreview::setFitBox(FitBox box)
+{
+    std::lock_guard lock(m_mutex);
+    if (box.columns == m_box.columns && box.rows == m_box.rows)
+        return;
+    m_box = box;
+    if (!m_item)
+        return;
+    m_originalWanted = true;
+    m_refitWanted = true;
+    m_changed.notify_all();
+}
+
 int ComparedPreview::level() const
 {
     std::lock_guard lock(m_mutex);
@@ -187,6 +200,7 @@ void ComparedPreview::restart(bool original)
     ++m_generation;
     m_originalWanted = original && m_item.has_value();
     m_resultWanted = m_item.has_value();
+    m_refitWanted = false;
     m_resultPath.clear();
     if (!m_item || original)
         m_region.reset();
@@ -198,7 +212,7 @@ bool ComparedPreview::hasWork() const
     // The regions need the result, so they wait for it, and the result waits for a batch run.
     const bool free = !m_loadsPending && !m_isRunning;
     return (m_originalWanted && !m_loadsPending) || (m_resultWanted && free) ||
-           (m_region.has_value() && !m_resultWanted);
+           (refitReady() && !m_loadsPending) || (m_region.has_value() && !m_resultWanted);
 }
 
 bool ComparedPreview::wanted(std::uint64_t generation) const
@@ -237,12 +251,13 @@ void ComparedPreview::work()
             return;
         const std::uint64_t generation = m_generation;
         const PictureItem item = *m_item;
+        const FitBox box = m_box;
 
         if (m_originalWanted && !m_loadsPending) {
             m_originalWanted = false;
             lock.unlock();
             try {
-                QImage fitted = toImage(decodeFitted(item.sourcePath, m_budget));
+                QImage fitted = toImage(decodeFitted(item.sourcePath, m_budget, box));
                 const QSize size(static_cast<int>(item.width), static_cast<int>(item.height));
                 emit originalMade(generation, fitted, size);
             } catch (const std::exception&) {
@@ -260,7 +275,7 @@ void ComparedPreview::work()
             QString failure;
             try {
                 path = makeResult(item, level, options);
-                fitted = toImage(decodeFitted(path, m_budget));
+                fitted = toImage(decodeFitted(path, m_budget, box));
             } catch (const std::exception& error) {
                 failure = fromUtf8(error.what());
             }
@@ -269,11 +284,26 @@ void ComparedPreview::work()
                 continue;
             m_resultWanted = false;
             m_resultPath = path;
+            // Fitted into the box it started with: only a box changed since needs another.
+            if (box.columns == m_box.columns && box.rows == m_box.rows)
+                m_refitWanted = false;
             lock.unlock();
             if (failure.isEmpty())
                 emit resultMade(generation, fitted);
             else
                 emit resultFailed(generation, failure);
+            continue;
+        }
+
+        if (refitReady() && !m_loadsPending) {
+            m_refitWanted = false;
+            const std::string path = m_resultPath;
+            lock.unlock();
+            try {
+                emit resultMade(generation, toImage(decodeFitted(path, m_budget, box)));
+            } catch (const std::exception&) {
+                // The result fitted before stays on show, resized.
+            }
             continue;
         }
 

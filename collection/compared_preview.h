@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/output_options.h"
+#include "engine/picture_io.h"
 #include "engine/picture_item.h"
 #include "engine/result_cache.h"
 
@@ -75,6 +76,9 @@ public:
     void setLevel(int level);
     void setOutputOptions(const OutputOptions& options);
     int level() const;
+    /// Window thread: both pictures are fitted into box from now on; the picture on show is
+    /// fitted again.
+    void setFitBox(FitBox box);
     /// Window thread: region (the picture's pixels) of both pictures at full resolution, after the
     /// result; replaces a region asked for before that has not been started.
     void requestRegion(const QRect& region);
@@ -101,6 +105,8 @@ private:
     /// Under m_mutex: a new picture, level or options; whatever was asked before is given up.
     void restart(bool original);
     bool hasWork() const;
+    /// Under m_mutex: the result is made and wants fitting into a new box.
+    bool refitReady() const { return m_refitWanted && !m_resultWanted && !m_resultPath.empty(); }
     std::string makeResult(const PictureItem& item, int level, const OutputOptions& options);
 
     const std::atomic<bool>& m_isRunning;
@@ -117,8 +123,11 @@ private:
     std::optional<PictureItem> m_item;
     int m_level = initialLevel;
     OutputOptions m_options;
+    FitBox m_box;
     bool m_originalWanted = false;
     bool m_resultWanted = false;
+    // The result made is fitted again, into a box that changed since.
+    bool m_refitWanted = false;
     std::optional<QRect> m_region;
     std::string m_resultPath;
     bool m_loadsPending = false;

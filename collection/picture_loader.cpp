@@ -23,6 +23,8 @@ void loadPictureDetails(PictureRecord& entry)
     item.width = details.width;
     item.height = details.height;
     if (details.previewWritten) {
+        // A picture with transparent parts has its preview in another format, under another name.
+        item.previewPath = details.previewPath;
         // The tile draws at most 80 x 80; keeping the bitmap at that size instead of the preview's
         // 395 x 295 keeps thousands of pictures within a few tens of megabytes.
         QImageReader reader(fromUtf8(item.previewPath));

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double boxWidth = 395.0;
-constexpr double boxHeight = 295.0;
+constexpr double previewBoxWidth = 395.0;
+constexpr double previewBoxHeight = 295.0;
 
 } // namespace
 
@@ -99,6 +99,11 @@ int savedPercent(std::uint64_t original, std::uint64_t result)
 }
 
 void fitToBox(double& width, double& height)
+{
+    fitToBox(width, height, previewBoxWidth, previewBoxHeight);
+}
+
+void fitToBox(double& width, double& height, double boxWidth, double boxHeight)
 {
     const double inWidth = width;
     const double inHeight = height;

@@ -32,3 +32,6 @@ int savedPercent(std::uint64_t original, std::uint64_t result);
 
 /// Scales a size down, keeping its aspect ratio, so that it fits into 395 x 295; never enlarges.
 void fitToBox(double& width, double& height);
+
+/// As fitToBox(), into a box of boxWidth x boxHeight.
+void fitToBox(double& width, double& height, double boxWidth, double boxHeight);

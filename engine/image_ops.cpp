@@ -4,6 +4,7 @@
 #include "engine/magick_policy.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
+#include "engine/upright.h"
 
 #include <Magick++.h>
 
@@ -207,15 +208,22 @@ bool convertImage(const std::string& inputPath, const std::string& outputPath,
     }
 }
 
-void writePreview(Magick::Image& image, const std::string& previewPath)
+std::string writePreview(Magick::Image& image, const std::string& previewPath)
 {
-    const PreviewSize preview = previewSize(image.baseColumns(), image.baseRows());
-    // The size already keeps the aspect ratio; exact, so the library does not round it again.
-    Magick::Geometry box(preview.columns, preview.rows);
-    box.aspect(true);
-    image.resize(box);
-    image.magick("jpg");
-    writePictureFile(image, previewPath);
+    fitUpright(image);
+    std::string path = previewPath;
+    // A picture with see-through parts keeps them, so it can be shown over a checkerboard: a
+    // JPEG would show whatever colour hides under them (black, mostly).
+    if (image.matte() && !image.isOpaque()) {
+        path = previewPath.substr(0, previewPath.rfind('.')) + ".png";
+        image.magick("png");
+        // Written once and read a few times: fast compression is enough for a scratch file.
+        image.defineValue("png", "compression-level", "1");
+    } else {
+        image.magick("jpg");
+    }
+    writePictureFile(image, path);
+    return path;
 }
 
 PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath)
@@ -224,8 +232,12 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
     try {
         Magick::Image image;
         readPictureForPreview(image, sourcePath);
-        details.width = static_cast<std::uint32_t>(image.baseColumns());
-        details.height = static_cast<std::uint32_t>(image.baseRows());
+        // The size the picture shows at: a photo stored turned shows with its sides swapped.
+        const bool swapped = swapsSides(orientationOf(image));
+        details.width =
+            static_cast<std::uint32_t>(swapped ? image.baseRows() : image.baseColumns());
+        details.height =
+            static_cast<std::uint32_t>(swapped ? image.baseColumns() : image.baseRows());
         // The file's own size: the library's figure is 0 for formats whose reader makes a new
         // image (HEIC).
         details.fileSize = fileSize(sourcePath);
@@ -233,7 +245,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         if (previewPath.empty()) {
             return details;
         }
-        writePreview(image, previewPath);
+        details.previewPath = writePreview(image, previewPath);
         details.previewWritten = true;
     } catch (const std::exception& error) {
         details.error = error.what();

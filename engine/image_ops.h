@@ -67,17 +67,20 @@ bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
 struct PictureDetails
 {
     bool read = false;           ///< the picture was read, so fileSize is valid
-    bool previewWritten = false; ///< the preview JPEG exists
-    std::uint32_t width = 0;     ///< pixel columns as stored in the file; 0 after any failure
-    std::uint32_t height = 0;    ///< pixel rows as stored in the file
-    std::uint32_t fileSize = 0;  ///< size of the file on disk (core fileSize())
-    std::string error;           ///< the library's message when something failed
+    bool previewWritten = false; ///< the preview exists, at previewPath
+    std::uint32_t width = 0;  ///< pixel columns as the picture shows (upright); 0 after any failure
+    std::uint32_t height = 0; ///< pixel rows as the picture shows
+    std::uint32_t fileSize = 0; ///< size of the file on disk (core fileSize())
+    std::string error;          ///< the library's message when something failed
+    std::string previewPath;    ///< where the preview was written (see writePreview())
 };
 
-/// Resizes the image read from a picture to its previewSize() and writes it as a JPEG to
-/// previewPath.
-void writePreview(Magick::Image& image, const std::string& previewPath);
+/// Resizes the image read from a picture to the previewSize() of the upright picture, turns it
+/// upright and writes it as a JPEG to previewPath; a picture with transparent pixels is written
+/// as a PNG instead, to previewPath with its extension replaced by ".png". Returns the path
+/// written.
+std::string writePreview(Magick::Image& image, const std::string& previewPath);
 
-/// Reads the picture once and, unless previewPath is empty, writes it as a JPEG fitted into
-/// 395 x 295 (never enlarged) to previewPath. Never throws for library errors.
+/// Reads the picture once and, unless previewPath is empty, writes it upright fitted into
+/// 395 x 295 (never enlarged) with writePreview(). Never throws for library errors.
 PictureDetails readPictureDetails(const std::string& sourcePath, const std::string& previewPath);

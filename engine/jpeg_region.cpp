@@ -1,5 +1,7 @@
 #include "engine/jpeg_region.h"
 
+#include "engine/photo_metadata.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -44,12 +46,31 @@ public:
     Decompressor(const Decompressor&) = delete;
     Decompressor& operator=(const Decompressor&) = delete;
 
-    bool readHeader()
+    bool readHeader(bool keepExif = false)
     {
         if (setjmp(m_errors.jump)) {
             return false;
         }
+        if (keepExif) {
+            jpeg_save_markers(&m_info, JPEG_APP0 + 1, 0xFFFF);
+        }
         return jpeg_read_header(&m_info, TRUE) == JPEG_HEADER_OK;
+    }
+
+    /// The orientation the EXIF segment states, once readHeader(true) has kept it.
+    int orientation() const
+    {
+        static constexpr char signature[] = "Exif\0";
+        for (jpeg_saved_marker_ptr marker = m_info.marker_list; marker != nullptr;
+             marker = marker->next) {
+            if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof signature &&
+                std::memcmp(marker->data, signature, sizeof signature) == 0) {
+                return exifOrientation(
+                    std::string(reinterpret_cast<const char*>(marker->data) + sizeof signature,
+                                marker->data_length - sizeof signature));
+            }
+        }
+        return 0;
     }
 
     /// Reads the region's rows into out (region.columns x region.rows RGBA), one picture row at a
@@ -128,11 +149,12 @@ bool handled(const jpeg_decompress_struct& info)
 std::optional<JpegLayout> readJpegLayout(const std::string& bytes)
 {
     Decompressor decompressor(bytes);
-    if (!decompressor.readHeader() || !handled(decompressor.info())) {
+    if (!decompressor.readHeader(true) || !handled(decompressor.info())) {
         return std::nullopt;
     }
     const jpeg_decompress_struct& info = decompressor.info();
-    return JpegLayout{info.image_width, info.image_height, info.progressive_mode != 0};
+    return JpegLayout{info.image_width, info.image_height, info.progressive_mode != 0,
+                      decompressor.orientation()};
 }
 
 std::optional<PicturePixels> decodeJpegRegion(const std::string& bytes, PixelRegion region)

@@ -13,6 +13,8 @@ struct JpegLayout
     std::size_t rows = 0;
     /// A progressive picture keeps every coefficient of the picture while any part is decoded.
     bool progressive = false;
+    /// The orientation its EXIF states (0 for none).
+    int orientation = 0;
 };
 
 /// The layout of the JPEG held in bytes, or nothing when decodeJpegRegion() would not handle it.

@@ -232,6 +232,23 @@ std::vector<PngChunk> pngChunks(const PhotoMetadata& metadata)
 
 } // namespace
 
+int exifOrientation(const std::string& exif)
+{
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(exif.data()),
+                                  static_cast<std::uint32_t>(exif.size()));
+        const auto it = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it == data.end() || it->count() == 0) {
+            return 0;
+        }
+        const long orientation = it->toLong();
+        return orientation >= 1 && orientation <= 8 ? static_cast<int>(orientation) : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 void initPhotoMetadata()
 {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);

@@ -23,6 +23,10 @@ struct PhotoMetadata
     bool turned = false; ///< the source's orientation tag says its pixels are stored turned
 };
 
+/// The orientation (1 to 8) an EXIF block (TIFF-structured, as stored after "Exif\0\0") states;
+/// 0 when it states none or cannot be read. Never throws.
+int exifOrientation(const std::string& exif);
+
 /// Prepares the metadata library; once per process, before any thread uses it.
 void initPhotoMetadata();
 

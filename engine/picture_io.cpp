@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "engine/png_text_guard.h"
 #include "engine/safe_files.h"
+#include "engine/upright.h"
 
 #include <Magick++.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -112,11 +114,11 @@ SourceFile readSourceFile(const std::string& path)
     return file;
 }
 
-PreviewSize previewSize(std::size_t columns, std::size_t rows)
+PreviewSize previewSize(std::size_t columns, std::size_t rows, FitBox box)
 {
     double width = static_cast<double>(columns);
     double height = static_cast<double>(rows);
-    fitToBox(width, height);
+    fitToBox(width, height, static_cast<double>(box.columns), static_cast<double>(box.rows));
     // A sliver of a picture still gets one pixel.
     return PreviewSize{.columns = std::max<std::size_t>(1, static_cast<std::size_t>(width)),
                        .rows = std::max<std::size_t>(1, static_cast<std::size_t>(height))};
@@ -127,7 +129,7 @@ namespace {
 // Lets libjpeg decode at the smallest scale (in eighths) that still covers the picture fitted into
 // the preview box: its DCT scaling skips most of a large photo's decoding. The hint never exceeds
 // the stored size, where libjpeg would enlarge instead.
-void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
+void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob, FitBox box)
 {
     Magick::Image header;
     header.quiet(true);
@@ -140,9 +142,13 @@ void hintPreviewScale(Magick::Image& image, const Magick::Blob& blob)
     if (header.columns() == 0 || header.rows() == 0) {
         return;
     }
-    const PreviewSize preview = previewSize(header.columns(), header.rows());
-    image.defineValue("jpeg", "size",
-                      std::to_string(preview.columns) + "x" + std::to_string(preview.rows));
+    // The preview fits the upright picture; the decoder works on the stored one.
+    const bool swapped = swapsSides(orientationOf(header));
+    const PreviewSize preview = swapped ? previewSize(header.rows(), header.columns(), box)
+                                        : previewSize(header.columns(), header.rows(), box);
+    const std::size_t columns = swapped ? preview.rows : preview.columns;
+    const std::size_t rows = swapped ? preview.columns : preview.rows;
+    image.defineValue("jpeg", "size", std::to_string(columns) + "x" + std::to_string(rows));
 }
 
 // The JPEG library's warnings that part of the picture's data is missing or damaged.
@@ -157,8 +163,9 @@ bool reportsMissingData(const std::string& warning)
     return false;
 }
 
-void decode(Magick::Image& image, std::string bytes, const std::string& path, bool forPreview,
-            bool complete = false)
+// A preview decode (box set) lets a JPEG decode at a reduced scale.
+void decode(Magick::Image& image, std::string bytes, const std::string& path,
+            std::optional<FitBox> preview, bool complete = false)
 {
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
@@ -176,8 +183,8 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path, bo
         image.fileName(name);
     }
     const Magick::Blob blob(bytes.data(), bytes.size());
-    if (forPreview && format == "JPEG") {
-        hintPreviewScale(image, blob);
+    if (preview && format == "JPEG") {
+        hintPreviewScale(image, blob, *preview);
     }
     // Warnings are raised, after the picture was read, only where they can fail it.
     image.quiet(!complete);
@@ -229,22 +236,22 @@ PictureHeader readPictureHeader(std::string& bytes, const std::string& path)
 
 void readPictureFile(Magick::Image& image, const std::string& path)
 {
-    decode(image, readRegularFile(path), path, false);
+    decode(image, readRegularFile(path), path, std::nullopt);
 }
 
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path)
 {
-    decode(image, std::move(bytes), path, false);
+    decode(image, std::move(bytes), path, std::nullopt);
 }
 
 void decodeCompletePicture(Magick::Image& image, std::string bytes, const std::string& path)
 {
-    decode(image, std::move(bytes), path, false, true);
+    decode(image, std::move(bytes), path, std::nullopt, true);
 }
 
-void readPictureForPreview(Magick::Image& image, const std::string& path)
+void readPictureForPreview(Magick::Image& image, const std::string& path, FitBox box)
 {
-    decode(image, readRegularFile(path), path, true);
+    decode(image, readRegularFile(path), path, box);
 }
 
 void writePictureFile(Magick::Image& image, const std::string& path)

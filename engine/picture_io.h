@@ -54,7 +54,7 @@ void decodeCompletePicture(Magick::Image& image, std::string bytes, const std::s
 /// formats without a signature) and appears in error messages.
 void decodePicture(Magick::Image& image, std::string bytes, const std::string& path);
 
-/// A picture's size as its header states it; 0 x 0 when the header cannot be read.
+/// A picture's stored size as its header states it; 0 x 0 when the header cannot be read.
 struct PictureHeader
 {
     std::size_t columns = 0;
@@ -66,19 +66,26 @@ struct PictureHeader
 /// throws.
 PictureHeader readPictureHeader(std::string& bytes, const std::string& path);
 
-/// The exact size of the preview of a columns x rows picture: fitted into the box of fitToBox(),
-/// at least one pixel each way.
+/// The box a preview is fitted into: the stored preview's 395 x 295, or a larger pane's.
+struct FitBox
+{
+    std::size_t columns = 395;
+    std::size_t rows = 295;
+};
+
+/// The exact size of the preview of a columns x rows picture: fitted into the box by the rule of
+/// fitToBox(), at least one pixel each way.
 struct PreviewSize
 {
     std::size_t columns = 1;
     std::size_t rows = 1;
 };
-PreviewSize previewSize(std::size_t columns, std::size_t rows);
+PreviewSize previewSize(std::size_t columns, std::size_t rows, FitBox box = {});
 
 /// As readPictureFile, for a preview of previewSize(): a JPEG is decoded at the smallest scale
-/// that still covers its preview, so columns() and rows() may be below the stored size, which
-/// baseColumns() and baseRows() keep.
-void readPictureForPreview(Magick::Image& image, const std::string& path);
+/// that still covers its preview once upright, so columns() and rows() may be below the stored
+/// size, which baseColumns() and baseRows() keep.
+void readPictureForPreview(Magick::Image& image, const std::string& path, FitBox box = {});
 
 /// Encodes the image in its current format and writes the bytes to path, creating or replacing
 /// that file (never through a symbolic link). Nothing in the path is interpreted by the library.

@@ -6,13 +6,15 @@
 /// One listed picture; paths are UTF-8. The list's bitmap lives beside it in the collection.
 struct PictureItem
 {
-    std::string workPath;    ///< working-copy scratch folder + file name (".jpg" unless a PNG)
-    std::string sizeText;    ///< formatSize(originalSize); empty until loaded
-    std::string extension;   ///< text after the last "." of fileName, lower-cased
-    std::string outputName;  ///< fileName with the extension "png" or "jpg"
-    std::string fileName;    ///< text after the last "/" of sourcePath
-    std::string sourcePath;  ///< the path as added; the key for duplicates
-    std::string previewPath; ///< thumbnail scratch folder + counter value + ".jpg"
+    std::string workPath;   ///< working-copy scratch folder + file name (".jpg" unless a PNG)
+    std::string sizeText;   ///< formatSize(originalSize); empty until loaded
+    std::string extension;  ///< text after the last "." of fileName, lower-cased
+    std::string outputName; ///< fileName with the extension "png" or "jpg"
+    std::string fileName;   ///< text after the last "/" of sourcePath
+    std::string sourcePath; ///< the path as added; the key for duplicates
+    /// thumbnail scratch folder + counter value + ".jpg"; ".png" once loaded when the picture has
+    /// transparent parts
+    std::string previewPath;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t originalSize = 0;

@@ -3,11 +3,13 @@
 #include "engine/jpeg_region.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_io.h"
+#include "engine/upright.h"
 
 #include <Magick++.h>
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -39,25 +41,34 @@ PicturePixels exportPixels(Magick::Image& image)
     return pixels;
 }
 
+// The region clipped to a picture of columns x rows.
+PixelRegion clipped(PixelRegion region, std::size_t columns, std::size_t rows)
+{
+    region.left = std::min(region.left, columns);
+    region.top = std::min(region.top, rows);
+    region.columns = std::min(region.columns, columns - region.left);
+    region.rows = std::min(region.rows, rows - region.top);
+    return region;
+}
+
 } // namespace
 
-PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget)
+PicturePixels decodeFitted(const std::string& path, MemoryBudget& budget, FitBox box)
 {
     std::string bytes = readRegularFile(path);
     const PictureHeader header = readPictureHeader(bytes, path);
-    const PreviewSize fitted = previewSize(header.columns, header.rows);
+    // Either way round: the orientation may not be known before the picture is read.
+    const PreviewSize upright = previewSize(header.columns, header.rows, box);
+    const PreviewSize turned = previewSize(header.rows, header.columns, box);
+    const std::uint64_t fitted = std::max(pixelCount(upright.columns, upright.rows),
+                                          pixelCount(turned.columns, turned.rows));
     // A JPEG is decoded at most at twice the fitted size each way.
-    const std::uint64_t decoded = isJpeg(bytes) ? pixelCount(fitted.columns, fitted.rows) * 4
-                                                : pixelCount(header.columns, header.rows);
+    const std::uint64_t decoded =
+        isJpeg(bytes) ? fitted * 4 : pixelCount(header.columns, header.rows);
     const MemoryBudget::Share share = budget.take(decoded * libraryBytesPerPixel + bytes.size());
     Magick::Image image;
-    readPictureForPreview(image, path);
-    const PreviewSize target = previewSize(image.baseColumns(), image.baseRows());
-    if (image.columns() != target.columns || image.rows() != target.rows) {
-        Magick::Geometry size(target.columns, target.rows);
-        size.aspect(true);
-        image.resize(size);
-    }
+    readPictureForPreview(image, path, box);
+    fitUpright(image, box);
     return exportPixels(image);
 }
 
@@ -73,8 +84,16 @@ PicturePixels decodeRegion(const std::string& path, PixelRegion region, MemoryBu
                     : 0;
             const MemoryBudget::Share share =
                 budget.take(regionBytes + coefficients + layout->columns * 4 + bytes.size());
-            if (std::optional<PicturePixels> pixels = decodeJpegRegion(bytes, region)) {
-                return std::move(*pixels);
+            const bool swapped = swapsSides(layout->orientation);
+            const PixelRegion shown = clipped(region, swapped ? layout->rows : layout->columns,
+                                              swapped ? layout->columns : layout->rows);
+            if (shown.columns == 0 || shown.rows == 0) {
+                return {};
+            }
+            const PixelRegion stored =
+                storedRegion(shown, layout->orientation, layout->columns, layout->rows);
+            if (std::optional<PicturePixels> pixels = decodeJpegRegion(bytes, stored)) {
+                return turnedUpright(std::move(*pixels), layout->orientation);
             }
         }
     }
@@ -83,15 +102,18 @@ PicturePixels decodeRegion(const std::string& path, PixelRegion region, MemoryBu
         budget.take(pixelCount(header.columns, header.rows) * libraryBytesPerPixel + bytes.size());
     Magick::Image image;
     decodePicture(image, std::move(bytes), path);
-    const std::size_t left = std::min(region.left, image.columns());
-    const std::size_t top = std::min(region.top, image.rows());
-    const std::size_t columns = std::min(region.columns, image.columns() - left);
-    const std::size_t rows = std::min(region.rows, image.rows() - top);
-    if (columns == 0 || rows == 0) {
+    // The whole picture is read, so its orientation is known even where its header does not say it.
+    const int orientation = orientationOf(image);
+    const bool swapped = swapsSides(orientation);
+    const PixelRegion shown = clipped(region, swapped ? image.rows() : image.columns(),
+                                      swapped ? image.columns() : image.rows());
+    if (shown.columns == 0 || shown.rows == 0) {
         return {};
     }
-    image.crop(
-        Magick::Geometry(columns, rows, static_cast<ssize_t>(left), static_cast<ssize_t>(top)));
+    const PixelRegion stored = storedRegion(shown, orientation, image.columns(), image.rows());
+    image.crop(Magick::Geometry(stored.columns, stored.rows, static_cast<ssize_t>(stored.left),
+                                static_cast<ssize_t>(stored.top)));
     image.page(Magick::Geometry(0, 0));
+    turnUpright(image);
     return exportPixels(image);
 }

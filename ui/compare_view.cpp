@@ -1,6 +1,7 @@
 #include "ui/compare_view.h"
 
 #include "engine/picture_io.h"
+#include "ui/checkerboard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -79,13 +80,26 @@ void CompareView::clearPicture()
 QRect CompareView::fittedRect() const
 {
     QSize size = m_fittedOriginal.isNull() ? m_fittedResult.size() : m_fittedOriginal.size();
-    // Decoded pictures come at the preview's size; a stand-in of another size is drawn at it.
+    // Decoded pictures come fitted into the view; a stand-in of another size is drawn at that size.
     if (!m_pictureSize.isEmpty()) {
-        const PreviewSize fitted = previewSize(static_cast<std::size_t>(m_pictureSize.width()),
-                                               static_cast<std::size_t>(m_pictureSize.height()));
+        const PreviewSize fitted =
+            previewSize(static_cast<std::size_t>(m_pictureSize.width()),
+                        static_cast<std::size_t>(m_pictureSize.height()), fitBox());
         size = QSize(static_cast<int>(fitted.columns), static_cast<int>(fitted.rows));
     }
     return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+FitBox CompareView::fitBox() const
+{
+    return {static_cast<std::size_t>(std::max(1, width())),
+            static_cast<std::size_t>(std::max(1, height()))};
+}
+
+bool CompareView::fittedAtDrawnSize() const
+{
+    const QSize drawn = fittedRect().size();
+    return m_fittedOriginal.size() == drawn && m_resultReady && m_fittedResult.size() == drawn;
 }
 
 int CompareView::dividerX() const
@@ -161,13 +175,19 @@ void CompareView::retranslate()
 
 void CompareView::drawSide(QPainter& painter, const QImage& fitted, const QImage& region) const
 {
+    // See-through parts show over a checkerboard, as in picture editors, not over the pane.
     if (!m_zoomed) {
-        if (!fitted.isNull())
-            painter.drawImage(fittedRect(), fitted);
+        if (fitted.isNull())
+            return;
+        if (fitted.hasAlphaChannel())
+            paintCheckerboard(painter, fittedRect());
+        painter.drawImage(fittedRect(), fitted);
         return;
     }
     // The fitted picture, enlarged, stands in where no full-resolution pixels have come yet.
     const QRect whole(-m_origin, m_pictureSize);
+    if (fitted.hasAlphaChannel() || region.hasAlphaChannel())
+        paintCheckerboard(painter, whole);
     if (!fitted.isNull())
         painter.drawImage(whole, fitted);
     if (!region.isNull())

@@ -33,6 +33,10 @@ public:
 
     /// Where the fitted pictures are drawn.
     QRect fittedRect() const;
+    /// The box the pictures are fitted into: the view's size.
+    FitBox fitBox() const;
+    /// True when the source and the result on show were decoded at the size they are drawn at.
+    bool fittedAtDrawnSize() const;
     /// The divider's x in the widget.
     int dividerX() const;
     bool isZoomed() const { return m_zoomed; }

@@ -13,6 +13,7 @@
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
 #include "ui/display_language.h"
+#include "ui/preview_pane_sizer.h"
 
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
@@ -34,6 +35,9 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     auto* page = new QWidget(m_ui->page_pictures);
     m_page->setupUi(page);
     m_ui->picturesLayout->addWidget(page);
+    new PreviewPaneSizer(
+        {page, m_page->page_right, m_page->preview_box, m_page->bg1_preview, m_page->settings_box},
+        this);
 
     const QString title = localizedUiString("title");
     setWindowTitle(title);

@@ -1,5 +1,6 @@
 #include "ui/picture_tile_delegate.h"
 
+#include "ui/checkerboard.h"
 #include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
 
@@ -64,6 +65,8 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             QPoint(),
             bitmap.size().scaled(box.size(), Qt::KeepAspectRatio).boundedTo(bitmap.size()));
         target.moveCenter(box.center());
+        if (bitmap.hasAlphaChannel())
+            paintCheckerboard(*painter, target);
         painter->drawImage(target, bitmap);
     }
     const QRect caption(option.rect.left() + 4, box.bottom() + 4, option.rect.width() - 8,

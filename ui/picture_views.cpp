@@ -80,6 +80,10 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
     compared.setView(m_widgets.preview);
     m_widgets.preview->setRegionWanted(
         [&compared](const QRect& region) { compared.requestRegion(region); });
+    // A larger pane (a maximised window) gets pictures decoded for its size.
+    new ResizeFollower(
+        m_widgets.preview,
+        [this] { m_collection.comparedPreview().setFitBox(m_widgets.preview->fitBox()); }, this);
     // The cells follow the viewport's width, which changes with the scroll bar and, for changes
     // made while the tiles show, only once the list is shown again.
     new ResizeFollower(

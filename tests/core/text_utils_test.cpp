@@ -105,6 +105,26 @@ INSTANTIATE_TEST_SUITE_P(Boxes, FitToBoxTest,
                                          BoxCase{100, 600, 295.0 / 6, 295},
                                          BoxCase{395, 295, 395, 295}));
 
+class FitToLargerBoxTest : public testing::TestWithParam<BoxCase>
+{
+};
+
+// A larger pane's box: the same rule, never enlarging.
+TEST_P(FitToLargerBoxTest, FitsInto542By404KeepingAspect)
+{
+    double w = GetParam().width;
+    double h = GetParam().height;
+    fitToBox(w, h, 542, 404);
+    EXPECT_NEAR(w, GetParam().fittedWidth, 1e-9);
+    EXPECT_NEAR(h, GetParam().fittedHeight, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, FitToLargerBoxTest,
+                         testing::Values(BoxCase{800, 600, 404.0 / 0.75, 404},
+                                         BoxCase{1000, 100, 542, 54.2},
+                                         BoxCase{100, 600, 404.0 / 6, 404},
+                                         BoxCase{500, 300, 500, 300}));
+
 TEST(TextUtilsTest, AsciiLowerChangesOnlyAToZ)
 {
     EXPECT_EQ(asciiLower("Logo.PNG"), "logo.png");

@@ -6,7 +6,9 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -170,6 +172,64 @@ TEST_P(DetailsSizeTest, FileSizeIsTheFilesOnDisk)
 
 INSTANTIATE_TEST_SUITE_P(Formats, DetailsSizeTest,
                          testing::Values("jpeg", "png", "gif", "bmp", "tiff", "webp", "heic"));
+
+struct SeeThroughCase
+{
+    const char* name;
+    std::uint8_t leftAlpha; ///< of the left half; the right half is opaque
+    bool pngPreview;
+};
+
+class SeeThroughPreviewTest : public testing::TestWithParam<SeeThroughCase>
+{
+};
+
+// A preview keeps the see-through parts of its picture, so they can be shown over a checkerboard;
+// a picture without any keeps the small JPEG preview.
+TEST_P(SeeThroughPreviewTest, PreviewKeepsTransparency)
+{
+    fixtures::TempDir dir;
+    const SeeThroughCase& c = GetParam();
+    const std::string path = dir.path() + "picture.png";
+    constexpr std::size_t columns = 60;
+    constexpr std::size_t rows = 40;
+    {
+        std::vector<std::uint8_t> rgba(columns * rows * 4);
+        for (std::size_t i = 0; i < columns * rows; ++i) {
+            const bool left = i % columns < columns / 2;
+            const std::uint8_t pixel[] = {250, 160, 20, left ? c.leftAlpha : std::uint8_t(255)};
+            std::copy(std::begin(pixel), std::end(pixel), &rgba[i * 4]);
+        }
+        Magick::Image image(columns, rows, "RGBA", Magick::CharPixel, rgba.data());
+        image.magick("PNG");
+        Magick::Blob blob;
+        image.write(&blob);
+        fixtures::writeBytes(path,
+                             std::string(static_cast<const char*>(blob.data()), blob.length()));
+    }
+    const PictureDetails details = readPictureDetails(path, dir.path() + "pre.jpg");
+    ASSERT_TRUE(details.previewWritten) << details.error;
+    EXPECT_EQ(details.previewPath, dir.path() + (c.pngPreview ? "pre.png" : "pre.jpg"));
+    EXPECT_EQ(fixtures::isPngFile(details.previewPath), c.pngPreview);
+    EXPECT_EQ(fs::exists(dir.path() + "pre.jpg"), !c.pngPreview);
+    Magick::Image preview = fixtures::readImage(details.previewPath);
+    std::uint8_t left[4] = {};
+    std::uint8_t right[4] = {};
+    preview.write(5, 20, 1, 1, "RGBA", Magick::CharPixel, left);
+    preview.write(55, 20, 1, 1, "RGBA", Magick::CharPixel, right);
+    EXPECT_NEAR(left[3], c.leftAlpha, 2);
+    EXPECT_EQ(right[3], 255);
+    // A clear pixel's colour does not matter.
+    if (c.leftAlpha > 0) {
+        EXPECT_NEAR(left[0], 250, 8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, SeeThroughPreviewTest,
+                         testing::Values(SeeThroughCase{"Opaque", 255, false},
+                                         SeeThroughCase{"HalfTransparent", 128, true},
+                                         SeeThroughCase{"Clear", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageOpsTest, UnreadablePictureHasNoDetails)
 {
