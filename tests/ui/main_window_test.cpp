@@ -287,7 +287,7 @@ private slots:
             QCOMPARE(counter->text(), QStringLiteral("%1/5").arg(done));
             QCOMPARE(bar->value(), done);
         }
-        emit events.runEnded(RunAccount{5, 5, 0, 0, false, {}, {}});
+        emit events.runEnded(RunAccount{.total = 5, .written = 5});
         QVERIFY(m_window->loadingDlg()->isHidden());
         QVERIFY(overlay()->isHidden());
         QVERIFY(m_prompts->tips.empty());
