@@ -43,8 +43,9 @@ TipTexts runEndTexts(const RunAccount& account)
                   .arg(account.firstFrameOnly)
             : QString();
     if (failed == 0) {
-        texts.message =
-            QCoreApplication::translate("BatchFailures", "%1张图片已压缩完成：").arg(account.total);
+        // A stopped run wrote fewer than it was given.
+        texts.message = QCoreApplication::translate("BatchFailures", "%1张图片已压缩完成：")
+                            .arg(account.written);
         texts.note1 = animations;
         return texts;
     }

@@ -249,6 +249,7 @@ private slots:
         const UiTranslations translations(true);
         RunAccount account;
         account.total = 10;
+        account.written = 10 - static_cast<int>(kinds.size());
         account.firstFrameOnly = animations;
         for (int i = 0; i < kinds.size(); ++i)
             account.failures.push_back({QStringLiteral("%1.jpg").arg(i), FailureKind(kinds[i])});
@@ -256,6 +257,26 @@ private slots:
         const TipTexts texts = runEndTexts(account);
         QCOMPARE(texts.message, message);
         QCOMPARE((QStringList{texts.note1, texts.note2, texts.note3}), notes);
+    }
+
+    // The fullest end-of-run prompt, in either language, fits its dialog.
+    void endOfRunPromptFitsItsDialog_data() { languages(); }
+    void endOfRunPromptFitsItsDialog()
+    {
+        QFETCH(bool, chinese);
+        const UiTranslations translations(chinese);
+        FittingPrompts* prompts = nullptr;
+        const auto window = openScriptedWindow(prompts);
+        RunAccount account;
+        account.total = 120;
+        account.written = 100;
+        account.firstFrameOnly = 12;
+        for (int i = 0; i < 20; ++i)
+            account.failures.push_back(
+                {QStringLiteral("holiday photo %1.jpg").arg(i),
+                 i == 0 ? FailureKind::Incomplete : FailureKind::FolderNotWritable});
+        prompts->tip(window.get(), runEndTexts(account));
+        QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
     }
 
     void runWithNothingToTellHasNoPrompt()
