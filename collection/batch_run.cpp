@@ -81,14 +81,19 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
                 outcome.state = RunOutcome::Written;
                 outcome.writtenBytes = result.finalSize;
                 ++account.written;
+                if (result.sourceFrames > 1)
+                    ++account.firstFrameOnly;
             } else {
                 outcome.state = RunOutcome::Failed;
                 outcome.error = result.error;
+                outcome.failure = result.failure;
                 ++account.failed;
             }
             std::string name;
             const bool listed = m_store.update(id, [&](PictureRecord& stored) {
                 stored.run = outcome;
+                if (result.ok())
+                    stored.sourceFrames = result.sourceFrames;
                 // The size of the source as it was read for the run, which may have changed
                 // since it was listed.
                 if (result.originalSize != 0)
@@ -99,7 +104,7 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
                 if (listed)
                     emit m_events.pictureWritten(id, result.finalSize);
             } else if (listed) {
-                account.failures.push_back({fromUtf8(name), fromUtf8(result.error)});
+                account.failures.push_back({fromUtf8(name), result.failure});
                 emit m_events.pictureFailed(id, fromUtf8(result.error));
             }
             emit m_events.runProgress(static_cast<int>(i) + 1, account.total);

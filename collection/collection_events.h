@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/picture_id.h"
+#include "engine/failure_kind.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -13,16 +14,17 @@
 struct BatchFailure
 {
     QString name;
-    QString reason; ///< the engine's words
+    FailureKind kind = FailureKind::Other;
 };
 
 /// What a batch run did, told once it has ended.
 struct RunAccount
 {
-    int total = 0;      ///< pictures in the run
-    int written = 0;    ///< outputs written
-    int failed = 0;     ///< outputs that could not be made
-    int notStarted = 0; ///< pictures a stop left alone
+    int total = 0;          ///< pictures in the run
+    int written = 0;        ///< outputs written
+    int failed = 0;         ///< outputs that could not be made
+    int notStarted = 0;     ///< pictures a stop left alone
+    int firstFrameOnly = 0; ///< outputs written of animations, which hold their first frame only
     bool stopped = false;
     /// The failures in list order.
     std::vector<BatchFailure> failures;

@@ -19,6 +19,7 @@ void loadPictureDetails(PictureRecord& entry)
         entry.loadError.clear();
     } else {
         entry.loadError = details.error.empty() ? std::string("unknown error") : details.error;
+        entry.loadFailure = details.failure;
     }
     item.width = details.width;
     item.height = details.height;

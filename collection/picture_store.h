@@ -1,11 +1,13 @@
 #pragma once
 
 #include "collection/picture_id.h"
+#include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 
 #include <QImage>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,7 +29,8 @@ struct RunOutcome
     State state = None;
     std::uint64_t writtenBytes = 0;
     std::string error;
-    int level = -1; ///< the level the run worked at
+    FailureKind failure = FailureKind::Other; ///< the kind of that failure
+    int level = -1;                           ///< the level the run worked at
 };
 
 /// Everything known of one listed picture.
@@ -39,11 +42,16 @@ struct PictureRecord
     QImage thumbnail;
     /// Why the picture could not be read when its details were loaded; empty when it was read.
     std::string loadError;
+    FailureKind loadFailure = FailureKind::Other; ///< the kind of that failure
+
     /// The size a run at each level writes: 0 = not known yet, `failedEstimate` = cannot be made.
     std::array<std::uint32_t, 101> sizeByLevel{};
     /// Luma SSIM of that output to the source, where sizeByLevel holds a size.
     std::array<float, 101> similarityByLevel{};
     RunOutcome run;
+    /// Frames of the source as the last estimate or run found them; an animation's results hold
+    /// its first frame only.
+    std::size_t sourceFrames = 1;
 
     static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
 };

@@ -189,6 +189,8 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                 m_scheduler.finished(pick) && m_store.update(pick.id, [&](PictureRecord& stored) {
                     stored.sizeByLevel[level] = size;
                     stored.similarityByLevel[level] = static_cast<float>(estimate.similarity);
+                    if (estimate.ok())
+                        stored.sourceFrames = estimate.sourceFrames;
                 });
         } else {
             std::lock_guard lock(m_mutex);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -58,6 +60,53 @@ constexpr std::array notRegular{std::string_view("not a regular file"),
                                 std::string_view("is a directory")};
 
 } // namespace
+
+FailureKind readFailureKind(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return FailureKind::SourceMissing;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return FailureKind::SourceUnreadable;
+    case ENOMEM:
+        return FailureKind::TooLarge;
+    default:
+        return FailureKind::Other;
+    }
+}
+
+FailureKind writeFailureKind(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FailureKind::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return FailureKind::FolderNotWritable;
+    default:
+        return FailureKind::Other;
+    }
+}
+
+PictureError fileError(FailureKind kind, int error, const std::string& what,
+                       const std::string& path)
+{
+    return PictureError(kind, what + " \"" + path + "\": " + std::strerror(error));
+}
+
+FailureKind failureKindOf(const std::exception& error)
+{
+    if (const auto* known = dynamic_cast<const PictureError*>(&error))
+        return known->kind();
+    return failureKindOf(std::string_view(error.what()));
+}
 
 FailureKind failureKindOf(std::string_view engineText)
 {

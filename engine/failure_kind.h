@@ -1,10 +1,13 @@
 #pragma once
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-/// Why one picture could not be read or compressed, in words a person can act on. The engine and
-/// the image library report failures as text; this is the one place that reads such a text.
+/// Why one picture could not be read or compressed, in words a person can act on. The engine
+/// raises its own failures as PictureError with their kind; the image library reports only text,
+/// and this is the one place that reads such a text.
 enum class FailureKind
 {
     SourceMissing,     ///< the picture's file is gone
@@ -19,7 +22,35 @@ enum class FailureKind
     Other              ///< anything else; the library's text says more
 };
 
-/// The kind of failure an engine error text reports.
+/// A failure whose kind is known where it happens; what() says more, for those who want it.
+class PictureError : public std::runtime_error
+{
+public:
+    PictureError(FailureKind kind, const std::string& text) : std::runtime_error(text), m_kind(kind)
+    {
+    }
+
+    FailureKind kind() const { return m_kind; }
+
+private:
+    FailureKind m_kind;
+};
+
+/// The kind of an errno value met while reading a source.
+FailureKind readFailureKind(int error);
+/// The kind of an errno value met while writing an output or making it a name.
+FailureKind writeFailureKind(int error);
+
+/// A PictureError for an errno value met doing what (a phrase such as "cannot write") to path,
+/// of the given kind; its text ends with the system's words for the error.
+PictureError fileError(FailureKind kind, int error, const std::string& what,
+                       const std::string& path);
+
+/// The kind of a failure raised as error: the one a PictureError carries, else read from its text
+/// (the image library's own exceptions).
+FailureKind failureKindOf(const std::exception& error);
+
+/// The kind of failure an error text reports; the fallback for texts of the image library.
 FailureKind failureKindOf(std::string_view engineText);
 
 /// The engine's text as a person reads it: without the program's name the library puts first, the

@@ -4,6 +4,7 @@
 #include "engine/magick_policy.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
+#include "engine/png_colour_space.h"
 #include "engine/upright.h"
 
 #include <Magick++.h>
@@ -67,9 +68,10 @@ void prepareJpegEncode(Magick::Image& image)
 // The gamma of sRGB as PNG's gAMA chunk states it (1 / 2.2).
 constexpr double displayGamma = 1.0 / 2.2;
 
-// A picture whose file states another gamma (a PNG's gAMA chunk, 1.8 for example) has its
+// A picture whose file states another gamma (a grey PNG's gAMA chunk, 1.8 for example) has its
 // samples brought to the display gamma, since a JPEG cannot state one and viewers take its samples
 // as sRGB: the picture then looks the same as the source did in a viewer that honours the chunk.
+// RGB PNGs were brought to sRGB as a whole when read (convertPngColoursToSrgb()).
 void bringToDisplayGamma(Magick::Image& image)
 {
     // A picture in linear light (gamma 1) is read as linear RGB, which the library converts to
@@ -181,7 +183,11 @@ std::uint64_t imageMemoryLimit()
 void makeWorkingCopy(const std::string& sourcePath, const std::string& destinationPath, bool asPng)
 {
     Magick::Image image;
-    readPictureFile(image, sourcePath);
+    const std::string bytes = readRegularFile(sourcePath);
+    decodePicture(image, bytes, sourcePath);
+    if (!asPng) {
+        convertPngColoursToSrgb(image, bytes);
+    }
     writeFileBytes(destinationPath, workingCopyBytes(image, asPng, destinationPath));
 }
 
@@ -249,6 +255,7 @@ PictureDetails readPictureDetails(const std::string& sourcePath, const std::stri
         details.previewWritten = true;
     } catch (const std::exception& error) {
         details.error = error.what();
+        details.failure = failureKindOf(error);
         details.width = 0;
         details.height = 0;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 
 namespace Magick {
@@ -72,6 +73,7 @@ struct PictureDetails
     std::uint32_t height = 0; ///< pixel rows as the picture shows
     std::uint32_t fileSize = 0; ///< size of the file on disk (core fileSize())
     std::string error;          ///< the library's message when something failed
+    FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
     std::string previewPath;    ///< where the preview was written (see writePreview())
 };
 

@@ -3,6 +3,7 @@
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/png_colour_space.h"
 #include "engine/similarity.h"
 
 #include <Magick++.h>
@@ -59,6 +60,9 @@ const Magick::Image& InMemoryWorkingCopy::source()
     if (!m_source) {
         auto image = std::make_unique<Magick::Image>();
         decodeCompletePicture(*image, m_sourceBytes, m_sourcePath);
+        if (!m_asPng) {
+            convertPngColoursToSrgb(*image, m_sourceBytes);
+        }
         if (m_upright) {
             image->autoOrient();
         }

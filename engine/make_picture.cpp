@@ -1,6 +1,7 @@
 #include "engine/make_picture.h"
 
 #include "engine/compressor.h"
+#include "engine/frame_count.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_io.h"
@@ -14,6 +15,8 @@ MadePicture makePicture(const PictureItem& item, const CompressionSettings& sett
     MadePicture made;
     made.sourceSize = source.bytes.size();
     made.sourceModified = source.modified;
+    // Counted from the bytes at hand: the decoder reads the first frame only.
+    made.sourceFrames = animationFrames(source.bytes);
     // The comparison decodes the output, less than the compression took: the same share covers
     // it.
     const MemoryBudget::Share share = budget.take(compressionMemory(source.bytes, item.sourcePath));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,8 @@ struct MadePicture
     std::uint64_t sourceSize = 0;        ///< bytes of the source as read for making it
     struct timespec sourceModified = {}; ///< the modification time of the file read
     double similarity = 1.0;             ///< luma SSIM of the output to the source, when compared
+    /// Frames of the source (an animated GIF or WebP has several); the output holds the first.
+    std::size_t sourceFrames = 1;
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes

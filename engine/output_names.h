@@ -1,13 +1,16 @@
 #pragma once
 
-#include <stdexcept>
+#include "engine/failure_kind.h"
+
 #include <string>
 
 /// Raised when every candidate name of uniqueName() is taken.
-class NoFreeNameError : public std::runtime_error
+class NoFreeNameError : public PictureError
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit NoFreeNameError(const std::string& text) : PictureError(FailureKind::NoFreeName, text)
+    {
+    }
 };
 
 /// Number of candidates uniqueName() tries: the name, "_brvyasuo" and "_brvyasuo(0..997)".

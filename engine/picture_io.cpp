@@ -2,6 +2,7 @@
 
 #include "core/file_kind.h"
 #include "core/text_utils.h"
+#include "engine/failure_kind.h"
 #include "engine/png_text_guard.h"
 #include "engine/safe_files.h"
 #include "engine/upright.h"
@@ -21,14 +22,20 @@
 
 namespace {
 
-std::runtime_error readError(const std::string& path, const std::string& reason)
+PictureError readError(FailureKind kind, const std::string& path, const std::string& reason)
 {
-    return std::runtime_error("cannot read \"" + path + "\": " + reason);
+    return PictureError(kind, "cannot read \"" + path + "\": " + reason);
 }
 
-std::runtime_error writeError(const std::string& path, const std::string& reason)
+// The image library's own failures are known by their text only.
+PictureError libraryReadError(const std::string& path, const std::string& reason)
 {
-    return std::runtime_error("cannot write \"" + path + "\": " + reason);
+    return readError(failureKindOf(std::string_view(reason)), path, reason);
+}
+
+PictureError writeError(FailureKind kind, const std::string& path, const std::string& reason)
+{
+    return PictureError(kind, "cannot write \"" + path + "\": " + reason);
 }
 
 // "picture.<extension>" with a plain extension, or "picture": the extension helps the library
@@ -73,22 +80,25 @@ SourceFile readSourceFile(const std::string& path)
 {
     // Examined before opening: opening a named pipe or a device could block or have effects.
     if (fileKind(path) != FileKind::Regular) {
-        throw readError(path, fileKind(path) == FileKind::Missing ? "no such file"
-                                                                  : "not a regular file");
+        if (fileKind(path) == FileKind::Missing) {
+            throw readError(FailureKind::SourceMissing, path, "no such file");
+        }
+        throw readError(FailureKind::SourceUnreadable, path, "not a regular file");
     }
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
-        throw readError(path, std::strerror(errno));
+        const int error = errno;
+        throw readError(readFailureKind(error), path, std::strerror(error));
     }
     // The entry may have been swapped since the check above.
     struct stat info
     {
     };
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw readError(path, "not a regular file");
+        throw readError(FailureKind::SourceUnreadable, path, "not a regular file");
     }
     if (static_cast<std::uint64_t>(info.st_size) > maxPictureFileBytes) {
-        throw readError(path, "the file is larger than 1 GiB");
+        throw readError(FailureKind::TooLarge, path, "the file is larger than 1 GiB");
     }
     SourceFile file;
     file.modified = info.st_mtim;
@@ -104,10 +114,11 @@ SourceFile readSourceFile(const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            throw readError(path, std::strerror(errno));
+            const int error = errno;
+            throw readError(readFailureKind(error), path, std::strerror(error));
         }
         if (bytes.size() + static_cast<std::size_t>(got) > maxPictureFileBytes) {
-            throw readError(path, "the file is larger than 1 GiB");
+            throw readError(FailureKind::TooLarge, path, "the file is larger than 1 GiB");
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
@@ -169,7 +180,7 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path,
 {
     dropOversizedPngText(bytes);
     if (bytes.empty()) {
-        throw readError(path, "the file is empty");
+        throw readError(FailureKind::Incomplete, path, "the file is empty");
     }
     const std::string name = neutralName(path);
     image.quiet(true);
@@ -197,11 +208,12 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path,
                                          warning.what() + ")");
         }
     } catch (const Magick::Exception& error) {
-        throw readError(path, error.what());
+        throw libraryReadError(path, error.what());
     }
     image.quiet(true);
     if (image.columns() == 0 || image.rows() == 0) {
-        throw readError(path, "no image was read");
+        // The file starts like a picture of its kind but yields none: it ends early.
+        throw readError(FailureKind::Incomplete, path, "no image was read");
     }
 }
 
@@ -265,7 +277,7 @@ std::string encodePicture(Magick::Image& image, const std::string& path)
     try {
         image.write(&blob);
     } catch (const Magick::Exception& error) {
-        throw writeError(path, error.what());
+        throw writeError(failureKindOf(std::string_view(error.what())), path, error.what());
     }
     return std::string(static_cast<const char*>(blob.data()), blob.length());
 }
@@ -275,7 +287,8 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     FileDescriptor fd(
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
-        throw writeError(path, std::strerror(errno));
+        const int error = errno;
+        throw writeError(writeFailureKind(error), path, std::strerror(error));
     }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -296,6 +309,6 @@ void writeFileBytes(const std::string& path, const std::string& bytes)
     if (error != 0) {
         // A cut-short picture must not stay behind, whatever its name.
         ::unlink(path.c_str());
-        throw writeError(path, std::strerror(error));
+        throw writeError(writeFailureKind(error), path, std::strerror(error));
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/failure_kind.h"
+
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 
 #include <time.h>
@@ -39,10 +40,13 @@ void readPictureFile(Magick::Image& image, const std::string& path);
 
 /// Raised when a picture's data ends early or is damaged where its pixels are stored: the decoder
 /// would make up the missing part (a cut-short JPEG comes out with its lower part grey).
-class IncompletePictureError : public std::runtime_error
+class IncompletePictureError : public PictureError
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit IncompletePictureError(const std::string& text)
+        : PictureError(FailureKind::Incomplete, text)
+    {
+    }
 };
 
 /// decodePicture() for compressing: a picture whose decoder reports missing or damaged data

@@ -26,13 +26,6 @@ std::string failureText(const std::exception& error)
     return text.empty() ? "compression failed" : text;
 }
 
-PictureFailure failureKind(const std::exception& error)
-{
-    return dynamic_cast<const IncompletePictureError*>(&error) != nullptr
-               ? PictureFailure::Incomplete
-               : PictureFailure::Other;
-}
-
 std::uint32_t clampedSize(std::uint64_t size)
 {
     return static_cast<std::uint32_t>(
@@ -73,6 +66,7 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
 
         const MadePicture made = makePicture(item, settings, budget);
         prepared.result.originalSize = clampedSize(made.sourceSize);
+        prepared.result.sourceFrames = made.sourceFrames;
         // Written once, into the output folder as a file without a name, which gets its name only
         // when published.
         prepared.output =
@@ -84,7 +78,7 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
-        prepared.result.failure = failureKind(error);
+        prepared.result.failure = failureKindOf(error);
     }
     return prepared;
 }
@@ -98,7 +92,7 @@ PictureStepResult publishPicture(PreparedPicture& prepared)
         prepared.result.outputPath = prepared.output->publish(prepared.outputName);
     } catch (const std::exception& error) {
         prepared.result.error = failureText(error);
-        prepared.result.failure = failureKind(error);
+        prepared.result.failure = failureKindOf(error);
     }
     prepared.output.reset();
     return prepared.result;
@@ -121,9 +115,10 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.size = made.bytes.size();
         result.originalSize = made.sourceSize;
         result.similarity = made.similarity;
+        result.sourceFrames = made.sourceFrames;
     } catch (const std::exception& error) {
         result.error = failureText(error);
-        result.failure = failureKind(error);
+        result.failure = failureKindOf(error);
     }
     return result;
 }

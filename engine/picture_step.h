@@ -1,30 +1,26 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/compression_settings.h"
+#include "engine/failure_kind.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_item.h"
 #include "engine/unnamed_output.h"
 
-/// Why a picture failed, for the window to word.
-enum class PictureFailure
-{
-    None,       ///< it did not fail
-    Incomplete, ///< its data is cut short or damaged (IncompletePictureError)
-    Other       ///< anything else; the error text tells
-};
-
 /// Outcome of compressing one picture of a batch.
 struct PictureStepResult
 {
-    std::string outputPath;         ///< the file written; empty on failure
-    std::uint32_t originalSize = 0; ///< bytes of the source as read for compressing it
-    std::uint32_t finalSize = 0;    ///< size of the file written
-    std::string error;              ///< why the picture failed; empty on success
-    PictureFailure failure = PictureFailure::None; ///< the kind of that failure
+    std::string outputPath;                   ///< the file written; empty on failure
+    std::uint32_t originalSize = 0;           ///< bytes of the source as read for compressing it
+    std::uint32_t finalSize = 0;              ///< size of the file written
+    std::string error;                        ///< why the picture failed; empty on success
+    FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
+    /// Frames of the source; above 1 the output holds the first frame of an animation only.
+    std::size_t sourceFrames = 1;
 
     bool ok() const { return error.empty(); }
 };
@@ -76,7 +72,9 @@ struct EstimateResult
     std::uint64_t originalSize = 0; ///< bytes of the source as read for the estimate
     double similarity = 0;          ///< luma SSIM of that file to the source; 1 = identical
     std::string error;              ///< why no estimate could be made; empty on success
-    PictureFailure failure = PictureFailure::None; ///< the kind of that failure
+    FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
+    /// Frames of the source; above 1 the estimate is of the first frame of an animation only.
+    std::size_t sourceFrames = 1;
 
     bool ok() const { return error.empty(); }
 };

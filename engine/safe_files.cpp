@@ -1,6 +1,7 @@
 #include "engine/safe_files.h"
 
 #include "core/temp_names.h"
+#include "engine/failure_kind.h"
 #include "engine/output_names.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,9 +17,10 @@ namespace {
 
 constexpr int createFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
-std::system_error fileError(int error, const std::string& what, const std::string& path)
+// Every file these make is an output, in the output folder: what goes wrong is the folder's.
+PictureError outputError(int error, const std::string& what, const std::string& path)
 {
-    return std::system_error(error, std::generic_category(), what + " \"" + path + "\"");
+    return fileError(writeFailureKind(error), error, what, path);
 }
 
 // Returns true when the file was created; false when the name exists.
@@ -30,7 +31,7 @@ bool createExclusive(const std::string& path)
         if (errno == EEXIST) {
             return false;
         }
-        throw fileError(errno, "cannot create", path);
+        throw outputError(errno, "cannot create", path);
     }
     ::close(fd);
     return true;
@@ -41,7 +42,7 @@ bool copyExclusive(const std::string& from, const std::string& to)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        throw fileError(errno, "cannot read", from);
+        throw outputError(errno, "cannot read", from);
     }
     const int out = ::open(to.c_str(), createFlags, 0644);
     if (out < 0) {
@@ -50,7 +51,7 @@ bool copyExclusive(const std::string& from, const std::string& to)
         if (error == EEXIST) {
             return false;
         }
-        throw fileError(error, "cannot create", to);
+        throw outputError(error, "cannot create", to);
     }
     std::vector<char> buffer(1 << 16);
     int error = 0;
@@ -71,7 +72,7 @@ bool copyExclusive(const std::string& from, const std::string& to)
     }
     if (error != 0) {
         ::unlink(to.c_str());
-        throw fileError(error, "cannot write", to);
+        throw outputError(error, "cannot write", to);
     }
     ::unlink(from.c_str());
     return true;

@@ -41,15 +41,15 @@ private:
 };
 
 /// Creates a new empty file folder + prefix + counter value + "." + extension, never through an
-/// existing name, and returns its path. Throws std::system_error when the folder is unusable.
+/// existing name, and returns its path. Throws PictureError when the folder is unusable.
 std::string createTempFile(const std::string& folder, const std::string& prefix,
                            const std::string& extension);
 
 /// Creates a new empty file under the first free candidate of uniqueName() and returns the chosen
-/// name, so no other writer can take it meanwhile. Throws NoFreeNameError or std::system_error.
+/// name, so no other writer can take it meanwhile. Throws NoFreeNameError or PictureError.
 std::string reserveUniqueName(const std::string& folder, const std::string& name);
 
 /// Gives the finished file tempPath the name finalPath without ever replacing an existing entry
 /// (a dangling link included) and without a partial file under finalPath. Returns false, leaving
-/// tempPath in place, when finalPath is taken; throws std::system_error on other failures.
+/// tempPath in place, when finalPath is taken; throws PictureError on other failures.
 bool publishFile(const std::string& tempPath, const std::string& finalPath);

@@ -1,6 +1,7 @@
 #include "engine/unnamed_output.h"
 
 #include "core/temp_names.h"
+#include "engine/failure_kind.h"
 #include "engine/output_names.h"
 #include "engine/safe_files.h"
 
@@ -9,13 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 namespace {
 
-std::system_error fileError(int error, const std::string& what, const std::string& path)
+// Every file these make is an output, in the output folder: what goes wrong is the folder's.
+PictureError outputError(int error, const std::string& what, const std::string& path)
 {
-    return std::system_error(error, std::generic_category(), what + " \"" + path + "\"");
+    return fileError(writeFailureKind(error), error, what, path);
 }
 
 void writeAll(int fd, const std::string& bytes, const std::string& path)
@@ -28,7 +29,7 @@ void writeAll(int fd, const std::string& bytes, const std::string& path)
             if (errno == EINTR) {
                 continue;
             }
-            throw fileError(errno, "cannot write", path);
+            throw outputError(errno, "cannot write", path);
         }
         data += done;
         left -= static_cast<std::size_t>(done);
@@ -49,12 +50,12 @@ UnnamedOutput::UnnamedOutput(const std::string& folder, const std::string& exten
 {
     if (m_fd.get() < 0) {
         if (!unnamedFilesUnsupported(errno)) {
-            throw fileError(errno, "cannot create a file in", folder);
+            throw outputError(errno, "cannot create a file in", folder);
         }
         m_hidden.reset(createTempFile(folder, ".brvtmp-", extension));
         m_fd = FileDescriptor(::open(m_hidden.path().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
         if (m_fd.get() < 0) {
-            throw fileError(errno, "cannot write", m_hidden.path());
+            throw outputError(errno, "cannot write", m_hidden.path());
         }
     }
     writeAll(m_fd.get(), bytes, folder);
@@ -64,7 +65,7 @@ void UnnamedOutput::setModificationTime(const struct timespec& modified)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
     if (::futimens(m_fd.get(), times) != 0) {
-        throw fileError(errno, "cannot set the date of a file in", m_folder);
+        throw outputError(errno, "cannot set the date of a file in", m_folder);
     }
 }
 
@@ -88,7 +89,7 @@ std::string UnnamedOutput::publish(const std::string& name)
             return path;
         }
         if (errno != EEXIST) {
-            throw fileError(errno, "cannot create", path);
+            throw outputError(errno, "cannot create", path);
         }
     }
 }

@@ -13,17 +13,17 @@ class UnnamedOutput
 {
 public:
     /// Creates the file in folder (ending in "/") and writes bytes into it through its descriptor.
-    /// extension names the hidden fallback only. Throws std::system_error on failure.
+    /// extension names the hidden fallback only. Throws PictureError on failure.
     UnnamedOutput(const std::string& folder, const std::string& extension,
                   const std::string& bytes);
     UnnamedOutput(const UnnamedOutput&) = delete;
     UnnamedOutput& operator=(const UnnamedOutput&) = delete;
 
-    /// Gives the file that modification time. Throws std::system_error.
+    /// Gives the file that modification time. Throws PictureError.
     void setModificationTime(const struct timespec& modified);
 
     /// Gives the file the first free candidate of uniqueName(folder, name), never replacing an
-    /// existing entry, and returns its path. Throws NoFreeNameError or std::system_error.
+    /// existing entry, and returns its path. Throws NoFreeNameError or PictureError.
     std::string publish(const std::string& name);
 
 private:

@@ -1,8 +1,10 @@
 #include "ui/batch_failure_texts.h"
 
+#include "ui/row_texts.h"
+
 #include <QCoreApplication>
 
-#include "ui/row_texts.h"
+#include <algorithm>
 
 namespace {
 
@@ -17,45 +19,62 @@ QString shortName(const QString& name)
     return name.left(longestName - tail - 1) + QChar(0x2026) + name.right(tail);
 }
 
-FailureKind kindOf(const BatchFailure& failure)
-{
-    return failureKindOf(failure.reason.toStdString());
-}
-
 QString failureLine(const BatchFailure& failure)
 {
     return shortName(failure.name) + QCoreApplication::translate("BatchFailures", "：") +
-           rowTexts::failureWords(kindOf(failure));
+           rowTexts::failureWords(failure.kind);
 }
 
 } // namespace
 
-TipTexts batchFailureTexts(const std::vector<BatchFailure>& failures, int pictureCount)
+bool runEndHasNews(const RunAccount& account)
+{
+    return !account.failures.empty() || account.firstFrameOnly > 0;
+}
+
+TipTexts runEndTexts(const RunAccount& account)
 {
     TipTexts texts;
+    const std::vector<BatchFailure>& failures = account.failures;
     const int failed = static_cast<int>(failures.size());
+    const QString animations =
+        account.firstFrameOnly > 0
+            ? QCoreApplication::translate("BatchFailures", "%1张动图只保留了第一帧")
+                  .arg(account.firstFrameOnly)
+            : QString();
+    if (failed == 0) {
+        // A stopped run wrote fewer than it was given.
+        texts.message = QCoreApplication::translate("BatchFailures", "%1张图片已压缩完成：")
+                            .arg(account.written);
+        texts.note1 = animations;
+        return texts;
+    }
     texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：")
-                        .arg(pictureCount)
+                        .arg(account.total)
                         .arg(failed);
     // A folder that refuses the outputs is fixed by choosing another one: that advice always gets
-    // a line, after the failures, since every other picture would fail there too.
+    // a line, after the failures, since every other picture would fail there too. The animations
+    // get the last line.
     QString advice;
     for (const BatchFailure& failure : failures) {
-        advice = rowTexts::failureAdvice(kindOf(failure));
+        advice = rowTexts::failureAdvice(failure.kind);
         if (!advice.isEmpty())
             break;
     }
     QString* notes[] = {&texts.note1, &texts.note2, &texts.note3};
-    const int lines = advice.isEmpty() ? 3 : 2;
-    const int shown = failed <= lines ? failed : lines - 1;
+    const int lines = 3 - (advice.isEmpty() ? 0 : 1) - (animations.isEmpty() ? 0 : 1);
+    // With one line left the first failure is named; the message gives the count.
+    const int shown = failed <= lines ? failed : std::max(1, lines - 1);
     for (int i = 0; i < shown; ++i)
         *notes[i] = failureLine(failures[static_cast<std::size_t>(i)]);
     int used = shown;
-    if (failed > shown)
+    if (failed > shown && used < lines)
         *notes[used++] =
             QCoreApplication::translate("BatchFailures", "另有%1张，原因见列表中“压缩失败”的提示")
                 .arg(failed - shown);
     if (!advice.isEmpty())
-        *notes[used] = advice;
+        *notes[used++] = advice;
+    if (!animations.isEmpty())
+        *notes[used] = animations;
     return texts;
 }

@@ -75,8 +75,8 @@ void CMainDlg::onRunEnded(const RunAccount& account)
         close();
         return;
     }
-    if (!account.failures.empty())
-        m_prompts->tip(this, batchFailureTexts(account.failures, account.total));
+    if (runEndHasNews(account))
+        m_prompts->tip(this, runEndTexts(account));
 }
 
 void CMainDlg::addFiles()

@@ -20,6 +20,8 @@ struct PictureListModel::Cells
     /// The estimate's similarity, where the estimated size is an estimate.
     std::optional<double> similarity;
     QStringList reasons;
+    /// Said of the result shown: an animation is compressed to its first frame.
+    QString note;
     QImage thumbnail;
     bool unreadable = false;
 };
@@ -140,9 +142,9 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) c
     const RunOutcome& run = record.run;
     const bool runAtLevel = run.state != RunOutcome::None && run.level == level;
     if (!record.loadError.empty())
-        cells.reasons << rowTexts::failureTipLines(record.loadError);
+        cells.reasons << rowTexts::failureTipLines(record.loadFailure, record.loadError);
     if (runAtLevel && run.state == RunOutcome::Failed)
-        cells.reasons << rowTexts::failureTipLines(run.error);
+        cells.reasons << rowTexts::failureTipLines(run.failure, run.error);
 
     QString& estimated = cells.text[EstimatedSizeColumn];
     const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
@@ -159,6 +161,10 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) c
         estimated = rowTexts::fileSize(size);
         cells.similarity = record.similarityByLevel[static_cast<std::size_t>(level)];
     }
+    const bool resultShown =
+        (runAtLevel && run.state == RunOutcome::Written) || cells.similarity.has_value();
+    if (resultShown && record.sourceFrames > 1)
+        cells.note = rowTexts::firstFrameOnly();
 
     if (!item.isLoaded) {
         for (const Column column : {NameColumn, PixelSizeColumn, OriginalSizeColumn})
@@ -197,6 +203,8 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         QStringList lines{cells.text[NameColumn]};
         if (cells.similarity)
             lines << similarityWords::tipLine(*cells.similarity);
+        if (!cells.note.isEmpty())
+            lines << cells.note;
         lines << cells.reasons;
         return lines.join(QLatin1Char('\n'));
     }
@@ -204,6 +212,8 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         return cells.text[role - CellTextRole];
     if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
         return cells.failed[role - CellFailedRole];
+    if (role == NoteRole)
+        return cells.note;
     if (role == SimilarityWordRole)
         return cells.similarity ? similarityWords::word(similarityWords::bandOf(*cells.similarity))
                                 : QString();

@@ -45,6 +45,9 @@ public:
     static constexpr int ThumbnailRole = SimilarityVisibleRole + 1;
     /// bool: the picture was loaded and cannot be read.
     static constexpr int UnreadableRole = ThumbnailRole + 1;
+    /// QString: what the row's result leaves out of the source (the frames after an animation's
+    /// first); empty when nothing.
+    static constexpr int NoteRole = UnreadableRole + 1;
 
     explicit PictureListModel(PictureCollection& collection, QObject* parent = nullptr);
 

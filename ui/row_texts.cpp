@@ -42,9 +42,8 @@ QString failureAdvice(FailureKind kind)
     }
 }
 
-QStringList failureTipLines(const std::string& engineText)
+QStringList failureTipLines(FailureKind kind, const std::string& engineText)
 {
-    const FailureKind kind = failureKindOf(engineText);
     QStringList lines{failureWords(kind)};
     const QString advice = failureAdvice(kind);
     if (!advice.isEmpty())

@@ -33,6 +33,11 @@ inline QString compressFailed()
 {
     return QCoreApplication::translate("RowTexts", "压缩失败");
 }
+/// The picture is an animation: its result holds the first frame only.
+inline QString firstFrameOnly()
+{
+    return QCoreApplication::translate("RowTexts", "动图只保留第一帧");
+}
 /// No value can be given (no estimate, no size of an unreadable picture).
 inline QString noEstimate()
 {
@@ -58,8 +63,8 @@ QString failureWords(FailureKind kind);
 /// picture.
 QString failureAdvice(FailureKind kind);
 
-/// The lines a row's tooltip gives for one engine error: the plain reason, the advice if any,
-/// and the image library's own words for those who want them.
-QStringList failureTipLines(const std::string& engineText);
+/// The lines a row's tooltip gives for one failure: the plain reason, the advice if any, and the
+/// engine's own words (engineText) for those who want them.
+QStringList failureTipLines(FailureKind kind, const std::string& engineText);
 
 } // namespace rowTexts

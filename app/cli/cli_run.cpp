@@ -53,10 +53,19 @@ private:
     bool m_enabled;
 };
 
+// Said on the picture's line: only the first frame of an animation goes into the output.
+std::string framesNote(std::size_t sourceFrames)
+{
+    return sourceFrames > 1
+               ? ", animation: first frame only (of " + std::to_string(sourceFrames) + ")"
+               : std::string();
+}
+
 struct Totals
 {
     std::size_t succeeded = 0;
     std::size_t failed = 0;
+    std::size_t firstFrameOnly = 0; ///< animations of which only the first frame was kept
     std::uint64_t original = 0;
     std::uint64_t result = 0;
 };
@@ -83,11 +92,13 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result, 
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s\n", terminalText(item.sourcePath).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s%s\n", terminalText(item.sourcePath).c_str(),
                 terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
                 formatSize(result.finalSize).c_str(),
-                savingText(result.originalSize, result.finalSize).c_str());
+                savingText(result.originalSize, result.finalSize).c_str(),
+                framesNote(result.sourceFrames).c_str());
     ++totals.succeeded;
+    totals.firstFrameOnly += result.sourceFrames > 1 ? 1 : 0;
     totals.original += result.originalSize;
     totals.result += result.finalSize;
 }
@@ -98,10 +109,13 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f\n", terminalText(item.sourcePath).c_str(),
-                formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
-                savingText(item.originalSize, estimate.size).c_str(), estimate.similarity);
+    std::printf("%s: %s -> about %s, %s, similarity %.3f%s\n",
+                terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
+                formatSize(estimate.size).c_str(),
+                savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
+                framesNote(estimate.sourceFrames).c_str());
     ++totals.succeeded;
+    totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;
     totals.result += estimate.size;
 }
@@ -195,10 +209,16 @@ int runCli(const CliOptions& options)
 
     runAll(walk.pictures, options, outFolder, Progress(), totals);
 
-    std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s\n", totals.succeeded,
+    const std::string animations =
+        totals.firstFrameOnly == 0
+            ? std::string()
+            : ", " + std::to_string(totals.firstFrameOnly) +
+                  (totals.firstFrameOnly == 1 ? " animation" : " animations") +
+                  " reduced to the first frame";
+    std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s%s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures",
                 options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
                 formatSize(totals.original).c_str(), formatSize(totals.result).c_str(),
-                savingText(totals.original, totals.result).c_str());
+                savingText(totals.original, totals.result).c_str(), animations.c_str());
     return totals.failed == 0 ? 0 : 1;
 }

@@ -15,6 +15,14 @@
         <source>另有%1张，原因见列表中“压缩失败”的提示</source>
         <translation>%1 more: see “Failed” in the list</translation>
     </message>
+    <message>
+        <source>%1张动图只保留了第一帧</source>
+        <translation>%1 animation(s) kept only their first frame</translation>
+    </message>
+    <message>
+        <source>%1张图片已压缩完成：</source>
+        <translation>%1 pictures compressed:</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>
@@ -452,6 +460,10 @@
     <message>
         <source>请清理磁盘或选择其他输出文件夹</source>
         <translation>Free some disk space or choose another output folder</translation>
+    </message>
+    <message>
+        <source>动图只保留第一帧</source>
+        <translation>Animation: first frame only</translation>
     </message>
 </context>
 <context>

@@ -198,7 +198,8 @@ TEST_F(BatchRunTest, PictureThatFailsLeavesItsRowAndTheRunGoesOn)
     EXPECT_EQ(m_window.failureReports[0].second, 2);
     ASSERT_EQ(m_window.failureReports[0].first.size(), 1u);
     EXPECT_EQ(m_window.failureReports[0].first[0].name, "broken.jpg");
-    EXPECT_EQ("failed: " + m_window.failureReports[0].first[0].reason, m_window.rows[0][3]);
+    // The JPEG reader takes the text for a JPEG that ends at once.
+    EXPECT_EQ(m_window.failureReports[0].first[0].kind, FailureKind::Incomplete);
 }
 
 // An output folder that is gone by the time the run starts fails every picture; each row says

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -35,24 +36,24 @@ struct Damage
 {
     const char* name;
     std::function<void(const std::string&)> make;
-    PictureFailure failure; ///< None: the picture compresses
+    std::optional<FailureKind> failure; ///< none: the picture compresses
 };
 
 const Damage damages[] = {
     {"whole.jpg", [](const std::string& p) { fixtures::writeJpeg(p, width, height, 90); },
-     PictureFailure::None},
+     std::nullopt},
     {"truncated.jpg",
      [](const std::string& p) {
          fixtures::writeJpeg(p, width, height, 90);
          cutShort(p, 0.6);
      },
-     PictureFailure::Incomplete},
+     FailureKind::Incomplete},
     {"truncated-progressive.jpg",
      [](const std::string& p) {
          writeProgressiveJpeg(p);
          cutShort(p, 0.5);
      },
-     PictureFailure::Incomplete},
+     FailureKind::Incomplete},
     // Bytes between the picture's data and its end marker: the decoder warns, nothing is missing.
     {"extraneous-bytes.jpg",
      [](const std::string& p) {
@@ -61,13 +62,13 @@ const Damage damages[] = {
          bytes.insert(bytes.size() - 2, std::string(16, '\x55'));
          fixtures::writeBytes(p, bytes);
      },
-     PictureFailure::None},
+     std::nullopt},
     {"truncated.png",
      [](const std::string& p) {
          fixtures::writeNoise(p, width, height);
          cutShort(p, 0.6);
      },
-     PictureFailure::Other},
+     FailureKind::Incomplete},
 };
 
 class DamagedPictureTest : public testing::TestWithParam<Damage>
@@ -91,12 +92,12 @@ TEST_P(DamagedPictureTest, BatchFailsWithItsReasonAndWritesNothing)
 {
     const PictureStepResult result =
         compressPicture(m_item, m_outputs.path(), CompressionSettings::forBatch(5));
-    EXPECT_EQ(result.failure, GetParam().failure) << result.error;
-    if (GetParam().failure == PictureFailure::None) {
+    if (!GetParam().failure) {
         EXPECT_TRUE(result.ok()) << result.error;
         EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 1u);
     } else {
         EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.failure, *GetParam().failure) << result.error;
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 0u);
     }
@@ -106,8 +107,10 @@ TEST_P(DamagedPictureTest, EstimateFailsWithItsReason)
 {
     MemoryBudget budget(defaultMemoryBudget());
     const EstimateResult result = estimatePicture(m_item, CompressionSettings::forBatch(5), budget);
-    EXPECT_EQ(result.failure, GetParam().failure) << result.error;
-    EXPECT_EQ(result.ok(), GetParam().failure == PictureFailure::None) << result.error;
+    EXPECT_EQ(result.ok(), !GetParam().failure) << result.error;
+    if (GetParam().failure) {
+        EXPECT_EQ(result.failure, *GetParam().failure) << result.error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, DamagedPictureTest, testing::ValuesIn(damages),

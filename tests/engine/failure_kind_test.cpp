@@ -52,8 +52,8 @@ class FailureOfMadePicture : public testing::TestWithParam<MadeFailure>
 {
 };
 
-// The engine's real texts for these failures are what the window words; a change of their wording
-// that the classifier no longer reads shows here.
+// The kind the engine reports for these failures is what the window words; its text keeps the
+// details, without the library's internals.
 TEST_P(FailureOfMadePicture, IsToldAsItsKind)
 {
     EnsureAppFolders();
@@ -65,7 +65,7 @@ TEST_P(FailureOfMadePicture, IsToldAsItsKind)
     const PictureStepResult result =
         compressPicture(item, outFolder, CompressionSettings::forBatch(5));
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(failureKindOf(result.error), GetParam().expected) << result.error;
+    EXPECT_EQ(result.failure, GetParam().expected) << result.error;
     const std::string detail = failureDetail(result.error);
     EXPECT_FALSE(detail.empty()) << result.error;
     EXPECT_EQ(detail.find(" @ "), std::string::npos) << detail;
@@ -169,6 +169,43 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureKind::Incomplete},
         FailureText{"anything_else", "compression failed", FailureKind::Other}),
     [](const testing::TestParamInfo<FailureText>& info) { return info.param.name; });
+
+// A file operation's error number gives the kind where it happens; the text says the same to the
+// fallback reader.
+struct ErrnoCase
+{
+    const char* name;
+    int error;
+    bool writing;
+    FailureKind expected;
+};
+
+class FailureOfErrno : public testing::TestWithParam<ErrnoCase>
+{
+};
+
+TEST_P(FailureOfErrno, IsToldAsItsKind)
+{
+    const ErrnoCase& c = GetParam();
+    const FailureKind kind = c.writing ? writeFailureKind(c.error) : readFailureKind(c.error);
+    const PictureError error =
+        fileError(kind, c.error, c.writing ? "cannot write" : "cannot read", "/p/a.jpg");
+    EXPECT_EQ(failureKindOf(error), c.expected) << error.what();
+    EXPECT_EQ(failureKindOf(std::string_view(error.what())), c.expected) << error.what();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FailureOfErrno,
+    testing::Values(ErrnoCase{"write_not_permitted", EPERM, true, FailureKind::FolderNotWritable},
+                    ErrnoCase{"write_denied", EACCES, true, FailureKind::FolderNotWritable},
+                    ErrnoCase{"write_read_only", EROFS, true, FailureKind::FolderNotWritable},
+                    ErrnoCase{"write_folder_gone", ENOENT, true, FailureKind::FolderNotWritable},
+                    ErrnoCase{"write_disk_full", ENOSPC, true, FailureKind::DiskFull},
+                    ErrnoCase{"write_quota", EDQUOT, true, FailureKind::DiskFull},
+                    ErrnoCase{"read_missing", ENOENT, false, FailureKind::SourceMissing},
+                    ErrnoCase{"read_denied", EACCES, false, FailureKind::SourceUnreadable},
+                    ErrnoCase{"read_io_error", EIO, false, FailureKind::Other}),
+    [](const testing::TestParamInfo<ErrnoCase>& info) { return std::string(info.param.name); });
 
 TEST(FailureDetail, KeepsTheLibrarysWordsWithoutItsInternals)
 {

@@ -118,12 +118,20 @@ void writeJpeg(const std::string& path, int width, int height, int quality)
 
 void writeGif(const std::string& path, int frames)
 {
+    writeAnimation(path, frames, "gif");
+}
+
+void writeAnimation(const std::string& path, int frames, const std::string& format)
+{
     std::list<Magick::Image> images;
     for (int i = 0; i < frames; ++i) {
         images.emplace_back(Magick::Geometry(32, 24), Magick::Color(i % 2 ? "red" : "blue"));
         images.back().animationDelay(10);
+        images.back().magick(format);
     }
-    Magick::writeImages(images.begin(), images.end(), path);
+    Magick::Blob blob;
+    Magick::writeImages(images.begin(), images.end(), &blob, true);
+    writeBytes(path, std::string(static_cast<const char*>(blob.data()), blob.length()));
 }
 
 void addBadTextChunk(const std::string& path)

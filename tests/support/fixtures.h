@@ -44,6 +44,10 @@ void writeJpeg(const std::string& path, int width, int height, int quality);
 /// An animated GIF of the given number of frames.
 void writeGif(const std::string& path, int frames);
 
+/// A picture of the given number of frames (blue and red in turn) in format ("gif", "webp"),
+/// whatever the name's extension; one frame makes a still picture.
+void writeAnimation(const std::string& path, int frames, const std::string& format);
+
 /// Appends to a PNG an ancillary text chunk with a wrong checksum: decoders warn about it and go
 /// on.
 void addBadTextChunk(const std::string& path);

@@ -287,7 +287,10 @@ private slots:
             QCOMPARE(counter->text(), QStringLiteral("%1/5").arg(done));
             QCOMPARE(bar->value(), done);
         }
-        emit events.runEnded(RunAccount{5, 5, 0, 0, false, {}, {}});
+        RunAccount account;
+        account.total = 5;
+        account.written = 5;
+        emit events.runEnded(account);
         QVERIFY(m_window->loadingDlg()->isHidden());
         QVERIFY(overlay()->isHidden());
         QVERIFY(m_prompts->tips.empty());

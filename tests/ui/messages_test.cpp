@@ -193,48 +193,98 @@ private slots:
     }
 
     // Three note lines: failures by name while they fit, then how many more; a folder at fault
-    // keeps the last line for its advice.
-    void endOfRunPromptKeepsALineForAdvice_data()
+    // keeps a line for its advice, and animations kept as their first frame the last one.
+    void endOfRunPromptKeepsLinesForAdviceAndAnimations_data()
     {
-        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<int>("animations");
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("notes");
-        const QString incomplete =
-            QStringLiteral("cannot read \"/p/%1\": insufficient image data in file `picture.jpg'");
-        const QString refused =
-            QStringLiteral("cannot create a file in \"/media/ro/\": Operation not permitted");
-        const QString full =
-            QStringLiteral("cannot write \"/out/.a.jpg\": No space left on device");
+        const int incomplete = int(FailureKind::Incomplete);
+        const int refused = int(FailureKind::FolderNotWritable);
+        const int full = int(FailureKind::DiskFull);
+        const QString failedOf = QStringLiteral("10张图片中有%1张压缩失败：");
         QTest::newRow("three damaged")
-            << QStringList{incomplete, incomplete, incomplete}
+            << QList<int>{incomplete, incomplete, incomplete} << 0 << failedOf.arg(3)
             << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
                            "2.jpg：文件不完整或已损坏"};
         QTest::newRow("five damaged")
-            << QStringList{incomplete, incomplete, incomplete, incomplete, incomplete}
+            << QList<int>{incomplete, incomplete, incomplete, incomplete, incomplete} << 0
+            << failedOf.arg(5)
             << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
                            "另有3张，原因见列表中“压缩失败”的提示"};
         QTest::newRow("two refused by the folder")
-            << QStringList{refused, refused}
+            << QList<int>{refused, refused} << 0 << failedOf.arg(2)
             << QStringList{"0.jpg：无法写入输出文件夹", "1.jpg：无法写入输出文件夹",
                            "请选择其他输出文件夹"};
         QTest::newRow("one damaged, then the folder refuses")
-            << QStringList{incomplete, refused, refused}
+            << QList<int>{incomplete, refused, refused} << 0 << failedOf.arg(3)
             << QStringList{"0.jpg：文件不完整或已损坏", "另有2张，原因见列表中“压缩失败”的提示",
                            "请选择其他输出文件夹"};
         QTest::newRow("disk full")
-            << QStringList{full}
+            << QList<int>{full} << 0 << failedOf.arg(1)
             << QStringList{"0.jpg：磁盘空间不足", "请清理磁盘或选择其他输出文件夹", QString()};
+        QTest::newRow("animations only")
+            << QList<int>{} << 2 << QStringLiteral("10张图片已压缩完成：")
+            << QStringList{"2张动图只保留了第一帧", QString(), QString()};
+        QTest::newRow("two damaged and an animation")
+            << QList<int>{incomplete, incomplete} << 1 << failedOf.arg(2)
+            << QStringList{"0.jpg：文件不完整或已损坏", "1.jpg：文件不完整或已损坏",
+                           "1张动图只保留了第一帧"};
+        QTest::newRow("three damaged and an animation")
+            << QList<int>{incomplete, incomplete, incomplete} << 1 << failedOf.arg(3)
+            << QStringList{"0.jpg：文件不完整或已损坏", "另有2张，原因见列表中“压缩失败”的提示",
+                           "1张动图只保留了第一帧"};
+        QTest::newRow("the folder refuses, and an animation")
+            << QList<int>{refused, refused} << 1 << failedOf.arg(2)
+            << QStringList{"0.jpg：无法写入输出文件夹", "请选择其他输出文件夹",
+                           "1张动图只保留了第一帧"};
     }
-    void endOfRunPromptKeepsALineForAdvice()
+    void endOfRunPromptKeepsLinesForAdviceAndAnimations()
     {
-        QFETCH(QStringList, reasons);
+        QFETCH(QList<int>, kinds);
+        QFETCH(int, animations);
+        QFETCH(QString, message);
         QFETCH(QStringList, notes);
         const UiTranslations translations(true);
-        std::vector<BatchFailure> failures;
-        for (int i = 0; i < reasons.size(); ++i)
-            failures.push_back({QStringLiteral("%1.jpg").arg(i), reasons[i].arg(i)});
-        const TipTexts texts = batchFailureTexts(failures, 10);
-        QCOMPARE(texts.message, QStringLiteral("10张图片中有%1张压缩失败：").arg(reasons.size()));
+        RunAccount account;
+        account.total = 10;
+        account.written = 10 - static_cast<int>(kinds.size());
+        account.firstFrameOnly = animations;
+        for (int i = 0; i < kinds.size(); ++i)
+            account.failures.push_back({QStringLiteral("%1.jpg").arg(i), FailureKind(kinds[i])});
+        QVERIFY(runEndHasNews(account));
+        const TipTexts texts = runEndTexts(account);
+        QCOMPARE(texts.message, message);
         QCOMPARE((QStringList{texts.note1, texts.note2, texts.note3}), notes);
+    }
+
+    // The fullest end-of-run prompt, in either language, fits its dialog.
+    void endOfRunPromptFitsItsDialog_data() { languages(); }
+    void endOfRunPromptFitsItsDialog()
+    {
+        QFETCH(bool, chinese);
+        const UiTranslations translations(chinese);
+        FittingPrompts* prompts = nullptr;
+        const auto window = openScriptedWindow(prompts);
+        RunAccount account;
+        account.total = 120;
+        account.written = 100;
+        account.firstFrameOnly = 12;
+        for (int i = 0; i < 20; ++i)
+            account.failures.push_back(
+                {QStringLiteral("holiday photo %1.jpg").arg(i),
+                 i == 0 ? FailureKind::Incomplete : FailureKind::FolderNotWritable});
+        prompts->tip(window.get(), runEndTexts(account));
+        QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
+    }
+
+    void runWithNothingToTellHasNoPrompt()
+    {
+        RunAccount account;
+        account.total = 3;
+        account.written = 3;
+        QVERIFY(!runEndHasNews(account));
     }
 
     void failedPicturesAreToldInTheWindowsLanguage_data()
