@@ -15,10 +15,15 @@
 void CMainDlg::initCollection()
 {
     const PictureViewWidgets widgets{
-        m_page->lv_test1,    m_page->tv_thumb,
-        m_page->text_imgNum, m_page->bg1_preview,
-        m_page->img_preview, m_page->text_pre_loading,
-        m_page->header_lv,   {m_page->header_size, m_page->header_orig, m_page->header_zip},
+        m_page->lv_test1,
+        m_page->tv_thumb,
+        m_page->text_imgNum,
+        m_page->bg1_preview,
+        m_page->img_preview,
+        m_page->text_pre_loading,
+        m_page->header_lv,
+        {m_page->header_size, m_page->header_orig, m_page->header_zip},
+        {m_page->header_name, m_page->header_size, m_page->header_orig, m_page->header_zip},
         m_ui->tab_main};
     m_collection = std::make_unique<CollectionHost>(
         *this, widgets,
