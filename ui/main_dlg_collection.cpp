@@ -5,6 +5,7 @@
 #include "loading_dlg.h"
 #include "ui/batch_failure_texts.h"
 #include "ui/collection_host.h"
+#include "ui/run_time_left.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
@@ -42,6 +43,8 @@ void CMainDlg::initCollection()
             [this](int inProgress) { m_loading->showStopping(inProgress, m_closeAfterRun); });
     connect(events, &CollectionEvents::runEnded, this, &CMainDlg::onRunEnded);
     connect(m_loading, &LoadingDlg::stopRequested, this, [this] { collection().stopRun(); });
+    auto* timeLeft = new RunTimeLeft(collection(), this);
+    connect(timeLeft, &RunTimeLeft::changed, m_loading, &LoadingDlg::setTimeLeft);
     addShortcuts();
 }
 
