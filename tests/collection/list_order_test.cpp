@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 5);
     }
 
-    // Last: it adds a picture.
+    // It adds a picture.
     void picturesAddedAfterASortGoAtTheEnd()
     {
         clickTitle("header_name");
@@ -247,6 +247,26 @@ private slots:
         // The list is no longer in name order, so the title no longer says it is.
         QCOMPARE(widget<QLabel>("header_name")->text(), QStringLiteral("文件名"));
         QCOMPARE(m_window->collection().store().ids().back(), idOf(path("added/0.png")));
+    }
+
+    // Last: it removes pictures.
+    void removingAfterASortKeepsTheOthersInTheirPlaces()
+    {
+        clickTitle("header_size");
+        clickTitle("header_size");
+        QStringList expected = shownNames();
+        const PictureId current = model()->idAt(3);
+        select(current, model()->idAt(1));
+        expected.removeAt(1);
+        expected.removeAt(2);
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(m_prompts->tips.back().message, QStringLiteral("是否确定删除选中的2张图片?"));
+        QCOMPARE(shownNames(), expected);
+        // Each picture is still found at its row, and the events reach the right rows.
+        for (int row = 0; row < model()->rowCount(); ++row)
+            QCOMPARE(model()->rowOf(model()->idAt(row)), row);
+        QCOMPARE(model()->rowOf(current), -1);
+        QCOMPARE(m_window->collection().store().ids().size(), std::size_t(4));
     }
 };
 
