@@ -52,6 +52,8 @@ signals:
     void pictureRemoved(PictureId id);
     /// Every picture was taken off the list (window thread).
     void picturesCleared();
+    /// The pictures were put in a new order, which the store's ids() give (window thread).
+    void orderChanged();
     /// A picture's details (or why it cannot be read) are in the store.
     void detailsRead(PictureId id);
     /// A picture's estimate at `level` is in the store.

@@ -85,6 +85,17 @@ void PictureCollection::requestClear()
     emit m_events.picturesCleared();
 }
 
+void PictureCollection::sortPictures(PictureSortKey key, bool descending)
+{
+    if (m_running || m_store.count() == 0)
+        return;
+    m_store.sortBy(
+        [key, descending, level = m_level](const PictureRecord& a, const PictureRecord& b) {
+            return sortsBefore(a, b, key, descending, level);
+        });
+    emit m_events.orderChanged();
+}
+
 void PictureCollection::setLevel(int level)
 {
     if (level < 0 || level > 100 || level == m_level)

@@ -4,6 +4,7 @@
 #include "collection/collection_prompts.h"
 #include "collection/compared_preview.h"
 #include "collection/details_loader.h"
+#include "collection/picture_order.h"
 #include "collection/picture_store.h"
 #include "collection/pre_zip_manager.h"
 #include "collection/worker_threads.h"
@@ -56,6 +57,9 @@ public:
     void requestRemove(const std::vector<PictureId>& ids);
     /// Clear button: asks, then clears the list.
     void requestClear();
+    /// Puts the list in order by key (see sortsBefore); the batch run and everything else follow
+    /// the new order. Nothing changes during a run, whose outputs are named in list order.
+    void sortPictures(PictureSortKey key, bool descending);
 
     int level() const { return m_level; }
     /// Every estimate follows the new level; the next run uses it.

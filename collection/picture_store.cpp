@@ -23,6 +23,7 @@ PictureId PictureStore::add(PictureItem item)
     record.id = m_nextId++;
     record.item = std::move(item);
     m_bySource.emplace(record.item.sourcePath, record.id);
+    m_order.push_back(record.id);
     return record.id;
 }
 
@@ -39,6 +40,7 @@ bool PictureStore::remove(PictureId id)
             source != m_bySource.end() && source->second == id)
             m_bySource.erase(source);
         m_records.erase(record);
+        m_order.erase(std::find(m_order.begin(), m_order.end(), id));
     }
     // Outside the lock: workers never wait on another's disk work.
     deletePreviewFile(previewPath);
@@ -52,6 +54,7 @@ void PictureStore::clear()
         std::lock_guard lock(m_mutex);
         removed.swap(m_records);
         m_bySource = {};
+        m_order = {};
     }
     for (const PictureRecord& record : removed)
         deletePreviewFile(record.item.previewPath);
@@ -66,11 +69,7 @@ int PictureStore::count() const
 std::vector<PictureId> PictureStore::ids() const
 {
     std::lock_guard lock(m_mutex);
-    std::vector<PictureId> ids;
-    ids.reserve(m_records.size());
-    for (const PictureRecord& record : m_records)
-        ids.push_back(record.id);
-    return ids;
+    return m_order;
 }
 
 std::optional<PictureRecord> PictureStore::record(PictureId id) const
@@ -102,8 +101,8 @@ bool PictureStore::read(PictureId id, const std::function<void(const PictureReco
 void PictureStore::readAll(const std::function<void(const PictureRecord&)>& look) const
 {
     std::lock_guard lock(m_mutex);
-    for (const PictureRecord& record : m_records)
-        look(record);
+    for (const PictureId id : m_order)
+        look(*find(id));
 }
 
 bool PictureStore::update(PictureId id, const std::function<void(PictureRecord&)>& change)
@@ -130,6 +129,21 @@ void PictureStore::forgetRunOutcomes()
     std::lock_guard lock(m_mutex);
     for (PictureRecord& record : m_records)
         record.run = {};
+}
+
+void PictureStore::sortBy(
+    const std::function<bool(const PictureRecord&, const PictureRecord&)>& before)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<const PictureRecord*> records;
+    records.reserve(m_order.size());
+    for (const PictureId id : m_order)
+        records.push_back(find(id));
+    std::stable_sort(
+        records.begin(), records.end(),
+        [&before](const PictureRecord* a, const PictureRecord* b) { return before(*a, *b); });
+    for (std::size_t i = 0; i < records.size(); ++i)
+        m_order[i] = records[i]->id;
 }
 
 std::deque<PictureRecord>::iterator PictureStore::position(PictureId id)

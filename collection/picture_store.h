@@ -58,7 +58,7 @@ struct PictureRecord
 
 /// The one store of the listed pictures, in list order, each found by its id. Every operation
 /// takes the lock for its own duration only and hands out copies, so any thread may call it;
-/// pictures are added and removed on the window thread only.
+/// pictures are added, removed and put in order on the window thread only.
 class PictureStore
 {
 public:
@@ -89,6 +89,10 @@ public:
     void forgetEstimates();
     /// Forgets every picture's last run outcome (a new run starts).
     void forgetRunOutcomes();
+    /// Puts the pictures in the order `before` gives (true when the first record comes before the
+    /// second); pictures it finds equal keep their order. before must be short and must not call
+    /// back into the store.
+    void sortBy(const std::function<bool(const PictureRecord&, const PictureRecord&)>& before);
 
 private:
     std::deque<PictureRecord>::iterator position(PictureId id);
@@ -97,8 +101,10 @@ private:
 
     mutable std::mutex m_mutex;
     // A deque, so adding thousands of pictures never moves the records already there; ids grow
-    // along it, so a record is found by binary search.
+    // along it, so a record is found by binary search. The list order is kept apart, so sorting
+    // moves ids, not records.
     std::deque<PictureRecord> m_records;
+    std::vector<PictureId> m_order;
     std::unordered_map<std::string, PictureId> m_bySource;
     PictureId m_nextId = 1;
 };

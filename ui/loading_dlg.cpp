@@ -18,6 +18,8 @@ void LoadingDlg::showLoadingCtronls(int current, int total, const QString& descr
 {
     m_ui->text_describe->setText(description);
     m_stopping = false;
+    m_showsProgress = showCounter;
+    showTimeLeft();
 
     m_ui->text_loading->hide();
     m_ui->btn_close->hide();
@@ -46,9 +48,22 @@ void LoadingDlg::setCounterText(const QString& text)
     m_ui->text_loading->setText(text);
 }
 
+void LoadingDlg::setTimeLeft(const QString& text)
+{
+    m_ui->text_time_left->setText(text);
+    showTimeLeft();
+}
+
+void LoadingDlg::showTimeLeft()
+{
+    m_ui->text_time_left->setVisible(m_showsProgress && !m_stopping &&
+                                     !m_ui->text_time_left->text().isEmpty());
+}
+
 void LoadingDlg::onStop()
 {
     m_stopping = true;
+    showTimeLeft();
     m_ui->text_describe->setText(QCoreApplication::translate("LoadingDlg", "正在结束当前操作..."));
     m_ui->btn_close->hide();
     emit stopRequested();
@@ -57,6 +72,7 @@ void LoadingDlg::onStop()
 void LoadingDlg::showStopping(int inProgress, bool thenClose)
 {
     m_stopping = true;
+    showTimeLeft();
     m_ui->btn_close->hide();
     // Large pictures take a while; saying what is waited for keeps the stop from looking stuck.
     if (thenClose) {

@@ -27,6 +27,9 @@ public:
 
     /// The counter text, "current/total".
     void setCounterText(const QString& text);
+    /// The time a run has left, shown under the description in the progress state; empty hides
+    /// it.
+    void setTimeLeft(const QString& text);
     /// The run is being stopped: it waits for `inProgress` pictures to be finished, and then
     /// the program closes when `thenClose`.
     void showStopping(int inProgress, bool thenClose = false);
@@ -39,7 +42,10 @@ signals:
 
 private:
     void onStop();
+    void showTimeLeft();
 
     std::unique_ptr<Ui::LoadingForm> m_ui;
     bool m_stopping = false;
+    // The progress state is shown, the one where the time left is said.
+    bool m_showsProgress = false;
 };

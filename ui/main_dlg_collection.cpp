@@ -5,6 +5,7 @@
 #include "loading_dlg.h"
 #include "ui/batch_failure_texts.h"
 #include "ui/collection_host.h"
+#include "ui/run_time_left.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
@@ -15,10 +16,15 @@
 void CMainDlg::initCollection()
 {
     const PictureViewWidgets widgets{
-        m_page->lv_test1,    m_page->tv_thumb,
-        m_page->text_imgNum, m_page->bg1_preview,
-        m_page->img_preview, m_page->text_pre_loading,
-        m_page->header_lv,   {m_page->header_size, m_page->header_orig, m_page->header_zip},
+        m_page->lv_test1,
+        m_page->tv_thumb,
+        m_page->text_imgNum,
+        m_page->bg1_preview,
+        m_page->img_preview,
+        m_page->text_pre_loading,
+        m_page->header_lv,
+        {m_page->header_size, m_page->header_orig, m_page->header_zip},
+        {m_page->header_name, m_page->header_size, m_page->header_orig, m_page->header_zip},
         m_ui->tab_main};
     m_collection = std::make_unique<CollectionHost>(
         *this, widgets,
@@ -37,6 +43,8 @@ void CMainDlg::initCollection()
             [this](int inProgress) { m_loading->showStopping(inProgress, m_closeAfterRun); });
     connect(events, &CollectionEvents::runEnded, this, &CMainDlg::onRunEnded);
     connect(m_loading, &LoadingDlg::stopRequested, this, [this] { collection().stopRun(); });
+    auto* timeLeft = new RunTimeLeft(collection(), this);
+    connect(timeLeft, &RunTimeLeft::changed, m_loading, &LoadingDlg::setTimeLeft);
     addShortcuts();
 }
 

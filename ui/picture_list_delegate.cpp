@@ -1,5 +1,6 @@
 #include "ui/picture_list_delegate.h"
 
+#include "ui/list_sort_titles.h"
 #include "ui/picture_list_model.h"
 #include "ui/row_texts.h"
 #include "ui/similarity_words.h"
@@ -37,15 +38,21 @@ constexpr int separator = 1;
 int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
 {
     // The widest a size cell gets: five-digit sides, sizes up to just below 1024 MB (printed
-    // rounded up), the state texts, and the header's longest title drawn in the same font.
-    const QString widest[] = {
-        QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
-        rowTexts::loading(),           rowTexts::estimating(),
-        rowTexts::unreadable(),        rowTexts::compressFailed(),
-        rowTexts::noEstimate(),        QCoreApplication::translate("PageFormat", "压缩后大小")};
+    // rounded up), the state texts, and the header's titles with the sort arrow, drawn in the
+    // same font.
+    const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
+                              rowTexts::loading(),           rowTexts::estimating(),
+                              rowTexts::unreadable(),        rowTexts::compressFailed(),
+                              rowTexts::noEstimate()};
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));
+    for (const char* title :
+         {QT_TRANSLATE_NOOP("PageFormat", "尺寸"), QT_TRANSLATE_NOOP("PageFormat", "原大小"),
+          QT_TRANSLATE_NOOP("PageFormat", "压缩后大小")})
+        width = std::max(
+            width, metrics.horizontalAdvance(QCoreApplication::translate("PageFormat", title) +
+                                             ListSortTitles::arrow(true)));
     // The words under the estimates, drawn smaller.
     for (const SimilarityBand band :
          {SimilarityBand::Imperceptible, SimilarityBand::Slight, SimilarityBand::Visible})

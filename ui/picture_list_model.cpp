@@ -40,12 +40,14 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
     connect(events, &CollectionEvents::addEnded, this, &PictureListModel::insertAdded);
     connect(events, &CollectionEvents::pictureRemoved, this, [this](PictureId id) {
         std::erase(m_added, id);
-        const int row = rowOf(id);
-        if (row < 0)
+        const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+        if (found == m_ids.end())
             return;
+        const int row = static_cast<int>(found - m_ids.begin());
         m_afterRun = false;
         beginRemoveRows({}, row, row);
-        m_ids.erase(m_ids.begin() + row);
+        m_ids.erase(found);
+        m_rowsStale = true;
         endRemoveRows();
         scheduleTotals();
     });
@@ -54,9 +56,12 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
         beginResetModel();
         m_ids = {};
         m_added = {};
+        m_rows = {};
+        m_rowsStale = false;
         endResetModel();
         scheduleTotals();
     });
+    connect(events, &CollectionEvents::orderChanged, this, &PictureListModel::followOrder);
     connect(events, &CollectionEvents::detailsRead, this, &PictureListModel::pictureChanged);
     connect(events, &CollectionEvents::estimateReady, this, [this](PictureId id, int level) {
         if (level == m_collection.level())
@@ -92,8 +97,14 @@ PictureId PictureListModel::idAt(int row) const
 
 int PictureListModel::rowOf(PictureId id) const
 {
-    const auto found = std::lower_bound(m_ids.begin(), m_ids.end(), id);
-    return found != m_ids.end() && *found == id ? static_cast<int>(found - m_ids.begin()) : -1;
+    if (m_rowsStale) {
+        m_rows.clear();
+        for (std::size_t row = 0; row < m_ids.size(); ++row)
+            m_rows.emplace(m_ids[row], static_cast<int>(row));
+        m_rowsStale = false;
+    }
+    const auto found = m_rows.find(id);
+    return found == m_rows.end() ? -1 : found->second;
 }
 
 void PictureListModel::insertAdded()
@@ -102,10 +113,44 @@ void PictureListModel::insertAdded()
         return;
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(m_added.size()) - 1);
-    m_ids.insert(m_ids.end(), m_added.begin(), m_added.end());
+    for (const PictureId id : m_added) {
+        if (!m_rowsStale)
+            m_rows.emplace(id, rowCount());
+        m_ids.push_back(id);
+    }
     m_added.clear();
     endInsertRows();
     scheduleTotals();
+}
+
+void PictureListModel::followOrder()
+{
+    // Pictures whose rows are still to come take their place in the order too.
+    insertAdded();
+    std::vector<PictureId> order;
+    order.reserve(m_ids.size());
+    for (const PictureId id : m_collection.store().ids()) {
+        if (rowOf(id) >= 0)
+            order.push_back(id);
+    }
+    if (order.size() != m_ids.size())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The views' selection and current index are persistent indexes: they move with their
+    // pictures.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<PictureId> moved;
+    moved.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before)
+        moved.push_back(idAt(index.row()));
+    m_ids = std::move(order);
+    m_rowsStale = true;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (std::size_t i = 0; i < moved.size(); ++i)
+        after << index(rowOf(moved[i]), before[static_cast<qsizetype>(i)].column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void PictureListModel::pictureChanged(PictureId id)

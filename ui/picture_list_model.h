@@ -6,6 +6,7 @@
 #include <QAbstractListModel>
 #include <QString>
 
+#include <unordered_map>
 #include <vector>
 
 class PictureCollection;
@@ -75,10 +76,16 @@ private:
     void scheduleTotals();
     /// Inserts the rows of the pictures added since the last time, in one step.
     void insertAdded();
+    /// Takes the store's order, keeping the selection and the current picture.
+    void followOrder();
 
     PictureCollection& m_collection;
-    // Ascending, as pictures are only ever added at the end.
+    // In list order, which a sort changes.
     std::vector<PictureId> m_ids;
+    // The row of each id, made again after a removal or a sort at the next look-up: events find
+    // their row at once, and removing thousands of pictures never rebuilds it once per picture.
+    mutable std::unordered_map<PictureId, int> m_rows;
+    mutable bool m_rowsStale = false;
     // Added pictures whose rows come at the next turn of the event loop or the end of the add:
     // thousands of rows inserted one by one would cost both views a layout step each.
     std::vector<PictureId> m_added;

@@ -9,13 +9,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int tileWidth = 120;
-constexpr int tileHeight = 120;
+// Room under the bitmap for the name and, below it, the estimated size.
+constexpr int tileHeight = 142;
 constexpr int margin = 8;
 constexpr int closeSide = 16;
 const QColor failureColour(0xF5, 0x3F, 0x3F);
+const QColor quietColour(0x88, 0x88, 0x88);
+// The estimate is smaller than the name above it.
+constexpr double estimateScale = 0.8;
 
 QRect bitmapRect(const QRect& tile)
 {
@@ -70,11 +76,15 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         painter->drawImage(target, bitmap);
     }
     const QRect caption(option.rect.left() + 4, box.bottom() + 4, option.rect.width() - 8,
-                        option.rect.bottom() - box.bottom() - 6);
+                        painter->fontMetrics().height());
     const QString text = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(),
                                                            Qt::ElideMiddle, caption.width());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text);
+    drawEstimate(painter,
+                 QRect(caption.left(), caption.bottom() + 1, caption.width(),
+                       option.rect.bottom() - caption.bottom() - 2),
+                 index);
 
     {
         const bool enabled = index.data(PictureListModel::RemoveEnabledRole).toBool();
@@ -87,6 +97,42 @@ void PictureTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QRect cross = button.adjusted(5, 5, -5, -5);
         painter->drawLine(cross.topLeft(), cross.bottomRight());
         painter->drawLine(cross.topRight(), cross.bottomLeft());
+    }
+    painter->restore();
+}
+
+void PictureTileDelegate::drawEstimate(QPainter* painter, const QRect& line,
+                                       const QModelIndex& index)
+{
+    painter->save();
+    QFont font = painter->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * estimateScale)));
+    else
+        font.setPointSizeF(font.pointSizeF() * estimateScale);
+    painter->setFont(font);
+    const QFontMetrics metrics = painter->fontMetrics();
+    const int column = PictureListModel::EstimatedSizeColumn;
+    const QString size =
+        metrics.elidedText(index.data(PictureListModel::CellTextRole + column).toString(),
+                           Qt::ElideRight, line.width());
+    const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
+    // The word that says how far the result is from its source follows the size where both fit.
+    const QString word = index.data(PictureListModel::SimilarityWordRole).toString();
+    const int sizeWidth = metrics.horizontalAdvance(size);
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int wordWidth = metrics.horizontalAdvance(word);
+    const bool withWord = !word.isEmpty() && sizeWidth + gap + wordWidth <= line.width();
+    const int left =
+        line.left() + (line.width() - sizeWidth - (withWord ? gap + wordWidth : 0)) / 2;
+    painter->setPen(failed ? failureColour : quietColour);
+    painter->drawText(QRect(left, line.top(), sizeWidth, line.height()),
+                      Qt::AlignLeft | Qt::AlignTop, size);
+    if (withWord) {
+        const bool visible = index.data(PictureListModel::SimilarityVisibleRole).toBool();
+        painter->setPen(visible ? failureColour : quietColour);
+        painter->drawText(QRect(left + sizeWidth + gap, line.top(), wordWidth, line.height()),
+                          Qt::AlignLeft | Qt::AlignTop, word);
     }
     painter->restore();
 }

@@ -2,8 +2,9 @@
 
 #include <QStyledItemDelegate>
 
-/// Draws a tile: the 80 x 80 bitmap, the caption under it and the close button in its corner,
-/// which is clicked through here, so no tile holds a widget.
+/// Draws a tile: the 80 x 80 bitmap, the name under it (shortened in the middle, where the
+/// extension and any numbering stay), the estimated size under the name as the list shows it, and
+/// the close button in its corner, which is clicked through here, so no tile holds a widget.
 class PictureTileDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -25,4 +26,8 @@ public:
 signals:
     /// The close button of this tile was clicked while enabled.
     void removeClicked(int row);
+
+private:
+    /// The estimated size, with its similarity word where both fit, centred in line.
+    static void drawEstimate(QPainter* painter, const QRect& line, const QModelIndex& index);
 };

@@ -5,6 +5,7 @@
 #include "collection/picture_collection.h"
 #include "collection/qt_text.h"
 #include "ui/compare_view.h"
+#include "ui/list_sort_titles.h"
 #include "ui/list_totals.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
@@ -63,6 +64,13 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
     connect(m_model, &PictureListModel::totalsChanged, this, &PictureViews::showTotals);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PictureViews::afterRowsChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &PictureViews::afterRowsChanged);
+    // After a sort the picture on show stays selected, and in sight.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        const QModelIndex current = m_listView->selectionModel()->currentIndex();
+        m_listView->scrollTo(current);
+        m_tileView->scrollTo(current);
+    });
+    new ListSortTitles(collection, widgets.sortTitles, this);
 
     const CollectionEvents* events = &collection.events();
     connect(events, &CollectionEvents::addEnded, this, [this](PictureId first) {

@@ -27,6 +27,8 @@ struct PictureViewWidgets
     QWidget* listHeader;      ///< `header_lv`
     /// The titles over the pixel-size, original-size and compressed-size cells.
     QList<QWidget*> sizeTitles;
+    /// The titles that sort: name, pixel size, original size, compressed size.
+    QList<QLabel*> sortTitles;
     QStackedWidget* mainPages; ///< `tab_main`
 };
 

@@ -55,6 +55,8 @@ void RowsOnShow::watch(QAbstractItemView* view)
     connect(model, &QAbstractItemModel::rowsInserted, this, &RowsOnShow::schedule);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &RowsOnShow::schedule);
     connect(model, &QAbstractItemModel::modelReset, this, &RowsOnShow::schedule);
+    // A sort brings other pictures on show.
+    connect(model, &QAbstractItemModel::layoutChanged, this, &RowsOnShow::schedule);
     // Shown when its page comes to the front; resized with the window.
     view->viewport()->installEventFilter(this);
 }

@@ -1,56 +1,35 @@
 #include "ui/settings_dlg.h"
 
+#include "window_drag.h"
+
+#include "ui_settings.h"
+
 #include <QButtonGroup>
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 SettingsDlg::SettingsDlg(const OutputOptions& options, QWidget* parent)
-    : QDialog(parent), m_languages(new QButtonGroup(this)),
-      m_strip(new QCheckBox(tr("去除照片信息"), this)),
-      m_keepDate(new QCheckBox(tr("保留文件日期"), this))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_ui(std::make_unique<Ui::SettingsForm>()), m_languages(new QButtonGroup(this))
 {
-    setObjectName(QStringLiteral("settings_dlg"));
-    setWindowTitle(tr("设置"));
-
-    auto* outputBox = new QGroupBox(tr("输出文件"), this);
-    auto* outputRows = new QVBoxLayout(outputBox);
-    m_strip->setObjectName(QStringLiteral("chk_strip"));
-    m_keepDate->setObjectName(QStringLiteral("chk_keep_date"));
-    outputRows->addWidget(m_strip);
-    outputRows->addWidget(m_keepDate);
+    m_ui->setupUi(this);
+    m_languages->addButton(m_ui->radio_language_system, static_cast<int>(LanguageChoice::System));
+    m_languages->addButton(m_ui->radio_language_chinese, static_cast<int>(LanguageChoice::Chinese));
+    m_languages->addButton(m_ui->radio_language_english, static_cast<int>(LanguageChoice::English));
     setOptions(options);
-
-    auto* languageBox = new QGroupBox(tr("语言"), this);
-    auto* languageRows = new QVBoxLayout(languageBox);
-    const std::pair<LanguageChoice, QString> choices[] = {{LanguageChoice::System, tr("跟随系统")},
-                                                          {LanguageChoice::Chinese, tr("中文")},
-                                                          {LanguageChoice::English, tr("English")}};
-    for (const auto& [choice, text] : choices) {
-        auto* radio = new QRadioButton(text, languageBox);
-        m_languages->addButton(radio, static_cast<int>(choice));
-        languageRows->addWidget(radio);
-    }
-    auto* note = new QLabel(tr("语言的更改将在下次启动时生效。"), languageBox);
-    note->setObjectName(QStringLiteral("text_language_note"));
-    note->setWordWrap(true);
-    languageRows->addWidget(note);
     setLanguageChoice(savedLanguageChoice());
+    // As wide and tall as its texts need in either language, never cut.
+    ensurePolished();
+    const int fixedWidth = std::max(width(), sizeHint().width());
+    setFixedSize(fixedWidth, std::max(minimumSizeHint().height(), heightForWidth(fixedWidth)));
+    new WindowDrag(m_ui->settings_caption);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btn_ok"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &SettingsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDlg::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(outputBox);
-    layout->addWidget(languageBox);
-    layout->addWidget(buttons);
+    connect(m_ui->btn_close, &QPushButton::clicked, this, &SettingsDlg::reject);
+    connect(m_ui->btn_cancel, &QPushButton::clicked, this, &SettingsDlg::reject);
+    connect(m_ui->btn_ok, &QPushButton::clicked, this, &SettingsDlg::accept);
 }
+
+SettingsDlg::~SettingsDlg() = default;
 
 LanguageChoice SettingsDlg::languageChoice() const
 {
@@ -65,15 +44,15 @@ void SettingsDlg::setLanguageChoice(LanguageChoice choice)
 OutputOptions SettingsDlg::options() const
 {
     OutputOptions options;
-    options.stripMetadata = m_strip->isChecked();
-    options.keepFileDate = m_keepDate->isChecked();
+    options.stripMetadata = m_ui->chk_strip->isChecked();
+    options.keepFileDate = m_ui->chk_keep_date->isChecked();
     return options;
 }
 
 void SettingsDlg::setOptions(const OutputOptions& options)
 {
-    m_strip->setChecked(options.stripMetadata);
-    m_keepDate->setChecked(options.keepFileDate);
+    m_ui->chk_strip->setChecked(options.stripMetadata);
+    m_ui->chk_keep_date->setChecked(options.keepFileDate);
 }
 
 void SettingsDlg::accept()

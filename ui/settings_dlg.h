@@ -5,18 +5,25 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QButtonGroup;
-class QCheckBox;
+
+namespace Ui {
+class SettingsForm;
+}
 
 /// The settings dialog of the main menu ("设置"): the language of the windows, which applies at
-/// the next start, and what published files keep. OK stores the language in the per-user
-/// config.ini; the output options are read back with options().
+/// the next start, and what published files keep. Frameless, with the caption and buttons of the
+/// program's notices. OK stores the language in the per-user config.ini; the output options are
+/// read back with options().
 class SettingsDlg : public QDialog
 {
     Q_OBJECT
 
 public:
     SettingsDlg(const OutputOptions& options, QWidget* parent = nullptr);
+    ~SettingsDlg() override;
 
     LanguageChoice languageChoice() const;
     void setLanguageChoice(LanguageChoice choice);
@@ -28,7 +35,6 @@ public:
     void accept() override;
 
 private:
+    std::unique_ptr<Ui::SettingsForm> m_ui;
     QButtonGroup* m_languages;
-    QCheckBox* m_strip;
-    QCheckBox* m_keepDate;
 };

@@ -153,6 +153,13 @@
     </message>
 </context>
 <context>
+    <name>ListSortTitles</name>
+    <message>
+        <source>点击排序，再次点击反向排序</source>
+        <translation>Click to sort, click again to reverse</translation>
+    </message>
+</context>
+<context>
     <name>ListTotals</name>
     <message>
         <source>已压缩 %1 张 %2 → %3，节省 %4%</source>
@@ -467,10 +474,37 @@
     </message>
 </context>
 <context>
-    <name>SettingsDlg</name>
+    <name>RunTimeLeft</name>
+    <message>
+        <source>剩余约 %1 秒</source>
+        <translation>about %1 s left</translation>
+    </message>
+    <message>
+        <source>剩余约 %1 分钟</source>
+        <translation>about %1 min left</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsForm</name>
     <message>
         <source>设置</source>
         <translation>Settings</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output files</translation>
+    </message>
+    <message>
+        <source>去除照片信息</source>
+        <translation>Remove photo information (keep the colour profile)</translation>
+    </message>
+    <message>
+        <source>保留文件日期</source>
+        <translation>Keep the original file dates</translation>
     </message>
     <message>
         <source>语言</source>
@@ -485,24 +519,16 @@
         <translation>中文 (Chinese)</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
         <source>语言的更改将在下次启动时生效。</source>
         <translation>The language changes the next time the program starts.</translation>
     </message>
     <message>
-        <source>去除照片信息</source>
-        <translation>Remove photo information (keep the colour profile)</translation>
+        <source>确定</source>
+        <translation>OK</translation>
     </message>
     <message>
-        <source>保留文件日期</source>
-        <translation>Keep the original file dates</translation>
-    </message>
-    <message>
-        <source>输出文件</source>
-        <translation>Output files</translation>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

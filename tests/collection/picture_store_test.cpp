@@ -212,3 +212,29 @@ TEST(PictureStoreNames, PreviewNamesStayDistinctWhileOtherThreadsDrawNames)
 }
 
 } // namespace
+
+TEST_F(PictureStoreTest, SortingMovesTheListOrderAndEveryPictureIsStillFoundByItsId)
+{
+    // Reverse name order: c, b, a.
+    m_store.sortBy([](const PictureRecord& a, const PictureRecord& b) {
+        return a.item.fileName > b.item.fileName;
+    });
+    EXPECT_EQ(m_store.ids(), (std::vector<PictureId>{m_ids[2], m_ids[1], m_ids[0]}));
+    std::vector<std::string> names;
+    m_store.readAll(
+        [&names](const PictureRecord& record) { names.push_back(record.item.fileName); });
+    EXPECT_EQ(names, (std::vector<std::string>{"c.bmp", "b.png", "a.jpg"}));
+    for (const PictureId id : m_ids)
+        EXPECT_EQ(m_store.record(id)->id, id);
+
+    // Removing and adding after a sort: the others keep their places, the new one goes last.
+    EXPECT_TRUE(m_store.remove(m_ids[1]));
+    const PictureId added = addWithPreview("d.gif");
+    EXPECT_EQ(m_store.ids(), (std::vector<PictureId>{m_ids[2], m_ids[0], added}));
+    EXPECT_EQ(m_store.record(added)->item.fileName, "d.gif");
+    EXPECT_FALSE(m_store.record(m_ids[1]).has_value());
+
+    // Pictures found equal keep their order.
+    m_store.sortBy([](const PictureRecord&, const PictureRecord&) { return false; });
+    EXPECT_EQ(m_store.ids(), (std::vector<PictureId>{m_ids[2], m_ids[0], added}));
+}

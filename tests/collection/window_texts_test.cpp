@@ -304,26 +304,45 @@ private slots:
         }
     }
 
-    void eachTileCaptionIsPaintedOnce()
+    void eachTileShowsItsNameAndEstimateOnce()
     {
         QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
         QCOMPARE(widget<QStackedWidget>("tab_image")->currentIndex(), 0);
         QAbstractItemView* tiles = widget<QListView>("tv_thumb");
         const QList<PaintedText> painted = paintedTexts(tiles->viewport());
         int unreadableTiles = 0;
+        int elidedNames = 0;
         for (int row = 0; row < tiles->model()->rowCount(); ++row) {
             const QModelIndex index = tiles->model()->index(row, 0);
             const QRect tile = tiles->visualRect(index);
             const QString name = index.data(Qt::DisplayRole).toString();
-            QStringList shown;
-            for (const PaintedText& text : textsIn(painted, tile))
-                shown << text.text;
-            shown.removeOne(QStringLiteral("无法读取")) && ++unreadableTiles;
-            QCOMPARE(shown.size(), qsizetype(1));
-            QVERIFY2(showsOrElidesInTheMiddle(shown.front(), name), qPrintable(shown.front()));
-            QVERIFY(tile.contains(textsIn(painted, tile).back().rect.toRect()));
+            QList<PaintedText> shown = textsIn(painted, tile);
+            const auto isUnreadable = [](const PaintedText& text) {
+                return text.text == QStringLiteral("无法读取");
+            };
+            if (std::any_of(shown.begin(), shown.end(), isUnreadable)) {
+                ++unreadableTiles;
+                shown.erase(std::find_if(shown.begin(), shown.end(), isUnreadable));
+            }
+            QStringList texts;
+            for (const PaintedText& text : shown)
+                texts << text.text;
+            const QString where = QStringLiteral("tile %1: %2").arg(row).arg(texts.join(" | "));
+            // The name, the list's estimate under it, and the similarity word beside the
+            // estimate where both fit.
+            const QString word = index.data(PictureListModel::SimilarityWordRole).toString();
+            QVERIFY2(shown.size() == 2 || (shown.size() == 3 && texts[2] == word),
+                     qPrintable(where));
+            QVERIFY2(showsOrElidesInTheMiddle(texts[0], name), qPrintable(where));
+            elidedNames += texts[0] != name;
+            QCOMPARE(texts[1], cell(row, PictureListModel::EstimatedSizeColumn));
+            QVERIFY2(shown[1].rect.top() >= shown[0].rect.bottom() - 1, qPrintable(where));
+            for (const PaintedText& text : shown)
+                QVERIFY2(QRectF(tile).contains(text.rect), qPrintable(where + " / " + text.text));
         }
         QCOMPARE(unreadableTiles, 2);
+        // Both long names are shortened in the middle, where their extensions stay in sight.
+        QCOMPARE(elidedNames, 2);
         QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
     }
 

@@ -5,13 +5,16 @@
 
 #include "loading_dlg.h"
 #include "main_dlg.h"
+#include "settings_dlg.h"
 #include "tip_dlg.h"
 #include "wechat_dlg.h"
 
 #include "ui_loading.h"
 
 #include "core/app_info.h"
+#include "ui/display_language.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -207,6 +210,47 @@ private slots:
         window.ShowLoading(0, 2);
         QVERIFY(!window.loadingDlg()->isStopping());
         QVERIFY(child(window.loadingDlg(), "btn_close")->isVisible());
+    }
+
+    void settingsDialogWearsTheNoticesLook_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("Chinese") << true;
+        QTest::newRow("English") << false;
+    }
+
+    void settingsDialogWearsTheNoticesLook()
+    {
+        QFETCH(bool, chinese);
+        const UiTranslations translations(chinese);
+        SettingsDlg dialog(OutputOptions{});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Frameless, with the notices' caption, close button and buttons.
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(child(&dialog, "btn_close")->property("skin").toString(),
+                 QStringLiteral("_skin.btn.DlgClose"));
+        QCOMPARE(child(&dialog, "btn_ok")->property("skin").toString(),
+                 QStringLiteral("_skin.btn.strong"));
+        QCOMPARE(child(&dialog, "btn_cancel")->property("skin").toString(),
+                 QStringLiteral("_skin.btn.normal"));
+        QCOMPARE(static_cast<QLabel*>(child(&dialog, "title_name"))->text(),
+                 chinese ? QStringLiteral("设置") : QStringLiteral("Settings"));
+        // Every text whole in either language: no button, box or choice squeezed.
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            const int needed = button->sizeHint().width();
+            QVERIFY2(needed <= button->width(), qPrintable(QStringLiteral("%1: %2 in %3")
+                                                               .arg(button->text())
+                                                               .arg(needed)
+                                                               .arg(button->width())));
+        }
+        // The caption's close button cancels, as Escape does.
+        QTest::mouseClick(static_cast<QAbstractButton*>(child(&dialog, "btn_close")),
+                          Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
     }
 
     void customerServiceClosesWith8AndUndimsTheWindow()
