@@ -3,6 +3,7 @@
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/png_colour_space.h"
 
 #include <Magick++.h>
 
@@ -28,7 +29,9 @@ std::string WorkingCopyFile::encode(const std::string& format, int quality)
         readPictureFile(image, m_path);
         return encodeImageBytes(image, format, quality, m_path);
     }
-    readPictureFile(image, m_sourcePath);
+    const std::string source = readRegularFile(m_sourcePath);
+    decodePicture(image, source, m_sourcePath);
+    convertPngColoursToSrgb(image, source);
     return encodeImageBytes(jpegWorkingPixels(image), format, quality, m_path);
 }
 

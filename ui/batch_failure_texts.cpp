@@ -34,7 +34,8 @@ bool runEndHasNews(const RunAccount& account)
 
 TipTexts runEndTexts(const RunAccount& account)
 {
-    TipTexts texts;
+    // Nothing is asked: the account is a notice with the OK button alone.
+    TipTexts texts = notice(QString());
     const std::vector<BatchFailure>& failures = account.failures;
     const int failed = static_cast<int>(failures.size());
     const QString animations =

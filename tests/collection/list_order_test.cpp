@@ -252,6 +252,8 @@ private slots:
     // Last: it removes pictures.
     void removingAfterASortKeepsTheOthersInTheirPlaces()
     {
+        // The picture added last may still be loading, its name cell saying so until it is.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->collection().isWorking(), 30000);
         clickTitle("header_size");
         clickTitle("header_size");
         QStringList expected = shownNames();

@@ -257,6 +257,8 @@ private slots:
         const TipTexts texts = runEndTexts(account);
         QCOMPARE(texts.message, message);
         QCOMPARE((QStringList{texts.note1, texts.note2, texts.note3}), notes);
+        // Nothing is asked, so there is no Cancel button.
+        QVERIFY(texts.cancelText.isEmpty());
     }
 
     // The fullest end-of-run prompt, in either language, fits its dialog.
