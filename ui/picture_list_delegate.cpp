@@ -105,12 +105,11 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                Qt::ElideMiddle, cell.width());
         const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
         painter->setPen(failed ? removeColour : option.palette.color(QPalette::Text));
-        // An animation's note outranks the similarity word (which stays in the tooltip): it
-        // tells of frames the result does not have at all.
-        const QString note = column == PictureListModel::EstimatedSizeColumn
-                                 ? index.data(PictureListModel::NoteRole).toString()
-                                 : QString();
-        const QString word = !note.isEmpty() ? note
+        // An animation's note goes under its name, where it has room; the estimate keeps the
+        // word that says how far the result is from the source.
+        const bool noted = column == PictureListModel::NameColumn;
+        const QString note = noted ? index.data(PictureListModel::NoteRole).toString() : QString();
+        const QString word = noted ? note
                              : column == PictureListModel::EstimatedSizeColumn
                                  ? index.data(PictureListModel::SimilarityWordRole).toString()
                                  : QString();
@@ -118,16 +117,16 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             painter->drawText(cell, Qt::AlignCenter, text);
             continue;
         }
-        // The size over the word that says how far the result is from the source; a visible
-        // change (or a lost animation) is marked in the warning colour, so the user can act.
+        // The text over its word: how far the result is from the source under a size, a lost
+        // animation under a name; a visible change or lost frames in the warning colour, so the
+        // user can act.
         const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
         const QRect lower(cell.left(), upper.bottom() + 1, cell.width(),
                           cell.height() - upper.height());
         painter->drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, text);
         painter->save();
         painter->setFont(wordFont(option.font));
-        const bool visible =
-            !note.isEmpty() || index.data(PictureListModel::SimilarityVisibleRole).toBool();
+        const bool visible = noted || index.data(PictureListModel::SimilarityVisibleRole).toBool();
         painter->setPen(visible ? removeColour : disabledColour);
         painter->drawText(lower, Qt::AlignHCenter | Qt::AlignTop,
                           painter->fontMetrics().elidedText(word, Qt::ElideRight, lower.width()));
