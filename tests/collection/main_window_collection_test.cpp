@@ -228,7 +228,10 @@ private slots:
 
         QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
         QCOMPARE(model()->rowCount(), 3);
-        QCOMPARE(cell(2, PictureListModel::PixelSizeColumn), QStringLiteral("加载中..."));
+        // A row says it is loading until its picture's details are in; a fast worker may be done
+        // already.
+        QVERIFY((QStringList{QStringLiteral("加载中..."), QStringLiteral("300*200")})
+                    .contains(cell(2, PictureListModel::PixelSizeColumn)));
         QCOMPARE(widget<QListView>("tv_thumb")->model()->rowCount(), 3);
         // Several pictures load at once, so the rows may fill in any order.
         QTRY_COMPARE_WITH_TIMEOUT(cell(2, PictureListModel::PixelSizeColumn),
