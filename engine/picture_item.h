@@ -13,6 +13,7 @@ struct PictureItem
     std::string fileName;    ///< text after the last "/" of sourcePath
     std::string sourcePath;  ///< the path as added; the key for duplicates
     std::string previewPath; ///< thumbnail scratch folder + counter value + ".jpg"
+    std::string addedFolder; ///< the folder the user added that holds it; empty for a file added
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t originalSize = 0;
