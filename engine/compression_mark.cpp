@@ -72,7 +72,9 @@ bool webpCarriesMark(std::string_view bytes)
         if (size > bytes.size() - i - 8) {
             return false;
         }
-        if (bytes.substr(i, 4) == "XMP ") {
+        // The image library here names the chunk "XMP\0" instead of "XMP ".
+        const std::string_view type = bytes.substr(i, 4);
+        if (type == "XMP " || type == std::string_view("XMP\0", 4)) {
             const std::string_view xmp = bytes.substr(i + 8, size);
             const std::size_t at = xmp.find(xmpProperty);
             return at != std::string_view::npos &&
