@@ -44,6 +44,8 @@ struct PictureRecord
     /// Luma SSIM of that output to the source, where sizeByLevel holds a size.
     std::array<float, 101> similarityByLevel{};
     RunOutcome run;
+    /// The file carries this program's mark: a run leaves it out unless asked to include it.
+    bool madeHere = false;
 
     static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
 };

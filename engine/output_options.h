@@ -19,6 +19,9 @@ struct OutputOptions
     /// With one output folder, each picture added within a folder goes into the same path under
     /// it, relative to the folder added.
     bool keepFolders = false;
+    /// Also compress pictures that carry this program's mark (compression_mark.h); they are left
+    /// out otherwise.
+    bool includeCompressed = false;
 
     bool operator==(const OutputOptions&) const = default;
 };

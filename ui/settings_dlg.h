@@ -7,10 +7,14 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QSpinBox;
 
 /// The settings dialog of the main menu ("设置"): the language of the windows, which applies at
-/// the next start, and what published files keep. OK stores the language in the per-user
-/// config.ini; the output options are read back with options().
+/// the next start, and the output options: what published files keep, their size, their format,
+/// whether folder trees are kept and whether pictures this program made are compressed again.
+/// OK stores the language in the per-user config.ini; the output options are read back with
+/// options().
 class SettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -28,7 +32,19 @@ public:
     void accept() override;
 
 private:
+    QWidget* makeFitBox();
+    /// The value box follows the size rule: pixels or a percentage, off when the size is kept.
+    void followResizeMode();
+
     QButtonGroup* m_languages;
     QCheckBox* m_strip;
     QCheckBox* m_keepDate;
+    QComboBox* m_resizeMode;
+    QSpinBox* m_resizeValue;
+    QComboBox* m_format;
+    QCheckBox* m_keepFolders;
+    QCheckBox* m_includeCompressed;
+    // The value of the other kind of rule, given back when the user switches back to it.
+    int m_pixels = 1920;
+    int m_percent = 50;
 };

@@ -54,7 +54,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             continue;
         }
         if (arg == "--again") {
-            options.again = true;
+            options.output.includeCompressed = true;
             continue;
         }
         std::string name = arg;

@@ -199,7 +199,7 @@ int runCli(const CliOptions& options)
     std::size_t madeHere = 0;
     for (const WalkedPicture& picture : walk.pictures) {
         // Compressing what this program made would only lose quality again.
-        if (!options.again && fileCarriesCompressionMark(picture.path)) {
+        if (!options.output.includeCompressed && fileCarriesCompressionMark(picture.path)) {
             std::printf("skipped %s: already compressed by this program (--again includes it)\n",
                         terminalText(picture.path).c_str());
             ++madeHere;

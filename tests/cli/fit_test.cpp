@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ struct FitCase
     std::size_t rows;
     const char* format; // as the image library names what it reads
 };
+
+void PrintTo(const FitCase& fit, std::ostream* out)
+{
+    *out << fit.name;
+}
 
 class FitCaseTest : public FitTest, public testing::WithParamInterface<FitCase>
 {
@@ -249,6 +255,11 @@ struct MarkCase
     std::vector<std::string> args;
     std::vector<const char*> outputs; // what the first run writes, all carrying the mark
 };
+
+void PrintTo(const MarkCase& mark, std::ostream* out)
+{
+    *out << mark.name;
+}
 
 class MarkTest : public FitTest, public testing::WithParamInterface<MarkCase>
 {

@@ -1,3 +1,4 @@
+#include "engine/compression_mark.h"
 #include "engine/photo_metadata.h"
 
 #include "core/app_folders.h"
@@ -286,7 +287,10 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
     for (const auto& [marker, payload] : jpegSegments(bytes)) {
         EXPECT_FALSE(payload.starts_with(extendedXmpSignature));
         EXPECT_NE(marker, 0xEB);
-        EXPECT_NE(marker, 0xFE);
+        // The source's comments stay behind; the one comment is the program's own mark.
+        if (marker == 0xFE) {
+            EXPECT_EQ(payload, compressionMark(5));
+        }
     }
     Exiv2::Image::AutoPtr published = openMetadata(batch.outputPath);
     ASSERT_TRUE(published->iccProfileDefined());
