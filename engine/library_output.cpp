@@ -32,6 +32,12 @@ std::string makeLibraryOutputBytes(const PictureItem& item, const std::string& s
     image.quiet(picture.quiet());
     image.quality(static_cast<std::size_t>(settings.encodeQuality));
     image.strip();
+    // The library's HEIF writer here drops the alpha channel, which leaves transparent areas
+    // black: they are laid on white instead, as in a JPEG.
+    if ((format == "avif" || format == "heic") && image.matte()) {
+        image.backgroundColor(Magick::Color("white"));
+        image.alphaChannel(MagickCore::RemoveAlphaChannel);
+    }
     setProfile(image, "ICC", metadata.icc);
     // The pixels are upright: an EXIF still saying they are turned would turn them again.
     if (!metadata.turned) {

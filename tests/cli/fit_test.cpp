@@ -322,6 +322,30 @@ TEST_F(FitTest, SourceBytesPublishedAsTheyAreStayUnmarked)
         << result.out;
 }
 
+// The image library's AVIF writer here keeps no transparency: transparent areas come out white,
+// as in a JPEG, never black; WebP keeps them.
+TEST_F(FitTest, TransparencyBecomesWhiteOnlyWhereTheFormatCannotKeepIt)
+{
+    fs::create_directories(m_pics);
+    fixtures::writeGradient(m_pics + "clear.png", 60, 40, true);
+    for (const char* format : {"avif", "webp", "jpeg"}) {
+        SCOPED_TRACE(format);
+        const RunResult result = run({"--format", format, "--out", m_out, m_pics + "clear.png"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string name =
+            std::string("clear.") + (format == std::string("jpeg") ? "jpg" : format);
+        Magick::Image picture = fixtures::readImage(m_out + name);
+        picture.colorSpace(Magick::sRGBColorspace);
+        const Magick::ColorRGB corner = picture.pixelColor(0, 0);
+        if (format == std::string("webp")) {
+            // The library's alpha is an opacity: 1 is fully transparent.
+            EXPECT_GT(corner.alpha(), 0.9);
+        } else {
+            EXPECT_GT(corner.red() + corner.green() + corner.blue(), 2.8);
+        }
+    }
+}
+
 // With --keep-folders each picture found in a folder given lands in the same subfolders under
 // --out, one given as a file at the top; folders appear only where a file was written.
 TEST_F(FitTest, KeepFoldersRecreatesTheTreesGivenUnderTheOutputFolder)
