@@ -114,8 +114,7 @@ OutputOptions PictureCollection::outputOptions() const
 void PictureCollection::setOutputOptions(const OutputOptions& options)
 {
     const OutputOptions current = m_estimator.outputOptions();
-    if (options.stripMetadata == current.stripMetadata &&
-        options.keepFileDate == current.keepFileDate)
+    if (options == current)
         return;
     m_compared.setOutputOptions(options);
     m_estimator.setOutputOptions(options);

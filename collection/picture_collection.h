@@ -73,6 +73,8 @@ public:
     /// No further picture of the run starts; those under way finish.
     void stopRun();
     bool isRunning() const { return m_running; }
+    /// True when a run with the options leaves the picture out: this program made it.
+    static bool leftOut(const PictureRecord& record, const OutputOptions& options);
     /// Pictures load or are estimated.
     bool isWorking() const;
 
@@ -83,7 +85,7 @@ public:
 private:
     /// addPicture for a path whose kind is already known; the picture's id (new or already
     /// listed), or 0.
-    PictureId addPicture(const QString& path, FileKind kind);
+    PictureId addPicture(const QString& path, FileKind kind, const std::string& addedFolder = {});
     void onDetailsRead();
     void onRunEnded(const RunAccount& account);
     /// Runs on the batch worker.

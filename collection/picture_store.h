@@ -52,6 +52,8 @@ struct PictureRecord
     /// Frames of the source as the last estimate or run found them; an animation's results hold
     /// its first frame only.
     std::size_t sourceFrames = 1;
+    /// The file carries this program's mark: a run leaves it out unless asked to include it.
+    bool madeHere = false;
 
     static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
 };

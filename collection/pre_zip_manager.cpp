@@ -102,8 +102,7 @@ void CPreZipManager::setPriority(std::vector<PictureId> ids)
 void CPreZipManager::setOutputOptions(const OutputOptions& options)
 {
     std::lock_guard lock(m_mutex);
-    if (options.stripMetadata == m_options.stripMetadata &&
-        options.keepFileDate == m_options.keepFileDate)
+    if (options == m_options)
         return;
     m_options = options;
     m_scheduler.forgetRunning();

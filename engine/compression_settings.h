@@ -5,6 +5,7 @@
 /// Encoder settings derived from a compression level 0..100 (a higher level compresses harder).
 struct CompressionSettings
 {
+    int level = 5; ///< the level the qualities were derived from
     int baseLow = 65;
     int baseHigh = 70;
     int encodeQuality = 66;  ///< quality of every image-library encode, 1..70

@@ -1,6 +1,7 @@
 #include "engine/compressor.h"
 
 #include "core/text_utils.h"
+#include "engine/compression_mark.h"
 #include "engine/image_ops.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/photo_metadata.h"
@@ -90,17 +91,23 @@ std::string makeBytes(PictureItem item, const std::string& sourceBytes, WorkingC
     item.originalSize = clampedSize(sourceBytes.size());
     const bool strip = settings.output.stripMetadata;
     const PhotoMetadata metadata = readPhotoMetadata(sourceBytes, strip);
+    // What the program made carries its mark, counted in the sizes compared below; the source's
+    // own bytes were not made here and go unmarked.
+    PhotoMetadata marked = metadata;
+    marked.mark = compressionMark(settings.level);
     std::string best =
-        applyMetadataRule(compressToBytes(item, workingCopy, outputName, settings), metadata);
+        applyMetadataRule(compressToBytes(item, workingCopy, outputName, settings), marked);
     if (best.size() >= sourceBytes.size()) {
         // Nothing made is smaller than the source: the smallest version at hand is published, so
         // the size reported is the size written and never more than need be.
-        std::string copy = applyMetadataRule(workingCopy.bytes(), metadata);
+        std::string copy = applyMetadataRule(workingCopy.bytes(), marked);
         if (copy.size() < best.size()) {
             best = std::move(copy);
         }
-        // Stripped of its orientation tag, a source stored turned would show sideways.
-        if (holdsOutputFormat(sourceBytes, item.isPng != 0) && !(strip && metadata.turned)) {
+        // Stripped of its orientation tag, a source stored turned would show sideways; a resized
+        // picture is no longer the source's.
+        if (holdsOutputFormat(sourceBytes, item.isPng != 0) && !(strip && metadata.turned) &&
+            !workingCopy.resized()) {
             std::string own = applyMetadataRule(sourceBytes, metadata);
             if (own.size() <= best.size()) {
                 best = std::move(own);

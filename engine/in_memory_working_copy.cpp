@@ -46,9 +46,9 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 
 InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourceBytes,
                                          const std::string& sourcePath, bool asPng, bool upright,
-                                         bool comparing)
+                                         bool comparing, const ResizeRule& resize)
     : m_sourceBytes(sourceBytes), m_sourcePath(sourcePath), m_asPng(asPng), m_upright(upright),
-      m_comparing(comparing)
+      m_comparing(comparing), m_resize(resize)
 {
     source();
 }
@@ -66,6 +66,7 @@ const Magick::Image& InMemoryWorkingCopy::source()
         if (m_upright) {
             image->autoOrient();
         }
+        m_resized = resizeToRule(*image, m_resize);
         m_source = std::move(image);
     }
     return *m_source;

@@ -1,5 +1,7 @@
 #include "app/cli/cli_options.h"
 
+#include "app/cli/fit_options.h"
+
 #include <charconv>
 
 namespace {
@@ -47,6 +49,14 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.output.keepFileDate = true;
             continue;
         }
+        if (arg == "--keep-folders") {
+            options.output.keepFolders = true;
+            continue;
+        }
+        if (arg == "--again") {
+            options.output.includeCompressed = true;
+            continue;
+        }
         std::string name = arg;
         std::string value;
         bool hasValue = false;
@@ -55,7 +65,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--level" && name != "--out" && name != "--jobs") {
+        if (name != "--level" && name != "--out" && name != "--jobs" && !isFitOption(name)) {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -66,7 +76,11 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             }
             value = args[++i];
         }
-        if (name == "--level") {
+        if (isFitOption(name)) {
+            if (!parseFitOption(name, value, options.output, error)) {
+                return false;
+            }
+        } else if (name == "--level") {
             if (!parseNumber(value, 0, 100, options.level)) {
                 error = "the level must be a whole number from 0 to 100, not \"" + value + "\"";
                 return false;
@@ -95,7 +109,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 std::string cliUsage()
 {
     return "Usage: brvcompress [--level N] [--out DIR] [--jobs N] [--strip] [--keep-date]\n"
-           "                   [--estimate] PATH...\n"
+           "                   [--long-edge N | --max-width N | --max-height N | --scale P]\n"
+           "                   [--format F] [--keep-folders] [--again] [--estimate] PATH...\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
            "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
@@ -108,6 +123,17 @@ std::string cliUsage()
            "  --strip     keep none of the photo's own information (date, camera, location,\n"
            "              orientation) but its colour profile; pictures are turned upright first\n"
            "  --keep-date give each output the modification time of its source\n"
+           "  --long-edge N, --max-width N, --max-height N\n"
+           "              outputs at most N pixels on the longer edge, wide or high, as the\n"
+           "              picture is seen; never larger than the source\n"
+           "  --scale P   make outputs P percent (1 to 100) of the source's size\n"
+           "  --format F  auto (default: PNG stays PNG, the rest becomes JPEG), keep (GIF,\n"
+           "              BMP, TIFF, WebP, AVIF and HEIC stay in their format too), jpeg, webp\n"
+           "              or avif\n"
+           "  --keep-folders\n"
+           "              with --out, put each picture found in a folder given into the same\n"
+           "              subfolders under DIR\n"
+           "  --again     also compress pictures this program made (skipped otherwise)\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "              and its similarity to the source (1 means identical)\n"
            "  --help      show this text\n"

@@ -11,7 +11,7 @@ struct CliOptions
     int level = 5;
     std::string outFolder; ///< empty: next to each source
     bool estimate = false;
-    OutputOptions output; ///< --strip, --keep-date
+    OutputOptions output; ///< --strip, --keep-date, --again, the size, format and folder options
     int jobs = 0;         ///< pictures compressed at once; 0: one per core
     bool help = false;
     std::vector<std::string> paths; ///< files and folders, as given

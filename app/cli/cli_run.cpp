@@ -5,6 +5,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/batch_runner.h"
+#include "engine/compression_mark.h"
 #include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
@@ -70,9 +71,11 @@ struct Totals
     std::uint64_t result = 0;
 };
 
-PictureItem loadedItem(const std::string& path)
+PictureItem loadedItem(const WalkedPicture& picture)
 {
+    const std::string& path = picture.path;
     PictureItem item = buildPictureItem(path);
+    item.addedFolder = picture.addedFolder;
     item.originalSize = fileSize(path);
     item.sizeText = formatSize(item.originalSize);
     item.isLoaded = true;
@@ -122,13 +125,13 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
 
 // Pictures are worked on several at once; their outputs get their names and their lines in list
 // order, so a run gives the same names and the same output whatever the timing.
-void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
+void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& options,
             const std::string& outFolder, const Progress& progress, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
-    for (const std::string& path : pictures) {
-        items.push_back(loadedItem(path));
+    for (const WalkedPicture& picture : pictures) {
+        items.push_back(loadedItem(picture));
     }
     const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     MemoryBudget budget(defaultMemoryBudget());
@@ -206,8 +209,20 @@ int runCli(const CliOptions& options)
     for (const std::string& path : walk.skipped) {
         std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
     }
+    std::vector<WalkedPicture> pictures;
+    std::size_t madeHere = 0;
+    for (const WalkedPicture& picture : walk.pictures) {
+        // Compressing what this program made would only lose quality again.
+        if (!options.output.includeCompressed && fileCarriesCompressionMark(picture.path)) {
+            std::printf("skipped %s: already compressed by this program (--again includes it)\n",
+                        terminalText(picture.path).c_str());
+            ++madeHere;
+        } else {
+            pictures.push_back(picture);
+        }
+    }
 
-    runAll(walk.pictures, options, outFolder, Progress(), totals);
+    runAll(pictures, options, outFolder, Progress(), totals);
 
     const std::string animations =
         totals.firstFrameOnly == 0
@@ -217,8 +232,9 @@ int runCli(const CliOptions& options)
                   " reduced to the first frame";
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s%s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures",
-                options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
-                formatSize(totals.original).c_str(), formatSize(totals.result).c_str(),
+                options.estimate ? "estimated" : "compressed", totals.failed,
+                walk.skipped.size() + madeHere, formatSize(totals.original).c_str(),
+                formatSize(totals.result).c_str(),
                 savingText(totals.original, totals.result).c_str(), animations.c_str());
     return totals.failed == 0 ? 0 : 1;
 }

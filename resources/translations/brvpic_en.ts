@@ -472,6 +472,14 @@
         <source>动图只保留第一帧</source>
         <translation>Animation: first frame only</translation>
     </message>
+    <message>
+        <source>已压缩过</source>
+        <translation>Already compressed</translation>
+    </message>
+    <message>
+        <source>本软件已压缩过这张图片，压缩时跳过它；在“设置”中可选择也压缩已压缩过的图片。</source>
+        <translation>This program already compressed this picture, so runs leave it out; “Settings” can include such pictures.</translation>
+    </message>
 </context>
 <context>
     <name>RunTimeLeft</name>
@@ -482,6 +490,41 @@
     <message>
         <source>剩余约 %1 分钟</source>
         <translation>about %1 min left</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDlg</name>
+    <message>
+        <source>保持原尺寸</source>
+        <translation>Keep the size</translation>
+    </message>
+    <message>
+        <source>长边不超过</source>
+        <translation>Long edge at most</translation>
+    </message>
+    <message>
+        <source>宽度不超过</source>
+        <translation>Width at most</translation>
+    </message>
+    <message>
+        <source>高度不超过</source>
+        <translation>Height at most</translation>
+    </message>
+    <message>
+        <source>按百分比缩放</source>
+        <translation>Scale to a percentage</translation>
+    </message>
+    <message>
+        <source>自动（PNG 仍为 PNG，其余转为 JPEG）</source>
+        <translation>Automatic (PNG stays PNG, the rest becomes JPEG)</translation>
+    </message>
+    <message>
+        <source>保持原格式</source>
+        <translation>Keep the format</translation>
+    </message>
+    <message>
+        <source> 像素</source>
+        <translation> px</translation>
     </message>
 </context>
 <context>
@@ -529,6 +572,26 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>尺寸与格式</source>
+        <translation>Size and format</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>输出到指定文件夹时保持文件夹结构</source>
+        <translation>Keep the folder structure when saving into one folder</translation>
+    </message>
+    <message>
+        <source>也压缩已压缩过的图片</source>
+        <translation>Also compress pictures already compressed</translation>
     </message>
 </context>
 <context>
