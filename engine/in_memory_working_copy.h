@@ -37,6 +37,12 @@ public:
     std::optional<std::string> convert(const std::string& format, int quality) override;
     std::string bytes() override;
 
+    /// Keeps the decoded pictures between operations, for a caller that encodes many times.
+    void keepDecoded() { m_keepDecoded = true; }
+
+    /// A copy of the decoded source (upright when upright), decoded again where it was let go.
+    std::unique_ptr<Magick::Image> sourcePicture();
+
     /// The source's luma as comparisonLuma() gives it, in the pixels' stored orientation (turned
     /// upright when upright); decoded again only where it was not taken while compressing.
     const Plane& comparisonPlane();
@@ -52,6 +58,7 @@ private:
     bool m_asPng;
     bool m_upright;
     bool m_comparing;
+    bool m_keepDecoded = false;
     std::unique_ptr<Magick::Image> m_source;
     std::optional<std::string> m_bytes;
     std::unique_ptr<Magick::Image> m_decoded;

@@ -1,6 +1,7 @@
 #include "engine/make_picture.h"
 
 #include "engine/compressor.h"
+#include "engine/goal_search.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_io.h"
@@ -18,7 +19,15 @@ MadePicture makePicture(const PictureItem& item, const CompressionSettings& sett
     // it.
     const MemoryBudget::Share share = budget.take(compressionMemory(source.bytes, item.sourcePath));
     InMemoryWorkingCopy workingCopy(source.bytes, item.sourcePath, item.isPng != 0,
-                                    settings.output.stripMetadata, compare);
+                                    settings.output.stripMetadata,
+                                    compare || settings.goal.kind == GoalKind::Similarity);
+    if (settings.goal.kind != GoalKind::Level) {
+        GoalOutput output = searchGoal(item, source.bytes, workingCopy, settings, compare);
+        made.bytes = std::move(output.bytes);
+        made.similarity = output.similarity;
+        made.goal = output.choice;
+        return made;
+    }
     made.bytes = makeOutputBytes(item, source.bytes, workingCopy, settings);
     // A run that publishes the source's own bytes changes nothing: no need to compare.
     if (compare && made.bytes != source.bytes) {

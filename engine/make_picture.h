@@ -17,13 +17,15 @@ struct MadePicture
     std::uint64_t sourceSize = 0;        ///< bytes of the source as read for making it
     struct timespec sourceModified = {}; ///< the modification time of the file read
     double similarity = 1.0;             ///< luma SSIM of the output to the source, when compared
+    GoalChoice goal;                     ///< what a goal search chose
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes
 /// once; pixels, photo information and the not-smaller rule all come from that read. Waits until
 /// the picture's memory fits the budget, then compresses in memory (no file is written). With
 /// compare, also measures the similarity figure from the source's pixels decoded for compressing
-/// and the output's bytes. Throws an exception derived from std::exception
+/// and the output's bytes. A goal other than the level mode searches the levels (goal_search.h).
+/// Throws an exception derived from std::exception
 /// on failure.
 MadePicture makePicture(const PictureItem& item, const CompressionSettings& settings,
                         MemoryBudget& budget, bool compare = false);

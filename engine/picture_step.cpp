@@ -81,6 +81,10 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
             prepared.output->setModificationTime(made.sourceModified);
         }
         prepared.result.finalSize = clampedSize(made.bytes.size());
+        prepared.result.goal = made.goal;
+        if (settings.goal.kind == GoalKind::Similarity) {
+            prepared.result.similarity = made.similarity;
+        }
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
@@ -121,6 +125,7 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.size = made.bytes.size();
         result.originalSize = made.sourceSize;
         result.similarity = made.similarity;
+        result.goal = made.goal;
     } catch (const std::exception& error) {
         result.error = failureText(error);
         result.failure = failureKind(error);

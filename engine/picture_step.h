@@ -25,6 +25,8 @@ struct PictureStepResult
     std::uint32_t finalSize = 0;    ///< size of the file written
     std::string error;              ///< why the picture failed; empty on success
     PictureFailure failure = PictureFailure::None; ///< the kind of that failure
+    GoalChoice goal;                               ///< what a goal search chose
+    double similarity = -1; ///< the similarity a goal search measured; -1 when not measured
 
     bool ok() const { return error.empty(); }
 };
@@ -77,6 +79,7 @@ struct EstimateResult
     double similarity = 0;          ///< luma SSIM of that file to the source; 1 = identical
     std::string error;              ///< why no estimate could be made; empty on success
     PictureFailure failure = PictureFailure::None; ///< the kind of that failure
+    GoalChoice goal;                               ///< what a goal search chose
 
     bool ok() const { return error.empty(); }
 };
