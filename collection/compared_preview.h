@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 #include "engine/picture_item.h"
 #include "engine/result_cache.h"
@@ -74,6 +75,7 @@ public:
     /// Window thread: the result follows the level (and the options) from now on.
     void setLevel(int level);
     void setOutputOptions(const OutputOptions& options);
+    void setGoal(const CompressionGoal& goal);
     int level() const;
     /// Window thread: region (the picture's pixels) of both pictures at full resolution, after the
     /// result; replaces a region asked for before that has not been started.
@@ -101,7 +103,8 @@ private:
     /// Under m_mutex: a new picture, level or options; whatever was asked before is given up.
     void restart(bool original);
     bool hasWork() const;
-    std::string makeResult(const PictureItem& item, int level, const OutputOptions& options);
+    std::string makeResult(const PictureItem& item, int level, const OutputOptions& options,
+                           const CompressionGoal& goal);
 
     const std::atomic<bool>& m_isRunning;
     MemoryBudget& m_budget;
@@ -117,6 +120,7 @@ private:
     std::optional<PictureItem> m_item;
     int m_level = initialLevel;
     OutputOptions m_options;
+    CompressionGoal m_goal;
     bool m_originalWanted = false;
     bool m_resultWanted = false;
     std::optional<QRect> m_region;

@@ -39,6 +39,8 @@ bool PictureStore::remove(PictureId id)
             source != m_bySource.end() && source->second == id)
             m_bySource.erase(source);
         m_records.erase(record);
+        for (auto& [key, kept] : m_keptEstimates)
+            kept.erase(id);
     }
     // Outside the lock: workers never wait on another's disk work.
     deletePreviewFile(previewPath);
@@ -52,6 +54,7 @@ void PictureStore::clear()
         std::lock_guard lock(m_mutex);
         removed.swap(m_records);
         m_bySource = {};
+        m_keptEstimates = {};
     }
     for (const PictureRecord& record : removed)
         deletePreviewFile(record.item.previewPath);
@@ -123,6 +126,27 @@ void PictureStore::forgetEstimates()
         record.sizeByLevel.fill(0);
         record.similarityByLevel.fill(0);
     }
+    m_keptEstimates = {};
+}
+
+void PictureStore::switchEstimates(const std::string& from, const std::string& to)
+{
+    if (from == to)
+        return;
+    std::lock_guard lock(m_mutex);
+    auto& keep = m_keptEstimates[from];
+    auto found = m_keptEstimates.find(to);
+    for (PictureRecord& record : m_records) {
+        keep[record.id] = {record.sizeByLevel, record.similarityByLevel};
+        KeptEstimates back;
+        if (found != m_keptEstimates.end())
+            if (const auto kept = found->second.find(record.id); kept != found->second.end())
+                back = kept->second;
+        record.sizeByLevel = back.sizes;
+        record.similarityByLevel = back.similarities;
+    }
+    if (found != m_keptEstimates.end())
+        m_keptEstimates.erase(found);
 }
 
 void PictureStore::forgetRunOutcomes()
