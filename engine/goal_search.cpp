@@ -16,8 +16,8 @@
 namespace {
 
 constexpr int highestLevel = 100;
-// A smaller picture is at most this share of the last one tried on each side, so the steps stay
-// small where the size guessed from the area misses.
+// A smaller picture is at most this share of the last one tried on each side, so every step makes
+// progress where the size guessed from the area is too hopeful.
 constexpr double largestScaleStep = 0.9;
 
 struct Trial
@@ -171,7 +171,8 @@ GoalOutput searchSize(const PictureItem& item, const std::string& sourceBytes,
         return outputOf(*best, trials, compare);
     }
     // No level fits: a smaller picture, made from the source decoded once more. The output's size
-    // goes roughly with the area, so the next size is guessed from it, but at most a step down.
+    // goes roughly with the area, so the next size is guessed from it, and is at least a step
+    // smaller.
     const std::unique_ptr<Magick::Image> source = workingCopy.sourcePicture();
     const std::size_t columns = source->columns();
     const std::size_t rows = source->rows();
