@@ -34,6 +34,7 @@ void PictureCollection::startBatch(const QString& outputFolder)
     BatchOptions options;
     options.settings = CompressionSettings::forBatch(m_level);
     options.settings.output = output;
+    options.settings.goal = m_estimator.goal();
     options.customFolder = toUtf8(outputFolder);
     options.jobs = defaultJobs();
     emit m_events.runStarted(static_cast<int>(ids.size()));

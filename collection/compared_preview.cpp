@@ -184,6 +184,21 @@ void ComparedPreview::setFitBox(FitBox box)
     m_changed.notify_all();
 }
 
+void ComparedPreview::setGoal(const CompressionGoal& goal)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (goal.key() == m_goal.key())
+            return;
+        m_goal = goal;
+        if (!m_item)
+            return;
+        restart(false);
+    }
+    if (m_view)
+        m_view->showResultPreparing();
+}
+
 int ComparedPreview::level() const
 {
     std::lock_guard lock(m_mutex);
@@ -250,14 +265,18 @@ bool ComparedPreview::wanted(std::uint64_t generation) const
 }
 
 std::string ComparedPreview::makeResult(const PictureItem& item, int level,
-                                        const OutputOptions& options)
+                                        const OutputOptions& options, const CompressionGoal& goal)
 {
-    const std::string key = ResultCache::keyOf(item, level, options);
+    // A goal's result does not depend on the level.
+    const std::string key = goal.kind == GoalKind::Level
+                                ? ResultCache::keyOf(item, level, options)
+                                : goal.key() + "-" + ResultCache::keyOf(item, 0, options);
     std::string path = m_cache.find(key);
     if (!path.empty())
         return path;
     CompressionSettings settings = CompressionSettings::forBatch(level);
     settings.output = options;
+    settings.goal = goal;
     ScopedFile made(m_cache.newFile(key));
     {
         const EstimationHold hold(m_estimator);
@@ -295,12 +314,13 @@ void ComparedPreview::work()
         if (m_resultWanted && !m_loadsPending && !m_isRunning) {
             const int level = m_level;
             const OutputOptions options = m_options;
+            const CompressionGoal goal = m_goal;
             lock.unlock();
             std::string path;
             QImage fitted;
             QString failure;
             try {
-                path = makeResult(item, level, options);
+                path = makeResult(item, level, options, goal);
                 fitted = toImage(decodeFitted(path, m_budget, box));
             } catch (const std::exception& error) {
                 failure = fromUtf8(error.what());

@@ -121,6 +121,21 @@ void PictureCollection::setOutputOptions(const OutputOptions& options)
     emit m_events.estimatesRestarted();
 }
 
+CompressionGoal PictureCollection::goal() const
+{
+    return m_estimator.goal();
+}
+
+void PictureCollection::setGoal(const CompressionGoal& goal)
+{
+    if (m_running || goal.key() == m_estimator.goal().key())
+        return;
+    m_store.forgetRunOutcomes();
+    m_compared.setGoal(goal);
+    m_estimator.setGoal(goal);
+    emit m_events.estimatesRestarted();
+}
+
 bool PictureCollection::isWorking() const
 {
     return m_loader.isBusy() || m_estimator.isWorking();

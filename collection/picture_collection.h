@@ -68,6 +68,11 @@ public:
     /// The estimates start over with the new options, which the next run uses.
     void setOutputOptions(const OutputOptions& options);
 
+    CompressionGoal goal() const;
+    /// Estimates, the compared result and the next run follow the goal: the level mode, a target
+    /// size or a similarity. The last run's outcomes are forgotten, being another goal's.
+    void setGoal(const CompressionGoal& goal);
+
     /// Compresses every picture at the level into outputFolder (empty: next to each source).
     void startBatch(const QString& outputFolder);
     /// No further picture of the run starts; those under way finish.

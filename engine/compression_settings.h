@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 
 /// Encoder settings derived from a compression level 0..100 (a higher level compresses harder).
@@ -11,6 +12,7 @@ struct CompressionSettings
     int encodeQuality = 66;  ///< quality of every image-library encode, 1..70
     int paletteQuality = 66; ///< minimum and target quality of the palette quantizer, 0..70
     OutputOptions output;    ///< what the published files keep; the level leaves it alone
+    CompressionGoal goal; ///< beyond the level mode, the search that chooses each picture's level
 
     /// The one level mapping, for runs, estimates and the compared preview alike, so an estimate
     /// is what a run writes: x = 1.0 - level * 0.01. Levels outside 0..100 are clamped.

@@ -72,6 +72,11 @@ const Magick::Image& InMemoryWorkingCopy::source()
     return *m_source;
 }
 
+std::unique_ptr<Magick::Image> InMemoryWorkingCopy::sourcePicture()
+{
+    return std::make_unique<Magick::Image>(source());
+}
+
 const Plane& InMemoryWorkingCopy::comparisonPlane()
 {
     if (!m_comparison) {
@@ -144,7 +149,9 @@ int InMemoryWorkingCopy::quantize(int quality, std::string& png)
             m_comparison = std::make_unique<Plane>(comparisonLuma(pixels));
         }
         // Quantizing takes the most memory; the source can be decoded again if still wanted.
-        m_source.reset();
+        if (!m_keepDecoded) {
+            m_source.reset();
+        }
     } else if (!decodePngPixels(workingBytes(), pixels)) {
         return -1;
     }
@@ -165,7 +172,9 @@ std::optional<std::string> InMemoryWorkingCopy::convert(const std::string& forma
     }
     // The second pass goes on from the converted bytes, so the pixels would only take memory
     // meanwhile; should they be wanted again, they are decoded again.
-    m_decoded.reset();
+    if (!m_keepDecoded) {
+        m_decoded.reset();
+    }
     return converted;
 }
 

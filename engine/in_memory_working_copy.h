@@ -48,6 +48,12 @@ public:
     /// go once made, decodes it again.
     const Magick::Image& picture() { return source(); }
 
+    /// Keeps the decoded pictures between operations, for a caller that encodes many times.
+    void keepDecoded() { m_keepDecoded = true; }
+
+    /// A copy of the decoded source (upright when upright), decoded again where it was let go.
+    std::unique_ptr<Magick::Image> sourcePicture();
+
     /// The source's luma as comparisonLuma() gives it, in the pixels' stored orientation (turned
     /// upright when upright); decoded again only where it was not taken while compressing.
     const Plane& comparisonPlane();
@@ -65,6 +71,7 @@ private:
     bool m_comparing;
     ResizeRule m_resize;
     bool m_resized = false;
+    bool m_keepDecoded = false;
     std::unique_ptr<Magick::Image> m_source;
     std::optional<std::string> m_bytes;
     std::unique_ptr<Magick::Image> m_decoded;

@@ -2,6 +2,7 @@
 
 #include "engine/compressor.h"
 #include "engine/frame_count.h"
+#include "engine/goal_search.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/library_output.h"
 #include "engine/memory_budget.h"
@@ -27,8 +28,16 @@ MadePicture makePicture(const PictureItem& listed, const CompressionSettings& se
     // their outputs are made upright, since not every such format keeps an orientation tag.
     const bool library = isLibraryOutput(item.outputName);
     InMemoryWorkingCopy workingCopy(source.bytes, item.sourcePath, item.isPng != 0 || library,
-                                    settings.output.stripMetadata || library, compare,
+                                    settings.output.stripMetadata || library,
+                                    compare || settings.goal.kind == GoalKind::Similarity,
                                     settings.output.resize);
+    if (settings.goal.kind != GoalKind::Level) {
+        GoalOutput output = searchGoal(item, source.bytes, workingCopy, settings, compare);
+        made.bytes = std::move(output.bytes);
+        made.similarity = output.similarity;
+        made.goal = output.choice;
+        return made;
+    }
     made.bytes = library ? makeLibraryOutputBytes(item, source.bytes, workingCopy.picture(),
                                                   workingCopy.resized(), settings)
                          : makeOutputBytes(item, source.bytes, workingCopy, settings);

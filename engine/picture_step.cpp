@@ -96,6 +96,10 @@ PreparedPicture preparePicture(const PictureItem& listed, const std::string& out
             prepared.output->setModificationTime(made.sourceModified);
         }
         prepared.result.finalSize = clampedSize(made.bytes.size());
+        prepared.result.goal = made.goal;
+        if (settings.goal.kind == GoalKind::Similarity) {
+            prepared.result.similarity = made.similarity;
+        }
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
@@ -137,6 +141,7 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.originalSize = made.sourceSize;
         result.similarity = made.similarity;
         result.sourceFrames = made.sourceFrames;
+        result.goal = made.goal;
     } catch (const std::exception& error) {
         result.error = failureText(error);
         result.failure = failureKindOf(error);

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 
 /// What the command line asks for.
 struct CliOptions
 {
     int level = 5;
+    CompressionGoal goal;  ///< --max-size, --similarity
     std::string outFolder; ///< empty: next to each source
     bool estimate = false;
     OutputOptions output; ///< --strip, --keep-date, --again, the size, format and folder options

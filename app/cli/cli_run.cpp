@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,43 @@ std::string framesNote(std::size_t sourceFrames)
                : std::string();
 }
 
+// What a goal search chose, for the end of a picture's line; empty in the level mode.
+// similarity is left out where the line has it already.
+std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
+                     std::optional<double> similarity, std::uint64_t originalSize)
+{
+    if (goal.kind == GoalKind::Level) {
+        return {};
+    }
+    char figure[64];
+    std::string text;
+    if (choice.level < 0) {
+        std::snprintf(figure, sizeof figure, ", kept as it is: no level reaches %.3f",
+                      goal.similarity);
+        text = figure;
+    } else {
+        text = ", level " + std::to_string(choice.level);
+    }
+    if (goal.kind == GoalKind::Similarity) {
+        if (similarity) {
+            std::snprintf(figure, sizeof figure, ", similarity %.3f", *similarity);
+            text += figure;
+        }
+        if (!choice.met) {
+            std::snprintf(figure, sizeof figure, " (no level reaches %.3f)", goal.similarity);
+            text += figure;
+        }
+    }
+    if (choice.scaled()) {
+        text += ", made smaller to " + std::to_string(choice.columns) + "x" +
+                std::to_string(choice.rows);
+    }
+    if (goal.kind == GoalKind::MaxSize && originalSize <= goal.maxBytes) {
+        text += ", source already within the size";
+    }
+    return text;
+}
+
 struct Totals
 {
     std::size_t succeeded = 0;
@@ -89,34 +127,38 @@ void reportFailure(const std::string& path, const std::string& reason, Totals& t
     ++totals.failed;
 }
 
-void reportCompressed(const PictureItem& item, const PictureStepResult& result, Totals& totals)
+void reportCompressed(const PictureItem& item, const PictureStepResult& result,
+                      const CompressionGoal& goal, Totals& totals)
 {
     if (!result.ok()) {
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s%s\n", terminalText(item.sourcePath).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s%s%s\n", terminalText(item.sourcePath).c_str(),
                 terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
                 formatSize(result.finalSize).c_str(),
                 savingText(result.originalSize, result.finalSize).c_str(),
-                framesNote(result.sourceFrames).c_str());
+                framesNote(result.sourceFrames).c_str(),
+                goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
     ++totals.succeeded;
     totals.firstFrameOnly += result.sourceFrames > 1 ? 1 : 0;
     totals.original += result.originalSize;
     totals.result += result.finalSize;
 }
 
-void reportEstimated(const PictureItem& item, const EstimateResult& estimate, Totals& totals)
+void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
+                     const CompressionGoal& goal, Totals& totals)
 {
     if (!estimate.ok()) {
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f%s\n",
+    std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s\n",
                 terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
                 formatSize(estimate.size).c_str(),
                 savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
-                framesNote(estimate.sourceFrames).c_str());
+                framesNote(estimate.sourceFrames).c_str(),
+                goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
     ++totals.succeeded;
     totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;
@@ -154,9 +196,11 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
     if (options.estimate) {
         CompressionSettings settings = CompressionSettings::forBatch(options.level);
         settings.output = options.output;
+        settings.goal = options.goal;
         runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {
-                         return report(i, [&] { reportEstimated(items[i], estimate, totals); });
+                         return report(
+                             i, [&] { reportEstimated(items[i], estimate, options.goal, totals); });
                      });
         return;
     }
@@ -164,9 +208,11 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
                        .customFolder = outFolder,
                        .jobs = jobs};
     batch.settings.output = options.output;
+    batch.settings.goal = options.goal;
     runBatch(items.size(), batch, budget, source,
              [&](std::size_t i, const BatchPictureResult& picture) {
-                 return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
+                 return report(
+                     i, [&] { reportCompressed(items[i], picture.result, options.goal, totals); });
              });
 }
 
