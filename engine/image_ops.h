@@ -71,10 +71,10 @@ struct PictureDetails
     bool previewWritten = false; ///< the preview exists, at previewPath
     std::uint32_t width = 0;  ///< pixel columns as the picture shows (upright); 0 after any failure
     std::uint32_t height = 0; ///< pixel rows as the picture shows
-    std::uint32_t fileSize = 0; ///< size of the file on disk (core fileSize())
-    std::string error;          ///< the library's message when something failed
+    std::uint32_t fileSize = 0;               ///< size of the file on disk (core fileSize())
+    std::string error;                        ///< the library's message when something failed
     FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
-    std::string previewPath;    ///< where the preview was written (see writePreview())
+    std::string previewPath; ///< where the preview was written (see writePreview())
 };
 
 /// Resizes the image read from a picture to the previewSize() of the upright picture, turns it

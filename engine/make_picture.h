@@ -20,7 +20,7 @@ struct MadePicture
     double similarity = 1.0;             ///< luma SSIM of the output to the source, when compared
     /// Frames of the source (an animated GIF or WebP has several); the output holds the first.
     std::size_t sourceFrames = 1;
-    GoalChoice goal;                     ///< what a goal search chose
+    GoalChoice goal; ///< what a goal search chose
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes

@@ -21,7 +21,7 @@ struct PictureStepResult
     FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
     /// Frames of the source; above 1 the output holds the first frame of an animation only.
     std::size_t sourceFrames = 1;
-    GoalChoice goal;                          ///< what a goal search chose
+    GoalChoice goal;        ///< what a goal search chose
     double similarity = -1; ///< the similarity a goal search measured; -1 when not measured
 
     bool ok() const { return error.empty(); }
@@ -81,7 +81,7 @@ struct EstimateResult
     FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
     /// Frames of the source; above 1 the estimate is of the first frame of an animation only.
     std::size_t sourceFrames = 1;
-    GoalChoice goal;                          ///< what a goal search chose
+    GoalChoice goal; ///< what a goal search chose
 
     bool ok() const { return error.empty(); }
 };

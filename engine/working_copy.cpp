@@ -3,6 +3,7 @@
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/png_colour_space.h"
 
 #include <Magick++.h>
 
@@ -28,7 +29,11 @@ std::string WorkingCopyFile::encode(const std::string& format, int quality)
         readPictureFile(image, m_path);
         return encodeImageBytes(image, format, quality, m_path);
     }
-    readPictureFile(image, m_sourcePath);
+    // The pixels makeWorkingCopy() starts from: a PNG stating its colours is brought to sRGB, as
+    // JPEG viewers take the samples.
+    const std::string bytes = readRegularFile(m_sourcePath);
+    decodePicture(image, bytes, m_sourcePath);
+    convertPngColoursToSrgb(image, bytes);
     return encodeImageBytes(jpegWorkingPixels(image), format, quality, m_path);
 }
 

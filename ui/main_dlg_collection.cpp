@@ -5,8 +5,8 @@
 #include "loading_dlg.h"
 #include "ui/batch_failure_texts.h"
 #include "ui/collection_host.h"
-#include "ui/run_time_left.h"
 #include "ui/goal_mode_choice.h"
+#include "ui/run_time_left.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
 
