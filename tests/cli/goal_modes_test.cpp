@@ -5,6 +5,7 @@
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -174,6 +175,48 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"alreadyWithin", "small.jpg", 0, "1M", Fit::AlreadyWithin},
                     SizeCase{"unreachable", "photo.jpg", 0, "100", Fit::Unreachable}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+
+struct FittedGoalCase
+{
+    const char* name;
+    std::vector<std::string> args; ///< the goal and the size rule or format, before the picture
+    const char* extension;         ///< of the output written
+    std::size_t longestEdge;       ///< the output's longer edge at most
+    std::uint64_t maxBytes;        ///< the output's size at most; 0: any
+};
+
+class FittedGoalTest : public GoalModesTest, public testing::WithParamInterface<FittedGoalCase>
+{
+};
+
+// A goal works on the picture as the size rule and the format make it.
+TEST_P(FittedGoalTest, GoalReachedInTheFormatAndSizeAsked)
+{
+    const FittedGoalCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--out", m_out, m_pics + "photo.jpg"});
+    const RunResult result = run(args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(fixtures::entryCount(m_out), 1u);
+    const fs::path output = fs::directory_iterator(m_out)->path();
+    EXPECT_EQ(output.extension().string(), c.extension);
+    const PixelSize pixels = pixelSize(output.string());
+    EXPECT_LE(std::max(pixels.columns, pixels.rows), c.longestEdge);
+    if (c.maxBytes > 0) {
+        EXPECT_LE(fs::file_size(output), c.maxBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FittedGoalTest,
+    testing::Values(
+        FittedGoalCase{
+            "sizeAsWebp", {"--max-size", "6000", "--format", "webp"}, ".webp", 480, 6000},
+        FittedGoalCase{
+            "sizeOfResized", {"--max-size", "5000", "--long-edge", "200"}, ".jpg", 200, 5000},
+        FittedGoalCase{"lookAsWebp", {"--similarity", "0.95", "--format", "webp"}, ".webp", 480, 0},
+        FittedGoalCase{"lookOfResized", {"--similarity", "0.95", "--scale", "50"}, ".jpg", 240, 0}),
+    [](const testing::TestParamInfo<FittedGoalCase>& info) { return info.param.name; });
 
 struct SimilarityCase
 {
