@@ -13,7 +13,14 @@ void PictureCollection::startBatch(const QString& outputFolder)
 {
     if (m_running)
         return;
-    std::vector<PictureId> ids = m_store.ids();
+    const OutputOptions output = m_estimator.outputOptions();
+    // Pictures this program made are left out unless asked for: compressing them again would
+    // only take quality away.
+    std::vector<PictureId> ids;
+    m_store.readAll([&](const PictureRecord& record) {
+        if (!leftOut(record, output))
+            ids.push_back(record.id);
+    });
     if (ids.empty())
         return;
     m_running = true;
@@ -26,13 +33,19 @@ void PictureCollection::startBatch(const QString& outputFolder)
     // Copied here, so the worker reads nothing that changes while it runs.
     BatchOptions options;
     options.settings = CompressionSettings::forBatch(m_level);
-    options.settings.output = m_estimator.outputOptions();
+    options.settings.output = output;
+    options.settings.goal = m_estimator.goal();
     options.customFolder = toUtf8(outputFolder);
     options.jobs = defaultJobs();
     emit m_events.runStarted(static_cast<int>(ids.size()));
     m_workers.start([this, ids = std::move(ids), options, level = m_level] {
         runBatchLoop(ids, options, level);
     });
+}
+
+bool PictureCollection::leftOut(const PictureRecord& record, const OutputOptions& options)
+{
+    return record.madeHere && !options.includeCompressed;
 }
 
 void PictureCollection::stopRun()
@@ -51,19 +64,24 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
     std::string lastFolder;
     runBatch(
         ids.size(), options, m_memoryBudget,
-        [this, &ids](std::size_t i) -> std::optional<PictureItem> {
+        [this, &ids, &options](std::size_t i) -> std::optional<PictureItem> {
             if (m_stopRequested)
                 return std::nullopt;
-            ++m_runStarted;
             std::optional<PictureRecord> record = m_store.record(ids[i]);
             // Gone since the run started: nothing to read, and the failure goes nowhere.
-            if (!record)
+            if (!record) {
+                ++m_runStarted;
                 return PictureItem{};
+            }
             if (!record->item.isLoaded) {
                 loadPictureDetails(*record);
                 storeLoadedDetails(m_store, *record);
                 emit m_events.detailsRead(ids[i]);
+                // Only now known to be one this program made.
+                if (leftOut(*record, options.settings.output))
+                    return std::nullopt;
             }
+            ++m_runStarted;
             return record->item;
         },
         [&](std::size_t i, const BatchPictureResult& picture) {

@@ -4,6 +4,7 @@
 #include "collection/qt_text.h"
 #include "engine/compression_settings.h"
 #include "engine/memory_budget.h"
+#include "engine/picture_io.h"
 #include "engine/picture_pixels.h"
 #include "engine/result_picture.h"
 #include "engine/safe_files.h"
@@ -11,6 +12,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -34,6 +36,31 @@ PixelRegion toRegion(const QRect& rect)
             static_cast<std::size_t>(std::max(0, rect.top())),
             static_cast<std::size_t>(std::max(0, rect.width())),
             static_cast<std::size_t>(std::max(0, rect.height()))};
+}
+
+// The region (in the source's pixels) of the result at resultPath. A result made smaller has the
+// matching part of its own pixels enlarged to the source's region, so both sides show the same
+// part of the picture, the result as it looks at the source's size.
+QImage resultRegion(const std::string& resultPath, const PictureItem& item, const QRect& region,
+                    const QSize& originalSize, MemoryBudget& budget)
+{
+    std::string bytes = readRegularFile(resultPath);
+    const PictureHeader header = readPictureHeader(bytes, resultPath);
+    // A result turned upright (stripped of its orientation) keeps the source's pixel count.
+    const bool ownSize = (header.columns == item.width && header.rows == item.height) ||
+                         (header.columns == item.height && header.rows == item.width);
+    if (ownSize || item.width == 0 || item.height == 0 || header.columns == 0 || header.rows == 0)
+        return toImage(decodeRegion(resultPath, toRegion(region), budget));
+    const double across = static_cast<double>(header.columns) / item.width;
+    const double down = static_cast<double>(header.rows) / item.height;
+    const QRect scaled(QPoint(static_cast<int>(std::floor(region.left() * across)),
+                              static_cast<int>(std::floor(region.top() * down))),
+                       QPoint(static_cast<int>(std::ceil((region.right() + 1) * across)) - 1,
+                              static_cast<int>(std::ceil((region.bottom() + 1) * down)) - 1));
+    const QImage part = toImage(decodeRegion(resultPath, toRegion(scaled), budget));
+    return part.isNull() || originalSize.isEmpty()
+               ? part
+               : part.scaled(originalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Keeps the estimation from taking new pictures while the picture the user looks at is made.
@@ -133,8 +160,7 @@ void ComparedPreview::setOutputOptions(const OutputOptions& options)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (options.stripMetadata == m_options.stripMetadata &&
-            options.keepFileDate == m_options.keepFileDate)
+        if (options == m_options)
             return;
         m_options = options;
         if (!m_item)
@@ -156,6 +182,21 @@ void ComparedPreview::setFitBox(FitBox box)
     m_originalWanted = true;
     m_refitWanted = true;
     m_changed.notify_all();
+}
+
+void ComparedPreview::setGoal(const CompressionGoal& goal)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (goal.key() == m_goal.key())
+            return;
+        m_goal = goal;
+        if (!m_item)
+            return;
+        restart(false);
+    }
+    if (m_view)
+        m_view->showResultPreparing();
 }
 
 int ComparedPreview::level() const
@@ -224,14 +265,18 @@ bool ComparedPreview::wanted(std::uint64_t generation) const
 }
 
 std::string ComparedPreview::makeResult(const PictureItem& item, int level,
-                                        const OutputOptions& options)
+                                        const OutputOptions& options, const CompressionGoal& goal)
 {
-    const std::string key = ResultCache::keyOf(item, level, options);
+    // A goal's result does not depend on the level.
+    const std::string key = goal.kind == GoalKind::Level
+                                ? ResultCache::keyOf(item, level, options)
+                                : goal.key() + "-" + ResultCache::keyOf(item, 0, options);
     std::string path = m_cache.find(key);
     if (!path.empty())
         return path;
     CompressionSettings settings = CompressionSettings::forBatch(level);
     settings.output = options;
+    settings.goal = goal;
     ScopedFile made(m_cache.newFile(key));
     {
         const EstimationHold hold(m_estimator);
@@ -269,12 +314,13 @@ void ComparedPreview::work()
         if (m_resultWanted && !m_loadsPending && !m_isRunning) {
             const int level = m_level;
             const OutputOptions options = m_options;
+            const CompressionGoal goal = m_goal;
             lock.unlock();
             std::string path;
             QImage fitted;
             QString failure;
             try {
-                path = makeResult(item, level, options);
+                path = makeResult(item, level, options, goal);
                 fitted = toImage(decodeFitted(path, m_budget, box));
             } catch (const std::exception& error) {
                 failure = fromUtf8(error.what());
@@ -317,7 +363,7 @@ void ComparedPreview::work()
             QImage original = toImage(decodeRegion(item.sourcePath, toRegion(region), m_budget));
             QImage result;
             if (!resultPath.empty())
-                result = toImage(decodeRegion(resultPath, toRegion(region), m_budget));
+                result = resultRegion(resultPath, item, region, original.size(), m_budget);
             emit regionMade(generation, region, original, result);
         } catch (const std::exception&) {
             // The fitted pictures stay on show, enlarged.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 #include "engine/picture_io.h"
 #include "engine/picture_item.h"
@@ -75,6 +76,7 @@ public:
     /// Window thread: the result follows the level (and the options) from now on.
     void setLevel(int level);
     void setOutputOptions(const OutputOptions& options);
+    void setGoal(const CompressionGoal& goal);
     int level() const;
     /// Window thread: both pictures are fitted into box from now on; the picture on show is
     /// fitted again.
@@ -107,7 +109,8 @@ private:
     bool hasWork() const;
     /// Under m_mutex: the result is made and wants fitting into a new box.
     bool refitReady() const { return m_refitWanted && !m_resultWanted && !m_resultPath.empty(); }
-    std::string makeResult(const PictureItem& item, int level, const OutputOptions& options);
+    std::string makeResult(const PictureItem& item, int level, const OutputOptions& options,
+                           const CompressionGoal& goal);
 
     const std::atomic<bool>& m_isRunning;
     MemoryBudget& m_budget;
@@ -124,6 +127,7 @@ private:
     int m_level = initialLevel;
     OutputOptions m_options;
     FitBox m_box;
+    CompressionGoal m_goal;
     bool m_originalWanted = false;
     bool m_resultWanted = false;
     // The result made is fitted again, into a box that changed since.

@@ -121,7 +121,8 @@ bool PictureCollection::addPicture(const QString& path)
     return addPicture(path, fileKind(toUtf8(path))) != 0;
 }
 
-PictureId PictureCollection::addPicture(const QString& path, FileKind kind)
+PictureId PictureCollection::addPicture(const QString& path, FileKind kind,
+                                        const std::string& addedFolder)
 {
     const std::string sourcePath = toUtf8(path);
     PictureId id = m_store.idOfSource(sourcePath);
@@ -131,6 +132,7 @@ PictureId PictureCollection::addPicture(const QString& path, FileKind kind)
         // block.
         if (!item.isSupported || kind == FileKind::Other)
             return 0;
+        item.addedFolder = addedFolder;
         id = m_store.add(std::move(item));
         m_estimator.addJob(id);
         emit m_events.pictureAdded(id);
@@ -166,7 +168,9 @@ bool PictureCollection::addFolder(const QString& folder)
 {
     const AddScope scope(m_addDepth, m_firstAdded, m_events);
     FolderAdder adder(
-        [this](const QString& path, FileKind kind) { return addPicture(path, kind) != 0; },
+        [this, added = toUtf8(folder)](const QString& path, FileKind kind) {
+            return addPicture(path, kind, added) != 0;
+        },
         [this](const CollectionQuestion& question) { m_prompts.ask(question); });
     FolderTreeVisit visit;
     walkFolderTree(toUtf8(folder), adder, visit);

@@ -114,11 +114,25 @@ OutputOptions PictureCollection::outputOptions() const
 void PictureCollection::setOutputOptions(const OutputOptions& options)
 {
     const OutputOptions current = m_estimator.outputOptions();
-    if (options.stripMetadata == current.stripMetadata &&
-        options.keepFileDate == current.keepFileDate)
+    if (options == current)
         return;
     m_compared.setOutputOptions(options);
     m_estimator.setOutputOptions(options);
+    emit m_events.estimatesRestarted();
+}
+
+CompressionGoal PictureCollection::goal() const
+{
+    return m_estimator.goal();
+}
+
+void PictureCollection::setGoal(const CompressionGoal& goal)
+{
+    if (m_running || goal.key() == m_estimator.goal().key())
+        return;
+    m_store.forgetRunOutcomes();
+    m_compared.setGoal(goal);
+    m_estimator.setGoal(goal);
     emit m_events.estimatesRestarted();
 }
 

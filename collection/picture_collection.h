@@ -68,11 +68,18 @@ public:
     /// The estimates start over with the new options, which the next run uses.
     void setOutputOptions(const OutputOptions& options);
 
+    CompressionGoal goal() const;
+    /// Estimates, the compared result and the next run follow the goal: the level mode, a target
+    /// size or a similarity. The last run's outcomes are forgotten, being another goal's.
+    void setGoal(const CompressionGoal& goal);
+
     /// Compresses every picture at the level into outputFolder (empty: next to each source).
     void startBatch(const QString& outputFolder);
     /// No further picture of the run starts; those under way finish.
     void stopRun();
     bool isRunning() const { return m_running; }
+    /// True when a run with the options leaves the picture out: this program made it.
+    static bool leftOut(const PictureRecord& record, const OutputOptions& options);
     /// Pictures load or are estimated.
     bool isWorking() const;
 
@@ -83,7 +90,7 @@ public:
 private:
     /// addPicture for a path whose kind is already known; the picture's id (new or already
     /// listed), or 0.
-    PictureId addPicture(const QString& path, FileKind kind);
+    PictureId addPicture(const QString& path, FileKind kind, const std::string& addedFolder = {});
     void onDetailsRead();
     void onRunEnded(const RunAccount& account);
     /// Runs on the batch worker.

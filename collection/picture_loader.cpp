@@ -2,6 +2,7 @@
 
 #include "collection/qt_text.h"
 #include "core/text_utils.h"
+#include "engine/compression_mark.h"
 #include "engine/image_ops.h"
 
 #include <QImageReader>
@@ -36,6 +37,8 @@ void loadPictureDetails(PictureRecord& entry)
         }
         entry.thumbnail = reader.read();
     }
+    // Read once with the details, so the list can tell before any run.
+    entry.madeHere = details.read && fileCarriesCompressionMark(item.sourcePath);
     item.isLoaded = true;
 }
 
@@ -45,6 +48,7 @@ bool storeLoadedDetails(PictureStore& store, const PictureRecord& loaded)
         stored.item = loaded.item;
         stored.thumbnail = loaded.thumbnail;
         stored.loadError = loaded.loadError;
+        stored.madeHere = loaded.madeHere;
     });
     // The removal deleted the preview before the load wrote it, so the load's file is its own.
     if (!listed && !loaded.item.previewPath.empty()) {

@@ -41,6 +41,8 @@ bool PictureStore::remove(PictureId id)
             m_bySource.erase(source);
         m_records.erase(record);
         m_order.erase(std::find(m_order.begin(), m_order.end(), id));
+        for (auto& [key, kept] : m_keptEstimates)
+            kept.erase(id);
     }
     // Outside the lock: workers never wait on another's disk work.
     deletePreviewFile(previewPath);
@@ -55,6 +57,7 @@ void PictureStore::clear()
         removed.swap(m_records);
         m_bySource = {};
         m_order = {};
+        m_keptEstimates = {};
     }
     for (const PictureRecord& record : removed)
         deletePreviewFile(record.item.previewPath);
@@ -122,6 +125,27 @@ void PictureStore::forgetEstimates()
         record.sizeByLevel.fill(0);
         record.similarityByLevel.fill(0);
     }
+    m_keptEstimates = {};
+}
+
+void PictureStore::switchEstimates(const std::string& from, const std::string& to)
+{
+    if (from == to)
+        return;
+    std::lock_guard lock(m_mutex);
+    auto& keep = m_keptEstimates[from];
+    auto found = m_keptEstimates.find(to);
+    for (PictureRecord& record : m_records) {
+        keep[record.id] = {record.sizeByLevel, record.similarityByLevel};
+        KeptEstimates back;
+        if (found != m_keptEstimates.end())
+            if (const auto kept = found->second.find(record.id); kept != found->second.end())
+                back = kept->second;
+        record.sizeByLevel = back.sizes;
+        record.similarityByLevel = back.similarities;
+    }
+    if (found != m_keptEstimates.end())
+        m_keptEstimates.erase(found);
 }
 
 void PictureStore::forgetRunOutcomes()

@@ -52,6 +52,8 @@ struct PictureRecord
     /// Frames of the source as the last estimate or run found them; an animation's results hold
     /// its first frame only.
     std::size_t sourceFrames = 1;
+    /// The file carries this program's mark: a run leaves it out unless asked to include it.
+    bool madeHere = false;
 
     static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
 };
@@ -85,8 +87,11 @@ public:
     /// Changes a listed picture under the lock; false (nothing changed) when it is gone. change
     /// must be short and must not call back into the store.
     bool update(PictureId id, const std::function<void(PictureRecord&)>& change);
-    /// Empties every picture's estimates (what they were made with changed).
+    /// Empties every picture's estimates (what they were made with changed), kept ones included.
     void forgetEstimates();
+    /// Keeps every picture's estimates under the key from and brings back those kept under to
+    /// (none where nothing was kept), so going back to a goal shows its sizes without compressing.
+    void switchEstimates(const std::string& from, const std::string& to);
     /// Forgets every picture's last run outcome (a new run starts).
     void forgetRunOutcomes();
     /// Puts the pictures in the order `before` gives (true when the first record comes before the
@@ -107,4 +112,12 @@ private:
     std::vector<PictureId> m_order;
     std::unordered_map<std::string, PictureId> m_bySource;
     PictureId m_nextId = 1;
+    // Estimates of the goals not chosen now, by goal key; apart from the records, so copying a
+    // record never copies them.
+    struct KeptEstimates
+    {
+        std::array<std::uint32_t, 101> sizes{};
+        std::array<float, 101> similarities{};
+    };
+    std::unordered_map<std::string, std::unordered_map<PictureId, KeptEstimates>> m_keptEstimates;
 };

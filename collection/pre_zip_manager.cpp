@@ -102,8 +102,7 @@ void CPreZipManager::setPriority(std::vector<PictureId> ids)
 void CPreZipManager::setOutputOptions(const OutputOptions& options)
 {
     std::lock_guard lock(m_mutex);
-    if (options.stripMetadata == m_options.stripMetadata &&
-        options.keepFileDate == m_options.keepFileDate)
+    if (options == m_options)
         return;
     m_options = options;
     m_scheduler.forgetRunning();
@@ -117,6 +116,25 @@ OutputOptions CPreZipManager::outputOptions() const
 {
     std::lock_guard lock(m_mutex);
     return m_options;
+}
+
+void CPreZipManager::setGoal(const CompressionGoal& goal)
+{
+    std::lock_guard lock(m_mutex);
+    if (goal.key() == m_goal.key())
+        return;
+    m_store.switchEstimates(m_goal.key(), goal.key());
+    m_goal = goal;
+    m_scheduler.forgetRunning();
+    m_scheduler.newPass(m_scheduler.level());
+    m_passWorkers = 0;
+    startWorkers();
+}
+
+CompressionGoal CPreZipManager::goal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_goal;
 }
 
 void CPreZipManager::shutdown()
@@ -167,6 +185,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
             // Taken with the pick, so the options always match the generation of its size.
             settings = CompressionSettings::forBatch(pick.level);
             settings.output = m_options;
+            settings.goal = m_goal;
         }
 
         const auto level = static_cast<std::size_t>(pick.level);

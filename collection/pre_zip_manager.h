@@ -2,6 +2,7 @@
 
 #include "collection/estimate_scheduler.h"
 #include "collection/picture_id.h"
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 
 #include <atomic>
@@ -55,6 +56,12 @@ public:
     void setOutputOptions(const OutputOptions& options);
     OutputOptions outputOptions() const;
 
+    /// Estimates for this goal from now on: the sizes of the last goal are kept aside and those
+    /// kept for this one come back; estimates running for the old goal are neither kept nor
+    /// announced.
+    void setGoal(const CompressionGoal& goal);
+    CompressionGoal goal() const;
+
     /// True while workers run or a hold keeps them from running.
     bool isWorking() const;
     /// Starts no more workers and lets the running ones end after their current picture; the
@@ -85,5 +92,6 @@ private:
     bool m_loadsPending = false;
     bool m_held = false;
     OutputOptions m_options;
+    CompressionGoal m_goal;
     std::atomic<bool> m_stopping = false;
 };

@@ -39,8 +39,10 @@ void runBatch(std::size_t count, const BatchOptions& options, MemoryBudget& budg
                 return step;
             }
             step.started = true;
-            step.outputFolder = batchOutputFolder(*item, options.customFolder);
-            step.prepared = preparePicture(*item, step.outputFolder, options.settings, budget);
+            const bool keepFolders = options.settings.output.keepFolders;
+            step.outputFolder = batchOutputFolder(*item, options.customFolder, keepFolders);
+            step.prepared = preparePicture(*item, step.outputFolder, options.settings, budget,
+                                           keepFolders && !options.customFolder.empty());
             return step;
         },
         [&](std::size_t i, BatchStep& step) {

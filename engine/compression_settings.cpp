@@ -15,7 +15,8 @@ void applyFactor(CompressionSettings& settings, double x)
 
 void CompressionSettings::setBatchLevel(int level)
 {
-    applyFactor(*this, 1.0 - std::clamp(level, 0, 100) * 0.01);
+    this->level = std::clamp(level, 0, 100);
+    applyFactor(*this, 1.0 - this->level * 0.01);
 }
 
 CompressionSettings CompressionSettings::forBatch(int level)

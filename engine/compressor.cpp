@@ -1,6 +1,7 @@
 #include "engine/compressor.h"
 
 #include "core/text_utils.h"
+#include "engine/compression_mark.h"
 #include "engine/image_ops.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/photo_metadata.h"
@@ -83,6 +84,27 @@ bool holdsOutputFormat(const std::string& bytes, bool png)
     return std::string_view(bytes).starts_with(png ? pngSignature : jpegSignature);
 }
 
+// Replaces best by the working copy (with marked's information, the program's mark among it) or
+// the source's own bytes (with metadata's) where they are not larger.
+void keepSmallest(const PictureItem& item, const std::string& sourceBytes, WorkingCopy& workingCopy,
+                  const PhotoMetadata& metadata, const PhotoMetadata& marked, bool strip,
+                  std::string& best)
+{
+    std::string copy = applyMetadataRule(workingCopy.bytes(), marked);
+    if (best.empty() || copy.size() < best.size()) {
+        best = std::move(copy);
+    }
+    // Stripped of its orientation tag, a source stored turned would show sideways; a resized
+    // picture is no longer the source's.
+    if (holdsOutputFormat(sourceBytes, item.isPng != 0) && !(strip && metadata.turned) &&
+        !workingCopy.resized()) {
+        std::string own = applyMetadataRule(sourceBytes, metadata);
+        if (own.size() <= best.size()) {
+            best = std::move(own);
+        }
+    }
+}
+
 std::string makeBytes(PictureItem item, const std::string& sourceBytes, WorkingCopy& workingCopy,
                       const std::string& outputName, const CompressionSettings& settings)
 {
@@ -90,22 +112,16 @@ std::string makeBytes(PictureItem item, const std::string& sourceBytes, WorkingC
     item.originalSize = clampedSize(sourceBytes.size());
     const bool strip = settings.output.stripMetadata;
     const PhotoMetadata metadata = readPhotoMetadata(sourceBytes, strip);
+    // What the program made carries its mark, counted in the sizes compared below; the source's
+    // own bytes were not made here and go unmarked.
+    PhotoMetadata marked = metadata;
+    marked.mark = compressionMark(settings.level);
     std::string best =
-        applyMetadataRule(compressToBytes(item, workingCopy, outputName, settings), metadata);
+        applyMetadataRule(compressToBytes(item, workingCopy, outputName, settings), marked);
     if (best.size() >= sourceBytes.size()) {
         // Nothing made is smaller than the source: the smallest version at hand is published, so
         // the size reported is the size written and never more than need be.
-        std::string copy = applyMetadataRule(workingCopy.bytes(), metadata);
-        if (copy.size() < best.size()) {
-            best = std::move(copy);
-        }
-        // Stripped of its orientation tag, a source stored turned would show sideways.
-        if (holdsOutputFormat(sourceBytes, item.isPng != 0) && !(strip && metadata.turned)) {
-            std::string own = applyMetadataRule(sourceBytes, metadata);
-            if (own.size() <= best.size()) {
-                best = std::move(own);
-            }
-        }
+        keepSmallest(item, sourceBytes, workingCopy, metadata, marked, strip, best);
     }
     return best;
 }
@@ -138,6 +154,18 @@ std::string makeOutputBytes(const PictureItem& item, const std::string& sourceBy
                             WorkingCopy& workingCopy, const CompressionSettings& settings)
 {
     return makeBytes(item, sourceBytes, workingCopy, item.outputName, settings);
+}
+
+std::string unchangedOutputBytes(const PictureItem& item, const std::string& sourceBytes,
+                                 WorkingCopy& workingCopy, const CompressionSettings& settings)
+{
+    const bool strip = settings.output.stripMetadata;
+    const PhotoMetadata metadata = readPhotoMetadata(sourceBytes, strip);
+    PhotoMetadata marked = metadata;
+    marked.mark = compressionMark(settings.level);
+    std::string best;
+    keepSmallest(item, sourceBytes, workingCopy, metadata, marked, strip, best);
+    return best;
 }
 
 std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,

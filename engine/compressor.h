@@ -35,6 +35,12 @@ std::uint32_t compressItem(PictureItem item, const std::string& workingCopyPath,
 std::string makeOutputBytes(const PictureItem& item, const std::string& sourceBytes,
                             WorkingCopy& workingCopy, const CompressionSettings& settings);
 
+/// What makeOutputBytes() publishes when nothing made is smaller than the source, whatever the
+/// sizes: the smaller of the working copy and the source's own bytes (where they are a file of the
+/// output's format), with the photo's information as settings.output allows.
+std::string unchangedOutputBytes(const PictureItem& item, const std::string& sourceBytes,
+                                 WorkingCopy& workingCopy, const CompressionSettings& settings);
+
 /// makeOutputBytes() for the source at item.sourcePath, written to path (whose extension decides
 /// the format). Returns the size of the file made.
 std::uint64_t makeOutput(const PictureItem& item, WorkingCopy& workingCopy, const std::string& path,

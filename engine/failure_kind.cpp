@@ -115,6 +115,8 @@ FailureKind failureKindOf(std::string_view engineText)
         return FailureKind::DiskFull;
     if (lower.find("no free name") != std::string::npos)
         return FailureKind::NoFreeName;
+    if (lower.find("cannot get under") != std::string::npos)
+        return FailureKind::TargetUnreachable;
     // The engine names what it did first: a refused or missing place is the source's when it was
     // reading, the output folder's when it was writing.
     const bool wasWriting = mentions(lower, writing);

@@ -19,6 +19,7 @@ enum class FailureKind
     FolderNotWritable, ///< the output folder may not be written, or is gone
     DiskFull,          ///< the disk or quota has no room for the output
     NoFreeName,        ///< every output name of the picture is taken
+    TargetUnreachable, ///< no output of the picture gets under the size asked for
     Other              ///< anything else; the library's text says more
 };
 

@@ -46,9 +46,9 @@ void exportRgba(Magick::Image& image, unsigned char* out)
 
 InMemoryWorkingCopy::InMemoryWorkingCopy(const std::string& sourceBytes,
                                          const std::string& sourcePath, bool asPng, bool upright,
-                                         bool comparing)
+                                         bool comparing, const ResizeRule& resize)
     : m_sourceBytes(sourceBytes), m_sourcePath(sourcePath), m_asPng(asPng), m_upright(upright),
-      m_comparing(comparing)
+      m_comparing(comparing), m_resize(resize)
 {
     source();
 }
@@ -66,9 +66,15 @@ const Magick::Image& InMemoryWorkingCopy::source()
         if (m_upright) {
             image->autoOrient();
         }
+        m_resized = resizeToRule(*image, m_resize);
         m_source = std::move(image);
     }
     return *m_source;
+}
+
+std::unique_ptr<Magick::Image> InMemoryWorkingCopy::sourcePicture()
+{
+    return std::make_unique<Magick::Image>(source());
 }
 
 const Plane& InMemoryWorkingCopy::comparisonPlane()
@@ -143,7 +149,9 @@ int InMemoryWorkingCopy::quantize(int quality, std::string& png)
             m_comparison = std::make_unique<Plane>(comparisonLuma(pixels));
         }
         // Quantizing takes the most memory; the source can be decoded again if still wanted.
-        m_source.reset();
+        if (!m_keepDecoded) {
+            m_source.reset();
+        }
     } else if (!decodePngPixels(workingBytes(), pixels)) {
         return -1;
     }
@@ -164,7 +172,9 @@ std::optional<std::string> InMemoryWorkingCopy::convert(const std::string& forma
     }
     // The second pass goes on from the converted bytes, so the pixels would only take memory
     // meanwhile; should they be wanted again, they are decoded again.
-    m_decoded.reset();
+    if (!m_keepDecoded) {
+        m_decoded.reset();
+    }
     return converted;
 }
 

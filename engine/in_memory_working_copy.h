@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/resize_rule.h"
 #include "engine/similarity.h"
 #include "engine/working_copy.h"
 
@@ -28,9 +29,11 @@ public:
     /// what makeWorkingCopy() throws for an unreadable source. upright turns the pixels as the
     /// source's orientation tag says, for outputs that will not carry the tag. comparing takes
     /// the source's luma for comparisonPlane() from pixels decoded for compressing, before they
-    /// are let go.
+    /// are let go. resize makes the picture smaller right after decoding, so every output and the
+    /// comparison are of the resized picture.
     InMemoryWorkingCopy(const std::string& sourceBytes, const std::string& sourcePath, bool asPng,
-                        bool upright = false, bool comparing = false);
+                        bool upright = false, bool comparing = false,
+                        const ResizeRule& resize = {});
     ~InMemoryWorkingCopy() override;
     InMemoryWorkingCopy(const InMemoryWorkingCopy&) = delete;
     InMemoryWorkingCopy& operator=(const InMemoryWorkingCopy&) = delete;
@@ -39,6 +42,17 @@ public:
     std::string encode(const std::string& format, int quality) override;
     std::optional<std::string> convert(const std::string& format, int quality) override;
     std::string bytes() override;
+    bool resized() const override { return m_resized; }
+
+    /// The source decoded, turned and resized as asked; a JPEG working copy, which lets its source
+    /// go once made, decodes it again.
+    const Magick::Image& picture() { return source(); }
+
+    /// Keeps the decoded pictures between operations, for a caller that encodes many times.
+    void keepDecoded() { m_keepDecoded = true; }
+
+    /// A copy of the decoded source (upright when upright), decoded again where it was let go.
+    std::unique_ptr<Magick::Image> sourcePicture();
 
     /// The source's luma as comparisonLuma() gives it, in the pixels' stored orientation (turned
     /// upright when upright); decoded again only where it was not taken while compressing.
@@ -55,6 +69,9 @@ private:
     bool m_asPng;
     bool m_upright;
     bool m_comparing;
+    ResizeRule m_resize;
+    bool m_resized = false;
+    bool m_keepDecoded = false;
     std::unique_ptr<Magick::Image> m_source;
     std::optional<std::string> m_bytes;
     std::unique_ptr<Magick::Image> m_decoded;

@@ -20,13 +20,15 @@ struct MadePicture
     double similarity = 1.0;             ///< luma SSIM of the output to the source, when compared
     /// Frames of the source (an animated GIF or WebP has several); the output holds the first.
     std::size_t sourceFrames = 1;
+    GoalChoice goal; ///< what a goal search chose
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes
 /// once; pixels, photo information and the not-smaller rule all come from that read. Waits until
 /// the picture's memory fits the budget, then compresses in memory (no file is written). With
 /// compare, also measures the similarity figure from the source's pixels decoded for compressing
-/// and the output's bytes. Throws an exception derived from std::exception
+/// and the output's bytes. A goal other than the level mode searches the levels (goal_search.h).
+/// Throws an exception derived from std::exception
 /// on failure.
 MadePicture makePicture(const PictureItem& item, const CompressionSettings& settings,
                         MemoryBudget& budget, bool compare = false);

@@ -178,6 +178,9 @@ void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip
 std::vector<std::string> jpegSegments(const PhotoMetadata& metadata)
 {
     std::vector<std::string> segments;
+    if (!metadata.mark.empty()) {
+        segments.push_back(jpegSegment(0xFE, "", metadata.mark));
+    }
     if (!metadata.exif.empty()) {
         segments.push_back(jpegSegment(0xE1, exifSignature, metadata.exif));
     }
@@ -217,7 +220,11 @@ std::string iccpData(const std::string& icc)
 
 std::vector<PngChunk> pngChunks(const PhotoMetadata& metadata)
 {
-    std::vector<PngChunk> chunks = metadata.pngColour;
+    std::vector<PngChunk> chunks;
+    if (!metadata.mark.empty()) {
+        chunks.push_back({"tEXt", std::string("Software\0", 9) + metadata.mark});
+    }
+    chunks.insert(chunks.end(), metadata.pngColour.begin(), metadata.pngColour.end());
     const std::string iccp = !metadata.pngIccp.empty() ? metadata.pngIccp
                              : metadata.icc.empty()    ? std::string()
                                                        : iccpData(metadata.icc);

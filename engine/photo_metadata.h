@@ -21,6 +21,9 @@ struct PhotoMetadata
     /// samples map to colours, so a PNG output without them would show differently.
     std::vector<PngChunk> pngColour;
     bool turned = false; ///< the source's orientation tag says its pixels are stored turned
+    /// The program's mark (compression_mark.h) a made file carries; empty for none. Not read
+    /// from sources.
+    std::string mark;
 };
 
 /// The orientation (1 to 8) an EXIF block (TIFF-structured, as stored after "Exif\0\0") states;
@@ -37,6 +40,6 @@ PhotoMetadata readPhotoMetadata(const std::string& sourceBytes, bool strip);
 
 /// The file in bytes (JPEG or PNG, judged by content) with its own metadata replaced by the given
 /// one: a JPEG gets EXIF, XMP, ICC and IPTC segments; a PNG gets only gAMA, cHRM, sRGB, iCCP and
-/// eXIf chunks. Other
+/// eXIf chunks. The mark, when given, goes first: a comment segment, a "Software" text chunk. Other
 /// formats are returned unchanged.
 std::string applyMetadataRule(const std::string& fileBytes, const PhotoMetadata& metadata);

@@ -15,6 +15,7 @@ struct PictureItem
     /// thumbnail scratch folder + counter value + ".jpg"; ".png" once loaded when the picture has
     /// transparent parts
     std::string previewPath;
+    std::string addedFolder; ///< the folder the user added that holds it; empty for a file added
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t originalSize = 0;

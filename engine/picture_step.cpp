@@ -3,11 +3,15 @@
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
 #include "engine/make_picture.h"
+#include "engine/output_format.h"
 #include "engine/output_names.h"
 #include "engine/picture_io.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -34,12 +38,24 @@ std::uint32_t clampedSize(std::uint64_t size)
 
 } // namespace
 
-std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder)
+std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder,
+                              bool keepFolders)
 {
     if (customFolder.empty()) {
         return folderOf(item.sourcePath);
     }
-    return customFolder.back() == '/' ? customFolder : customFolder + "/";
+    const std::string top = customFolder.back() == '/' ? customFolder : customFolder + "/";
+    if (!keepFolders || item.addedFolder.empty()) {
+        return top;
+    }
+    const fs::path relative =
+        fs::path(folderOf(item.sourcePath)).lexically_relative(fs::path(item.addedFolder));
+    // A picture not found within its added folder, as a name can tell, lands at the top.
+    if (relative.empty() || *relative.begin() == "..") {
+        return top;
+    }
+    const std::string path = (fs::path(top) / relative).lexically_normal().string();
+    return path.back() == '/' ? path : path + "/";
 }
 
 std::uint64_t compressionMemory(std::string& bytes, const std::string& path)
@@ -54,9 +70,11 @@ std::uint64_t defaultMemoryBudget()
     return imageMemoryLimit();
 }
 
-PreparedPicture preparePicture(const PictureItem& item, const std::string& outputFolder,
-                               const CompressionSettings& settings, MemoryBudget& budget)
+PreparedPicture preparePicture(const PictureItem& listed, const std::string& outputFolder,
+                               const CompressionSettings& settings, MemoryBudget& budget,
+                               bool createFolder)
 {
+    const PictureItem item = itemForFormat(listed, settings.output.format);
     PreparedPicture prepared;
     prepared.result.originalSize = item.originalSize;
     prepared.outputName = item.outputName;
@@ -67,6 +85,9 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
         const MadePicture made = makePicture(item, settings, budget);
         prepared.result.originalSize = clampedSize(made.sourceSize);
         prepared.result.sourceFrames = made.sourceFrames;
+        if (createFolder) {
+            fs::create_directories(outputFolder);
+        }
         // Written once, into the output folder as a file without a name, which gets its name only
         // when published.
         prepared.output =
@@ -75,6 +96,10 @@ PreparedPicture preparePicture(const PictureItem& item, const std::string& outpu
             prepared.output->setModificationTime(made.sourceModified);
         }
         prepared.result.finalSize = clampedSize(made.bytes.size());
+        prepared.result.goal = made.goal;
+        if (settings.goal.kind == GoalKind::Similarity) {
+            prepared.result.similarity = made.similarity;
+        }
     } catch (const std::exception& error) {
         prepared.output.reset();
         prepared.result.error = failureText(error);
@@ -116,6 +141,7 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.originalSize = made.sourceSize;
         result.similarity = made.similarity;
         result.sourceFrames = made.sourceFrames;
+        result.goal = made.goal;
     } catch (const std::exception& error) {
         result.error = failureText(error);
         result.failure = failureKindOf(error);

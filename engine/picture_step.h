@@ -21,13 +21,17 @@ struct PictureStepResult
     FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
     /// Frames of the source; above 1 the output holds the first frame of an animation only.
     std::size_t sourceFrames = 1;
+    GoalChoice goal;        ///< what a goal search chose
+    double similarity = -1; ///< the similarity a goal search measured; -1 when not measured
 
     bool ok() const { return error.empty(); }
 };
 
 /// Output folder of a picture in a batch run: customFolder + "/" when one is given, otherwise
-/// the folder of the picture's source.
-std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder);
+/// the folder of the picture's source. With keepFolders, a picture added within a folder goes
+/// into its folder's path relative to that added folder, under customFolder.
+std::string batchOutputFolder(const PictureItem& item, const std::string& customFolder,
+                              bool keepFolders = false);
 
 /// Memory one picture takes while it is compressed, judged from its header: the decoded picture
 /// and the library's copies of it, the encoders' buffers and the file's own bytes. bytes are the
@@ -50,9 +54,11 @@ struct PreparedPicture
 
 /// The compressing half of compressPicture() (makePicture(), kept in an unnamed output): takes as
 /// long as the picture needs and may run for several pictures at once; it starts once the picture's
-/// memory fits the budget. Never throws; a failure is kept in the result.
+/// memory fits the budget. Never throws; a failure is kept in the result. With createFolder, a
+/// missing output folder is made once the picture is, so only folders that get a file appear.
 PreparedPicture preparePicture(const PictureItem& item, const std::string& outputFolder,
-                               const CompressionSettings& settings, MemoryBudget& budget);
+                               const CompressionSettings& settings, MemoryBudget& budget,
+                               bool createFolder = false);
 
 /// The naming half: gives a prepared output the first free name for its outputName. Publishing
 /// in list order gives the same names whatever order the pictures finished in. Never throws.
@@ -75,6 +81,7 @@ struct EstimateResult
     FailureKind failure = FailureKind::Other; ///< the kind of that failure, when there is one
     /// Frames of the source; above 1 the estimate is of the first frame of an animation only.
     std::size_t sourceFrames = 1;
+    GoalChoice goal; ///< what a goal search chose
 
     bool ok() const { return error.empty(); }
 };

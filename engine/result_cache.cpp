@@ -2,6 +2,7 @@
 
 #include "core/md5.h"
 #include "core/text_utils.h"
+#include "engine/output_format.h"
 #include "engine/safe_files.h"
 
 #include <algorithm>
@@ -53,8 +54,12 @@ std::string ResultCache::keyOf(const PictureItem& item, int level, const OutputO
         item.sourcePath + '\n' + std::to_string(fs::file_size(source)) + '\n' +
         std::to_string(fs::last_write_time(source).time_since_epoch().count()) + '\n' +
         std::to_string(level) + '\n' + (options.stripMetadata ? "strip" : "keep") + '\n' +
-        (options.keepFileDate ? "dated" : "undated");
-    return md5Hex(identity, HexCase::Lower) + "." + extensionOf(item.outputName);
+        (options.keepFileDate ? "dated" : "undated") + '\n' + "size " +
+        std::to_string(static_cast<int>(options.resize.mode)) + ' ' +
+        std::to_string(options.resize.value) + '\n' + "format " +
+        std::to_string(static_cast<int>(options.format));
+    return md5Hex(identity, HexCase::Lower) + "." +
+           extensionOf(itemForFormat(item, options.format).outputName);
 }
 
 std::string ResultCache::find(const std::string& key) const

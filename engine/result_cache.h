@@ -16,8 +16,9 @@ public:
     ResultCache(std::string folder, std::uint64_t byteLimit);
 
     /// The key of the picture's result at the level with the options: its source path, the
-    /// source's size and modification time, the level and the options, so a changed source
-    /// never finds an old result. Throws std::filesystem::filesystem_error when the source cannot
+    /// source's size and modification time, the level and the options that change the file (size
+    /// rule and format included), so a changed source never finds an old result. Its extension
+    /// is the output's. Throws std::filesystem::filesystem_error when the source cannot
     /// be examined.
     static std::string keyOf(const PictureItem& item, int level, const OutputOptions& options);
 

@@ -29,9 +29,11 @@ std::string WorkingCopyFile::encode(const std::string& format, int quality)
         readPictureFile(image, m_path);
         return encodeImageBytes(image, format, quality, m_path);
     }
-    const std::string source = readRegularFile(m_sourcePath);
-    decodePicture(image, source, m_sourcePath);
-    convertPngColoursToSrgb(image, source);
+    // The pixels makeWorkingCopy() starts from: a PNG stating its colours is brought to sRGB, as
+    // JPEG viewers take the samples.
+    const std::string bytes = readRegularFile(m_sourcePath);
+    decodePicture(image, bytes, m_sourcePath);
+    convertPngColoursToSrgb(image, bytes);
     return encodeImageBytes(jpegWorkingPixels(image), format, quality, m_path);
 }
 

@@ -24,6 +24,9 @@ public:
 
     /// The working copy's own bytes.
     virtual std::string bytes() = 0;
+
+    /// True when the working copy's picture was made smaller than the source.
+    virtual bool resized() const { return false; }
 };
 
 /// A working copy written as a file by makeWorkingCopy(), read again by every operation.

@@ -5,6 +5,7 @@
 #include "loading_dlg.h"
 #include "ui/batch_failure_texts.h"
 #include "ui/collection_host.h"
+#include "ui/goal_mode_choice.h"
 #include "ui/run_time_left.h"
 #include "ui_mainwnd.h"
 #include "ui_page_format.h"
@@ -30,6 +31,8 @@ void CMainDlg::initCollection()
         *this, widgets,
         QList<QWidget*>{m_ui->imgcanvas_target1, m_ui->imgcanvas_target2, m_ui->imgcanvas_target3,
                         m_ui->imgcanvas_target4, m_ui->btn_addFile1});
+
+    new GoalModeChoice(*m_page, collection(), this);
 
     const CollectionEvents* events = &collection().events();
     connect(events, &CollectionEvents::runStarted, this,

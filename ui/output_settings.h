@@ -3,7 +3,7 @@
 #include "engine/output_options.h"
 
 /// The user's choices about published files, kept in the per-user config.ini (section "Output");
-/// both off when never set.
+/// the defaults of OutputOptions when never set or out of range.
 OutputOptions loadOutputOptions();
 
 /// Stores the choices; false when the config file could not be rewritten.

@@ -179,7 +179,8 @@ void PictureListModel::scheduleTotals()
     });
 }
 
-PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) const
+PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
+                                                  const OutputOptions& options) const
 {
     Cells cells;
     const PictureItem& item = record.item;
@@ -193,7 +194,10 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record) c
 
     QString& estimated = cells.text[EstimatedSizeColumn];
     const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
-    if (runAtLevel && run.state == RunOutcome::Written) {
+    if (PictureCollection::leftOut(record, options)) {
+        estimated = rowTexts::alreadyCompressed();
+        cells.reasons << rowTexts::alreadyCompressedTip();
+    } else if (runAtLevel && run.state == RunOutcome::Written) {
         estimated = rowTexts::fileSize(run.writtenBytes);
     } else if (runAtLevel) {
         estimated = rowTexts::compressFailed();
@@ -239,8 +243,10 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
     if (role == CellTextRole + int(RemoveColumn))
         return QCoreApplication::translate("PictureListModel", "删除");
     Cells cells;
-    if (!m_collection.store().read(idAt(index.row()),
-                                   [&](const PictureRecord& record) { cells = cellsOf(record); }))
+    const OutputOptions options = m_collection.outputOptions();
+    if (!m_collection.store().read(idAt(index.row()), [&](const PictureRecord& record) {
+            cells = cellsOf(record, options);
+        }))
         return {};
     if (role == Qt::DisplayRole)
         return cells.text[NameColumn];
@@ -277,8 +283,12 @@ ListTotals PictureListModel::totals() const
     ListTotals totals;
     totals.afterRun = m_afterRun;
     const int level = m_collection.level();
+    const OutputOptions options = m_collection.outputOptions();
     m_collection.store().readAll([&](const PictureRecord& record) {
         ++totals.pictures;
+        // A run leaves it out: it adds to no sum.
+        if (PictureCollection::leftOut(record, options))
+            return;
         const RunOutcome& run = record.run;
         const std::uint64_t original = record.item.originalSize;
         if (m_afterRun) {

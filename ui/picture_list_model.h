@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/picture_id.h"
+#include "engine/output_options.h"
 #include "ui/list_totals.h"
 
 #include <QAbstractListModel>
@@ -70,7 +71,8 @@ signals:
 private:
     struct Cells;
 
-    Cells cellsOf(const PictureRecord& record) const;
+    /// options: the collection's, read before the store is (no lock is taken inside another).
+    Cells cellsOf(const PictureRecord& record, const OutputOptions& options) const;
     void pictureChanged(PictureId id);
     void everyRowChanged();
     void scheduleTotals();

@@ -23,6 +23,8 @@ QString failureWords(FailureKind kind)
         return QCoreApplication::translate("RowTexts", "磁盘空间不足");
     case FailureKind::NoFreeName:
         return QCoreApplication::translate("RowTexts", "输出文件夹中同名文件太多");
+    case FailureKind::TargetUnreachable:
+        return QCoreApplication::translate("RowTexts", "无法压缩到目标大小以内");
     case FailureKind::Other:
         break;
     }

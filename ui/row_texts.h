@@ -38,6 +38,17 @@ inline QString firstFrameOnly()
 {
     return QCoreApplication::translate("RowTexts", "动图只保留第一帧");
 }
+/// This program made the picture: a run leaves it out unless asked to include it.
+inline QString alreadyCompressed()
+{
+    return QCoreApplication::translate("RowTexts", "已压缩过");
+}
+/// The tooltip line of such a picture.
+inline QString alreadyCompressedTip()
+{
+    return QCoreApplication::translate(
+        "RowTexts", "本软件已压缩过这张图片，压缩时跳过它；在“设置”中可选择也压缩已压缩过的图片。");
+}
 /// No value can be given (no estimate, no size of an unreadable picture).
 inline QString noEstimate()
 {

@@ -1,6 +1,10 @@
 #include "app/cli/cli_options.h"
 
+#include "app/cli/fit_options.h"
+
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -16,11 +20,54 @@ bool parseNumber(const std::string& text, int low, int high, int& number)
     return true;
 }
 
+// A size in bytes, with K or M (KB, MB; 1024 and 1024 * 1024) after the number or nothing.
+bool parseByteSize(const std::string& text, std::uint64_t& bytes)
+{
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ptr == text.data() || ec != std::errc()) {
+        return false;
+    }
+    std::string unit(ptr, end);
+    for (char& c : unit) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    std::uint64_t factor = 1;
+    if (unit == "K" || unit == "KB") {
+        factor = 1024;
+    } else if (unit == "M" || unit == "MB") {
+        factor = 1024 * 1024;
+    } else if (!unit.empty() && unit != "B") {
+        return false;
+    }
+    constexpr std::uint64_t most = std::uint64_t(1) << 40;
+    if (value == 0 || value > most / factor) {
+        return false;
+    }
+    bytes = value * factor;
+    return true;
+}
+
+bool parseSimilarity(const std::string& text, double& similarity)
+{
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !(value > 0.0 && value < 1.0)) {
+        return false;
+    }
+    similarity = value;
+    return true;
+}
+
 } // namespace
 
 bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
 {
     bool optionsEnded = false;
+    bool levelGiven = false;
+    std::vector<std::string> goals;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -47,6 +94,14 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.output.keepFileDate = true;
             continue;
         }
+        if (arg == "--keep-folders") {
+            options.output.keepFolders = true;
+            continue;
+        }
+        if (arg == "--again") {
+            options.output.includeCompressed = true;
+            continue;
+        }
         std::string name = arg;
         std::string value;
         bool hasValue = false;
@@ -55,7 +110,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             value = arg.substr(eq + 1);
             hasValue = true;
         }
-        if (name != "--level" && name != "--out" && name != "--jobs") {
+        if (name != "--level" && name != "--out" && name != "--jobs" && name != "--max-size" &&
+            name != "--similarity" && !isFitOption(name)) {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -66,11 +122,32 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             }
             value = args[++i];
         }
-        if (name == "--level") {
+        if (isFitOption(name)) {
+            if (!parseFitOption(name, value, options.output, error)) {
+                return false;
+            }
+        } else if (name == "--level") {
             if (!parseNumber(value, 0, 100, options.level)) {
                 error = "the level must be a whole number from 0 to 100, not \"" + value + "\"";
                 return false;
             }
+            levelGiven = true;
+        } else if (name == "--max-size") {
+            if (!parseByteSize(value, options.goal.maxBytes)) {
+                error = "the size must be a number of bytes, or of K or M (200K, 2M), not \"" +
+                        value + "\"";
+                return false;
+            }
+            goals.push_back(name);
+            options.goal.kind = GoalKind::MaxSize;
+        } else if (name == "--similarity") {
+            if (!parseSimilarity(value, options.goal.similarity)) {
+                error =
+                    "the similarity must be a number between 0 and 1 (0.97), not \"" + value + "\"";
+                return false;
+            }
+            goals.push_back(name);
+            options.goal.kind = GoalKind::Similarity;
         } else if (name == "--jobs") {
             if (!parseNumber(value, 1, 256, options.jobs)) {
                 error = "the number of jobs must be a whole number from 1 to 256, not \"" + value +
@@ -85,6 +162,14 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.outFolder = value;
         }
     }
+    // Each of them chooses the level on its own.
+    if (levelGiven) {
+        goals.insert(goals.begin(), "--level");
+    }
+    if (goals.size() > 1 && goals.front() != goals.back()) {
+        error = "options " + goals.front() + " and " + goals.back() + " cannot be used together";
+        return false;
+    }
     if (!options.help && options.paths.empty()) {
         error = "no pictures or folders given";
         return false;
@@ -94,13 +179,20 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 
 std::string cliUsage()
 {
-    return "Usage: brvcompress [--level N] [--out DIR] [--jobs N] [--strip] [--keep-date]\n"
-           "                   [--estimate] PATH...\n"
+    return "Usage: brvcompress [--level N | --max-size SIZE | --similarity S] [--out DIR]\n"
+           "                   [--jobs N] [--strip] [--keep-date]\n"
+           "                   [--long-edge N | --max-width N | --max-height N | --scale P]\n"
+           "                   [--format F] [--keep-folders] [--again] [--estimate] PATH...\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
            "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
            "\n"
            "  --level N   compression level from 0 to 100, higher compresses harder (default 5)\n"
+           "  --max-size SIZE  make each output at most SIZE bytes (200K, 2M, 150000): the\n"
+           "              lowest level that fits; only where none does, a smaller picture. A\n"
+           "              picture that cannot get under SIZE fails and is not written\n"
+           "  --similarity S  per picture the smallest output whose similarity to its source\n"
+           "              is at least S (0.97); the line gives the level chosen\n"
            "  --out DIR   write every output into DIR (created if missing) instead of next to\n"
            "              its source\n"
            "  --jobs N    compress N pictures at once (default: one per processor core); output\n"
@@ -108,6 +200,17 @@ std::string cliUsage()
            "  --strip     keep none of the photo's own information (date, camera, location,\n"
            "              orientation) but its colour profile; pictures are turned upright first\n"
            "  --keep-date give each output the modification time of its source\n"
+           "  --long-edge N, --max-width N, --max-height N\n"
+           "              outputs at most N pixels on the longer edge, wide or high, as the\n"
+           "              picture is seen; never larger than the source\n"
+           "  --scale P   make outputs P percent (1 to 100) of the source's size\n"
+           "  --format F  auto (default: PNG stays PNG, the rest becomes JPEG), keep (GIF,\n"
+           "              BMP, TIFF, WebP, AVIF and HEIC stay in their format too), jpeg, webp\n"
+           "              or avif\n"
+           "  --keep-folders\n"
+           "              with --out, put each picture found in a folder given into the same\n"
+           "              subfolders under DIR\n"
+           "  --again     also compress pictures this program made (skipped otherwise)\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "              and its similarity to the source (1 means identical)\n"
            "  --help      show this text\n"

@@ -3,15 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 
 /// What the command line asks for.
 struct CliOptions
 {
     int level = 5;
+    CompressionGoal goal;  ///< --max-size, --similarity
     std::string outFolder; ///< empty: next to each source
     bool estimate = false;
-    OutputOptions output; ///< --strip, --keep-date
+    OutputOptions output; ///< --strip, --keep-date, --again, the size, format and folder options
     int jobs = 0;         ///< pictures compressed at once; 0: one per core
     bool help = false;
     std::vector<std::string> paths; ///< files and folders, as given

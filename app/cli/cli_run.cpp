@@ -5,6 +5,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/batch_runner.h"
+#include "engine/compression_mark.h"
 #include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,43 @@ std::string framesNote(std::size_t sourceFrames)
                : std::string();
 }
 
+// What a goal search chose, for the end of a picture's line; empty in the level mode.
+// similarity is left out where the line has it already.
+std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
+                     std::optional<double> similarity, std::uint64_t originalSize)
+{
+    if (goal.kind == GoalKind::Level) {
+        return {};
+    }
+    char figure[64];
+    std::string text;
+    if (choice.level < 0) {
+        std::snprintf(figure, sizeof figure, ", kept as it is: no level reaches %.3f",
+                      goal.similarity);
+        text = figure;
+    } else {
+        text = ", level " + std::to_string(choice.level);
+    }
+    if (goal.kind == GoalKind::Similarity) {
+        if (similarity) {
+            std::snprintf(figure, sizeof figure, ", similarity %.3f", *similarity);
+            text += figure;
+        }
+        if (!choice.met) {
+            std::snprintf(figure, sizeof figure, " (no level reaches %.3f)", goal.similarity);
+            text += figure;
+        }
+    }
+    if (choice.scaled()) {
+        text += ", made smaller to " + std::to_string(choice.columns) + "x" +
+                std::to_string(choice.rows);
+    }
+    if (goal.kind == GoalKind::MaxSize && originalSize <= goal.maxBytes) {
+        text += ", source already within the size";
+    }
+    return text;
+}
+
 struct Totals
 {
     std::size_t succeeded = 0;
@@ -70,9 +109,11 @@ struct Totals
     std::uint64_t result = 0;
 };
 
-PictureItem loadedItem(const std::string& path)
+PictureItem loadedItem(const WalkedPicture& picture)
 {
+    const std::string& path = picture.path;
     PictureItem item = buildPictureItem(path);
+    item.addedFolder = picture.addedFolder;
     item.originalSize = fileSize(path);
     item.sizeText = formatSize(item.originalSize);
     item.isLoaded = true;
@@ -86,34 +127,38 @@ void reportFailure(const std::string& path, const std::string& reason, Totals& t
     ++totals.failed;
 }
 
-void reportCompressed(const PictureItem& item, const PictureStepResult& result, Totals& totals)
+void reportCompressed(const PictureItem& item, const PictureStepResult& result,
+                      const CompressionGoal& goal, Totals& totals)
 {
     if (!result.ok()) {
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s%s\n", terminalText(item.sourcePath).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s%s%s\n", terminalText(item.sourcePath).c_str(),
                 terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
                 formatSize(result.finalSize).c_str(),
                 savingText(result.originalSize, result.finalSize).c_str(),
-                framesNote(result.sourceFrames).c_str());
+                framesNote(result.sourceFrames).c_str(),
+                goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
     ++totals.succeeded;
     totals.firstFrameOnly += result.sourceFrames > 1 ? 1 : 0;
     totals.original += result.originalSize;
     totals.result += result.finalSize;
 }
 
-void reportEstimated(const PictureItem& item, const EstimateResult& estimate, Totals& totals)
+void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
+                     const CompressionGoal& goal, Totals& totals)
 {
     if (!estimate.ok()) {
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f%s\n",
+    std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s\n",
                 terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
                 formatSize(estimate.size).c_str(),
                 savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
-                framesNote(estimate.sourceFrames).c_str());
+                framesNote(estimate.sourceFrames).c_str(),
+                goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
     ++totals.succeeded;
     totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;
@@ -122,13 +167,13 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate, To
 
 // Pictures are worked on several at once; their outputs get their names and their lines in list
 // order, so a run gives the same names and the same output whatever the timing.
-void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
+void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& options,
             const std::string& outFolder, const Progress& progress, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
-    for (const std::string& path : pictures) {
-        items.push_back(loadedItem(path));
+    for (const WalkedPicture& picture : pictures) {
+        items.push_back(loadedItem(picture));
     }
     const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
     MemoryBudget budget(defaultMemoryBudget());
@@ -151,9 +196,11 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
     if (options.estimate) {
         CompressionSettings settings = CompressionSettings::forBatch(options.level);
         settings.output = options.output;
+        settings.goal = options.goal;
         runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {
-                         return report(i, [&] { reportEstimated(items[i], estimate, totals); });
+                         return report(
+                             i, [&] { reportEstimated(items[i], estimate, options.goal, totals); });
                      });
         return;
     }
@@ -161,9 +208,11 @@ void runAll(const std::vector<std::string>& pictures, const CliOptions& options,
                        .customFolder = outFolder,
                        .jobs = jobs};
     batch.settings.output = options.output;
+    batch.settings.goal = options.goal;
     runBatch(items.size(), batch, budget, source,
              [&](std::size_t i, const BatchPictureResult& picture) {
-                 return report(i, [&] { reportCompressed(items[i], picture.result, totals); });
+                 return report(
+                     i, [&] { reportCompressed(items[i], picture.result, options.goal, totals); });
              });
 }
 
@@ -206,8 +255,20 @@ int runCli(const CliOptions& options)
     for (const std::string& path : walk.skipped) {
         std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
     }
+    std::vector<WalkedPicture> pictures;
+    std::size_t madeHere = 0;
+    for (const WalkedPicture& picture : walk.pictures) {
+        // Compressing what this program made would only lose quality again.
+        if (!options.output.includeCompressed && fileCarriesCompressionMark(picture.path)) {
+            std::printf("skipped %s: already compressed by this program (--again includes it)\n",
+                        terminalText(picture.path).c_str());
+            ++madeHere;
+        } else {
+            pictures.push_back(picture);
+        }
+    }
 
-    runAll(walk.pictures, options, outFolder, Progress(), totals);
+    runAll(pictures, options, outFolder, Progress(), totals);
 
     const std::string animations =
         totals.firstFrameOnly == 0
@@ -217,8 +278,9 @@ int runCli(const CliOptions& options)
                   " reduced to the first frame";
     std::printf("%zu %s %s, %zu failed, %zu skipped: %s -> %s, %s%s\n", totals.succeeded,
                 totals.succeeded == 1 ? "picture" : "pictures",
-                options.estimate ? "estimated" : "compressed", totals.failed, walk.skipped.size(),
-                formatSize(totals.original).c_str(), formatSize(totals.result).c_str(),
+                options.estimate ? "estimated" : "compressed", totals.failed,
+                walk.skipped.size() + madeHere, formatSize(totals.original).c_str(),
+                formatSize(totals.result).c_str(),
                 savingText(totals.original, totals.result).c_str(), animations.c_str());
     return totals.failed == 0 ? 0 : 1;
 }

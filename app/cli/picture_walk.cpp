@@ -24,7 +24,9 @@ public:
         const fs::path path = fs::absolute(given, error).lexically_normal();
         const FileKind kind = error ? FileKind::Missing : fileKind(path.string());
         if (kind == FileKind::Directory) {
+            m_addedFolder = path.string();
             walkFolderTree(path, *this, m_visit);
+            m_addedFolder.clear();
         } else if (kind == FileKind::Missing) {
             m_walk.failed.push_back({given, "no such file or folder"});
         } else {
@@ -51,7 +53,7 @@ private:
         if (!isSupportedExtension(text)) {
             m_walk.skipped.push_back(std::move(text));
         } else if (kind == FileKind::Regular) {
-            m_walk.pictures.push_back(std::move(text));
+            m_walk.pictures.push_back({std::move(text), m_addedFolder});
         } else {
             m_walk.failed.push_back({std::move(text), kind == FileKind::Missing
                                                           ? "no such file"
@@ -62,6 +64,7 @@ private:
     PictureWalk& m_walk;
     std::set<std::string> m_seen;
     FolderTreeVisit m_visit;
+    std::string m_addedFolder;
 };
 
 } // namespace

@@ -10,12 +10,18 @@ struct WalkFailure
     std::string reason;
 };
 
+/// A picture file found, and the folder given that holds it.
+struct WalkedPicture
+{
+    std::string path;        ///< absolute path of a supported regular file
+    std::string addedFolder; ///< the folder argument it was found in; empty for a file argument
+};
+
 /// The files a run works on, found before any output is written.
 struct PictureWalk
 {
-    std::vector<std::string>
-        pictures; ///< absolute paths of supported regular files, without duplicates
-    std::vector<std::string> skipped; ///< files of unsupported formats
+    std::vector<WalkedPicture> pictures; ///< without duplicates, in the order found
+    std::vector<std::string> skipped;    ///< files of unsupported formats
     /// Missing arguments, folders that cannot be read, and entries with a picture's extension that
     /// are no regular file (named pipes, devices, sockets, broken links).
     std::vector<WalkFailure> failed;

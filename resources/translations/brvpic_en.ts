@@ -380,12 +380,32 @@
         <translation>Settings</translation>
     </message>
     <message>
-        <source>压缩等级：</source>
-        <translation>Level:</translation>
-    </message>
-    <message>
         <source>提示：若压缩效果不理想，可尝试调高压缩等级。</source>
         <translation>Tip: not small enough? Try a higher compression level.</translation>
+    </message>
+    <message>
+        <source>压缩等级：每张图片用同一等级；目标大小：每张图片不超过所给大小；相同观感：每张图片看起来与原图相同的最小文件</source>
+        <translation>Level: one level for every picture; Target size: every picture at most the given size; Same look: for every picture the smallest file that looks like the original</translation>
+    </message>
+    <message>
+        <source>压缩等级</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>目标大小</source>
+        <translation>Target size</translation>
+    </message>
+    <message>
+        <source>相同观感</source>
+        <translation>Same look</translation>
+    </message>
+    <message>
+        <source>每张图片压缩后不超过此大小；质量够不到时才缩小图片</source>
+        <translation>Every compressed picture is at most this size; a picture is made smaller only where no quality gets there</translation>
+    </message>
+    <message>
+        <source>与原图的相似度（1 表示完全相同）不低于此值的最小文件</source>
+        <translation>The smallest file whose similarity to the original (1 means identical) is at least this</translation>
     </message>
 </context>
 <context>
@@ -472,6 +492,18 @@
         <source>动图只保留第一帧</source>
         <translation>Animation: first frame only</translation>
     </message>
+    <message>
+        <source>已压缩过</source>
+        <translation>Already compressed</translation>
+    </message>
+    <message>
+        <source>本软件已压缩过这张图片，压缩时跳过它；在“设置”中可选择也压缩已压缩过的图片。</source>
+        <translation>This program already compressed this picture, so runs leave it out; “Settings” can include such pictures.</translation>
+    </message>
+    <message>
+        <source>无法压缩到目标大小以内</source>
+        <translation>Cannot get under the target size</translation>
+    </message>
 </context>
 <context>
     <name>RunTimeLeft</name>
@@ -482,6 +514,41 @@
     <message>
         <source>剩余约 %1 分钟</source>
         <translation>about %1 min left</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDlg</name>
+    <message>
+        <source>保持原尺寸</source>
+        <translation>Keep the size</translation>
+    </message>
+    <message>
+        <source>长边不超过</source>
+        <translation>Long edge at most</translation>
+    </message>
+    <message>
+        <source>宽度不超过</source>
+        <translation>Width at most</translation>
+    </message>
+    <message>
+        <source>高度不超过</source>
+        <translation>Height at most</translation>
+    </message>
+    <message>
+        <source>按百分比缩放</source>
+        <translation>Scale to a percentage</translation>
+    </message>
+    <message>
+        <source>自动（PNG 仍为 PNG，其余转为 JPEG）</source>
+        <translation>Automatic (PNG stays PNG, the rest becomes JPEG)</translation>
+    </message>
+    <message>
+        <source>保持原格式</source>
+        <translation>Keep the format</translation>
+    </message>
+    <message>
+        <source> 像素</source>
+        <translation> px</translation>
     </message>
 </context>
 <context>
@@ -529,6 +596,26 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>尺寸与格式</source>
+        <translation>Size and format</translation>
+    </message>
+    <message>
+        <source>尺寸</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>输出到指定文件夹时保持文件夹结构</source>
+        <translation>Keep the folder structure when saving into one folder</translation>
+    </message>
+    <message>
+        <source>也压缩已压缩过的图片</source>
+        <translation>Also compress pictures already compressed</translation>
     </message>
 </context>
 <context>

@@ -72,7 +72,8 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
 
     const RunResult first = run({m_pics});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    const RunResult second = run({"--level", "30", m_pics});
+    // The first run's outputs are in the folder too; --again takes them as well.
+    const RunResult second = run({"--again", "--level", "30", m_pics});
     ASSERT_EQ(second.exitCode, 0) << second.err;
 
     for (const char* name :
@@ -587,7 +588,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"unknownOption", {"--fast", "x.png"}, 2, "unknown option"},
         UsageCase{"noJobs", {"--jobs", "0", "x.png"}, 2, "from 1 to 256"},
         UsageCase{"jobsNotANumber", {"--jobs=two", "x.png"}, 2, "from 1 to 256"},
-        UsageCase{"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"}),
+        UsageCase{"outIsAFile", {"--out", BRVCOMPRESS_PATH, "x.png"}, 2, "not a usable folder"},
+        UsageCase{"twoSizeRules", {"--long-edge", "9", "--scale", "50", "x.png"}, 2, "only one of"},
+        UsageCase{"noEdge", {"--max-width", "0", "x.png"}, 2, "from 1 to 100000"},
+        UsageCase{"scaleAbove100", {"--scale=150", "x.png"}, 2, "from 1 to 100"},
+        UsageCase{
+            "unknownFormat", {"--format", "jxl", "x.png"}, 2, "auto, keep, jpeg, webp or avif"},
+        UsageCase{"formatMissing", {"--format"}, 2, "needs a value"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/image_ops.h"
+#include "engine/picture_step.h"
 #include "loading_dlg.h"
 #include "main_dlg.h"
 #include "ui/picture_list_delegate.h"
@@ -217,6 +218,35 @@ private slots:
     {
         m_window.reset();
         m_folder.reset();
+    }
+
+    // A picture this program made says so in its row and tooltip and adds to no sum; once the
+    // settings include such pictures, it is estimated like any other.
+    void pictureAlreadyCompressedSaysSo()
+    {
+        makePicture(path("photo.jpg"), 320, 240);
+        PictureItem item = buildPictureItem(path("photo.jpg").toStdString());
+        item.originalSize = fileSize(item.sourcePath);
+        const PictureStepResult made =
+            compressPicture(item, folderOf(item.sourcePath), CompressionSettings::forBatch(5));
+        QVERIFY(made.ok());
+        const QString output = QString::fromStdString(made.outputPath);
+        addFiles({output, path("photo.jpg")});
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded() && idle(), 60000);
+
+        QCOMPARE(cell(0, PictureListModel::EstimatedSizeColumn), QStringLiteral("已压缩过"));
+        QVERIFY(model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("本软件已压缩过这张图片")));
+        QVERIFY(cell(1, PictureListModel::EstimatedSizeColumn).endsWith(QStringLiteral("KB")));
+
+        OutputOptions include;
+        include.includeCompressed = true;
+        collection().setOutputOptions(include);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            cell(0, PictureListModel::EstimatedSizeColumn).endsWith(QStringLiteral("KB")), 60000);
     }
 
     void addedPicturesFillTheirRowsAndCanBeRemoved()

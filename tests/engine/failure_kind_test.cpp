@@ -2,6 +2,7 @@
 
 #include "core/app_folders.h"
 #include "core/text_utils.h"
+#include "engine/compression_goal.h"
 #include "engine/picture_step.h"
 #include "tests/support/fixtures.h"
 
@@ -159,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureKind::TooLarge},
         FailureText{"names_taken", "no free name for \"a.jpg\" in \"/out/\": all 1000 are taken",
                     FailureKind::NoFreeName},
+        FailureText{"target_unreachable", targetUnreachableText(200 * 1024),
+                    FailureKind::TargetUnreachable},
         FailureText{"unknown_format",
                     "cannot read \"/a.xyz\": brvcompress: no decode delegate for this image "
                     "format `XYZ' @ error/constitute.c/ReadImage/741",

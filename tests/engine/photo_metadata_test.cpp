@@ -1,3 +1,4 @@
+#include "engine/compression_mark.h"
 #include "engine/photo_metadata.h"
 
 #include "core/app_folders.h"
@@ -286,7 +287,10 @@ TEST_P(PhotoMetadataTest, PublishedFileKeepsWhatTheOptionAllows)
     for (const auto& [marker, payload] : jpegSegments(bytes)) {
         EXPECT_FALSE(payload.starts_with(extendedXmpSignature));
         EXPECT_NE(marker, 0xEB);
-        EXPECT_NE(marker, 0xFE);
+        // The source's comments stay behind; the one comment is the program's own mark.
+        if (marker == 0xFE) {
+            EXPECT_EQ(payload, compressionMark(5));
+        }
     }
     Exiv2::Image::AutoPtr published = openMetadata(batch.outputPath);
     ASSERT_TRUE(published->iccProfileDefined());
@@ -378,7 +382,8 @@ protected:
 };
 
 // A PNG output carries the source's colour profile and EXIF chunks and nothing else of its
-// metadata: no text, no editor chunk; stripped, only the colour profile.
+// metadata: no text of its own, no editor chunk; stripped, only the colour profile. Its one text
+// chunk is the program's mark.
 TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
 {
     const bool strip = GetParam();
@@ -400,9 +405,14 @@ TEST_P(PngMetadataTest, PngOutputKeepsOnlyProfileAndExif)
     ASSERT_TRUE(batch.ok()) << batch.error;
     EXPECT_EQ(fixtures::pngColourType(batch.outputPath), 3);
     const std::vector<std::string> expected =
-        strip ? std::vector<std::string>{"IHDR", "iCCP", "PLTE", "IDAT", "IEND"}
-              : std::vector<std::string>{"IHDR", "iCCP", "eXIf", "PLTE", "IDAT", "IEND"};
+        strip ? std::vector<std::string>{"IHDR", "tEXt", "iCCP", "PLTE", "IDAT", "IEND"}
+              : std::vector<std::string>{"IHDR", "tEXt", "iCCP", "eXIf", "PLTE", "IDAT", "IEND"};
     EXPECT_EQ(chunkTypes(batch.outputPath), expected);
+    const std::vector<PngChunk> texts =
+        readPngChunks(fixtures::readBytes(batch.outputPath),
+                      [](const std::string& type) { return type == "tEXt"; });
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].data, std::string("Software\0", 9) + compressionMark(5));
     const std::vector<PngChunk> kept =
         readPngChunks(fixtures::readBytes(batch.outputPath),
                       [](const std::string& type) { return type == "iCCP"; });

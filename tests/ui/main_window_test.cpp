@@ -423,7 +423,9 @@ private slots:
         m_prompts->settingsAnswer.reset();
         if (accept) {
             m_prompts->settingsAnswer = savedLanguageChoice();
-            m_prompts->optionsAnswer = OutputOptions{.stripMetadata = strip, .keepFileDate = false};
+            OutputOptions options;
+            options.stripMetadata = strip;
+            m_prompts->optionsAnswer = options;
         }
     }
 
@@ -452,6 +454,50 @@ private slots:
         triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
         QCOMPARE(ReadIniInt("Output", "stripMetadata", -1, config), 0);
         QVERIFY(!m_window->collection().outputOptions().stripMetadata);
+    }
+
+    void fitOptionsAreStoredAndComeBack_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("keepFolders");
+        QTest::addColumn<bool>("includeCompressed");
+        QTest::newRow("as it is") << int(ResizeMode::Keep) << 0 << int(OutputFormat::Auto) << false
+                                  << false;
+        QTest::newRow("long edge, webp")
+            << int(ResizeMode::LongEdge) << 1920 << int(OutputFormat::Webp) << true << false;
+        QTest::newRow("width, kept format")
+            << int(ResizeMode::MaxWidth) << 800 << int(OutputFormat::Keep) << false << true;
+        QTest::newRow("height, jpeg")
+            << int(ResizeMode::MaxHeight) << 1080 << int(OutputFormat::Jpeg) << true << true;
+        QTest::newRow("percent, avif")
+            << int(ResizeMode::Percent) << 50 << int(OutputFormat::Avif) << false << false;
+    }
+
+    // The size, format, folder and already-compressed choices made in the settings dialog reach
+    // the collection and come back in a new window.
+    void fitOptionsAreStoredAndComeBack()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, value);
+        QFETCH(int, format);
+        QFETCH(bool, keepFolders);
+        QFETCH(bool, includeCompressed);
+        InitSettings();
+        OutputOptions chosen;
+        chosen.resize = {static_cast<ResizeMode>(mode), value};
+        chosen.format = static_cast<OutputFormat>(format);
+        chosen.keepFolders = keepFolders;
+        chosen.includeCompressed = includeCompressed;
+        m_prompts->settingsAnswer = savedLanguageChoice();
+        m_prompts->optionsAnswer = chosen;
+        triggerMenuItem(m_window->menus()->mainMenu(), QStringLiteral("设置"));
+        QCOMPARE(m_window->collection().outputOptions(), chosen);
+
+        m_window.reset();
+        init();
+        QCOMPARE(m_window->collection().outputOptions(), chosen);
     }
 
     void withoutASupportAccountTheChatMenusSaySo()

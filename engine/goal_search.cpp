@@ -1,0 +1,236 @@
+#include "engine/goal_search.h"
+
+#include "engine/compressor.h"
+#include "engine/in_memory_working_copy.h"
+#include "engine/library_output.h"
+#include "engine/output_format.h"
+#include "engine/scaled_working_copy.h"
+#include "engine/similarity.h"
+
+#include <Magick++.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr int highestLevel = 100;
+// A smaller picture is at most this share of the last one tried on each side, so every step makes
+// progress where the size guessed from the area is too hopeful.
+constexpr double largestScaleStep = 0.9;
+
+struct Trial
+{
+    int level = 0;
+    std::string bytes;
+    double similarity = -1; ///< not measured yet
+};
+
+// The outputs of one working copy at the levels tried. Levels that map to the same encoder
+// settings give the same output, which is made once. An output the image library's encoder makes
+// (libraryPicture given) starts from that picture, the working copy's pixels.
+class LevelTrials
+{
+public:
+    LevelTrials(const PictureItem& item, const std::string& sourceBytes, WorkingCopy& workingCopy,
+                const Plane* comparison, const CompressionSettings& settings,
+                const Magick::Image* libraryPicture)
+        : m_item(item), m_sourceBytes(sourceBytes), m_workingCopy(workingCopy),
+          m_comparison(comparison), m_settings(settings), m_libraryPicture(libraryPicture)
+    {
+    }
+
+    Trial& at(int level)
+    {
+        CompressionSettings settings = m_settings;
+        settings.setBatchLevel(level);
+        const std::pair key(settings.encodeQuality, settings.paletteQuality);
+        auto found = m_trials.find(key);
+        if (found == m_trials.end()) {
+            Trial trial{.level = level, .bytes = outputBytes(settings)};
+            found = m_trials.emplace(key, std::move(trial)).first;
+        }
+        // The lowest of the levels that give this output names it: the least compression asked.
+        found->second.level = std::min(found->second.level, level);
+        return found->second;
+    }
+
+    double similarity(Trial& trial)
+    {
+        if (trial.similarity < 0) {
+            // The source's own bytes are what the user has already.
+            trial.similarity =
+                trial.bytes == m_sourceBytes
+                    ? 1.0
+                    : sampledSimilarity(
+                          *m_comparison, comparisonLuma(trial.bytes, m_item.outputName),
+                          figureSamplingStep(m_comparison->width, m_comparison->height));
+        }
+        return trial.similarity;
+    }
+
+    double similarityAt(int level) { return similarity(at(level)); }
+
+    std::map<std::pair<int, int>, Trial>& tried() { return m_trials; }
+
+private:
+    std::string outputBytes(const CompressionSettings& settings)
+    {
+        if (m_libraryPicture != nullptr) {
+            return makeLibraryOutputBytes(m_item, m_sourceBytes, *m_libraryPicture,
+                                          m_workingCopy.resized(), settings);
+        }
+        return makeOutputBytes(m_item, m_sourceBytes, m_workingCopy, settings);
+    }
+
+    const PictureItem& m_item;
+    const std::string& m_sourceBytes;
+    WorkingCopy& m_workingCopy;
+    const Plane* m_comparison;
+    const CompressionSettings& m_settings;
+    const Magick::Image* m_libraryPicture;
+    std::map<std::pair<int, int>, Trial> m_trials;
+};
+
+// The lowest level tried whose output fits, after bisecting as if the size never grew with the
+// level; where it does grow, a fitting level found on the way still counts.
+Trial* lowestFitting(LevelTrials& trials, std::uint64_t maxBytes)
+{
+    int tooLarge = -1;
+    int fitting = highestLevel + 1;
+    while (fitting - tooLarge > 1) {
+        const int middle = (tooLarge + fitting) / 2;
+        if (trials.at(middle).bytes.size() <= maxBytes) {
+            fitting = middle;
+        } else {
+            tooLarge = middle;
+        }
+    }
+    Trial* best = nullptr;
+    for (auto& [key, trial] : trials.tried()) {
+        if (trial.bytes.size() <= maxBytes && (best == nullptr || trial.level < best->level)) {
+            best = &trial;
+        }
+    }
+    return best;
+}
+
+// The smallest output tried whose similarity is at least the goal's, after bisecting as if the
+// similarity never grew with the level.
+Trial* smallestSimilar(LevelTrials& trials, double goal)
+{
+    int similar = -1;
+    int unlike = highestLevel + 1;
+    while (unlike - similar > 1) {
+        const int middle = (similar + unlike) / 2;
+        if (trials.similarityAt(middle) >= goal) {
+            similar = middle;
+        } else {
+            unlike = middle;
+        }
+    }
+    Trial* best = nullptr;
+    for (auto& [key, trial] : trials.tried()) {
+        if (trial.similarity >= goal &&
+            (best == nullptr || trial.bytes.size() < best->bytes.size() ||
+             (trial.bytes.size() == best->bytes.size() && trial.level < best->level))) {
+            best = &trial;
+        }
+    }
+    return best;
+}
+
+GoalOutput outputOf(Trial& trial, LevelTrials& trials, bool compare)
+{
+    GoalOutput output;
+    output.choice.level = trial.level;
+    if (compare) {
+        output.similarity = trials.similarity(trial);
+    }
+    output.bytes = std::move(trial.bytes);
+    return output;
+}
+
+GoalOutput searchSimilarity(const PictureItem& item, const std::string& sourceBytes,
+                            InMemoryWorkingCopy& workingCopy, const CompressionSettings& settings)
+{
+    const bool library = isLibraryOutput(item.outputName);
+    LevelTrials trials(item, sourceBytes, workingCopy, &workingCopy.comparisonPlane(), settings,
+                       library ? &workingCopy.picture() : nullptr);
+    if (Trial* best = smallestSimilar(trials, settings.goal.similarity)) {
+        return outputOf(*best, trials, true);
+    }
+    // No level is similar enough: the source's look is kept as the not-smaller rule keeps it,
+    // where that is similar enough, else the closest output a level gives (bisection ended at 0).
+    // A library format has no working copy to fall back on; its level 0 already gives the
+    // source's own bytes where they are a file of that format and not larger.
+    if (!library) {
+        Trial unchanged{.level = -1,
+                        .bytes = unchangedOutputBytes(item, sourceBytes, workingCopy, settings)};
+        if (trials.similarity(unchanged) >= settings.goal.similarity) {
+            return outputOf(unchanged, trials, true);
+        }
+    }
+    GoalOutput output = outputOf(trials.at(0), trials, true);
+    output.choice.met = false;
+    return output;
+}
+
+GoalOutput searchSize(const PictureItem& item, const std::string& sourceBytes,
+                      InMemoryWorkingCopy& workingCopy, const CompressionSettings& settings,
+                      bool compare)
+{
+    const std::uint64_t maxBytes = settings.goal.maxBytes;
+    const Plane* comparison = compare ? &workingCopy.comparisonPlane() : nullptr;
+    const bool library = isLibraryOutput(item.outputName);
+    LevelTrials trials(item, sourceBytes, workingCopy, comparison, settings,
+                       library ? &workingCopy.picture() : nullptr);
+    if (Trial* best = lowestFitting(trials, maxBytes)) {
+        return outputOf(*best, trials, compare);
+    }
+    // No level fits: a smaller picture, made from the source decoded once more. The output's size
+    // goes roughly with the area, so the next size is guessed from it, and is at least a step
+    // smaller.
+    const std::unique_ptr<Magick::Image> source = workingCopy.sourcePicture();
+    const std::size_t columns = source->columns();
+    const std::size_t rows = source->rows();
+    ScaledSize size{columns, rows};
+    std::uint64_t smallest = trials.at(highestLevel).bytes.size();
+    double factor = 1.0;
+    while (true) {
+        factor *= std::min(largestScaleStep, std::sqrt(static_cast<double>(maxBytes) /
+                                                       static_cast<double>(smallest)));
+        const ScaledSize next = scaledSize(columns, rows, factor);
+        if (next.columns == size.columns && next.rows == size.rows) {
+            throw std::runtime_error(targetUnreachableText(maxBytes));
+        }
+        size = next;
+        ScaledWorkingCopy scaled(*source, size, item.isPng != 0 || library, item.sourcePath);
+        LevelTrials scaledTrials(item, sourceBytes, scaled, &scaled.comparisonPlane(), settings,
+                                 library ? &scaled.picture() : nullptr);
+        smallest = scaledTrials.at(highestLevel).bytes.size();
+        if (smallest > maxBytes) {
+            continue;
+        }
+        GoalOutput output = outputOf(*lowestFitting(scaledTrials, maxBytes), scaledTrials, compare);
+        output.choice.columns = size.columns;
+        output.choice.rows = size.rows;
+        return output;
+    }
+}
+
+} // namespace
+
+GoalOutput searchGoal(const PictureItem& item, const std::string& sourceBytes,
+                      InMemoryWorkingCopy& workingCopy, const CompressionSettings& settings,
+                      bool compare)
+{
+    workingCopy.keepDecoded();
+    if (settings.goal.kind == GoalKind::Similarity) {
+        return searchSimilarity(item, sourceBytes, workingCopy, settings);
+    }
+    return searchSize(item, sourceBytes, workingCopy, settings, compare);
+}

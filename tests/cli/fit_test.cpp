@@ -1,0 +1,381 @@
+#include "core/text_utils.h"
+#include "engine/compression_mark.h"
+#include "tests/cli/brvcompress_run.h"
+#include "tests/support/fixtures.h"
+
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Source
+{
+    Photo,      // a 400 x 300 JPEG
+    Posterized, // a 300 x 200 PNG a palette suits
+    Gif,        // a 120 x 80 single-frame GIF
+    Bmp,        // a 120 x 80 BMP
+    Turned      // a JPEG stored 160 x 90, shown 90 x 160 (orientation 6)
+};
+
+void writeSource(Source source, const std::string& path)
+{
+    switch (source) {
+    case Source::Photo:
+        fixtures::writeJpeg(path, 400, 300, 95);
+        break;
+    case Source::Posterized:
+        fixtures::writePosterized(path, 300, 200);
+        break;
+    case Source::Gif:
+        fixtures::writeGradient(path, 120, 80, false, "gif");
+        break;
+    case Source::Bmp:
+        fixtures::writeGradient(path, 120, 80, false, "bmp");
+        break;
+    case Source::Turned: {
+        fixtures::writeJpeg(path, 160, 90, 95);
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
+        image->setExifData(exif);
+        image->writeMetadata();
+        break;
+    }
+    }
+}
+
+class FitTest : public testing::Test
+{
+protected:
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        return runBrvcompress(args, {m_home.path() + "data", m_home.path(), {}});
+    }
+
+    fixtures::TempDir m_home;
+    fixtures::TempDir m_root;
+    std::string m_pics = m_root.path() + "pics/";
+    std::string m_out = m_root.path() + "out/";
+};
+
+struct FitCase
+{
+    const char* name;
+    Source source;
+    const char* sourceName;
+    std::vector<std::string> args;
+    const char* outputName;
+    std::size_t columns; // as stored in the output
+    std::size_t rows;
+    const char* format; // as the image library names what it reads
+};
+
+void PrintTo(const FitCase& fit, std::ostream* out)
+{
+    *out << fit.name;
+}
+
+class FitCaseTest : public FitTest, public testing::WithParamInterface<FitCase>
+{
+};
+
+// Each size rule and format makes the output of the size and format asked, named after its
+// format, and the estimate with the same options is the size the run wrote.
+TEST_P(FitCaseTest, OutputHasTheSizeFormatAndNameAsked)
+{
+    const FitCase& fit = GetParam();
+    fs::create_directories(m_pics);
+    writeSource(fit.source, m_pics + fit.sourceName);
+    std::vector<std::string> args = fit.args;
+    args.insert(args.end(), {"--out", m_out, m_pics + fit.sourceName});
+
+    const RunResult batch = run(args);
+    ASSERT_EQ(batch.exitCode, 0) << batch.err << batch.out;
+    const std::string output = m_out + fit.outputName;
+    ASSERT_TRUE(fs::exists(output)) << batch.out;
+    EXPECT_EQ(fixtures::entryCount(m_out), 1u);
+    const Magick::Image picture = fixtures::readImage(output);
+    EXPECT_EQ(picture.columns(), fit.columns);
+    EXPECT_EQ(picture.rows(), fit.rows);
+    EXPECT_EQ(picture.magick(), fit.format);
+
+    args.erase(args.end() - 3, args.end() - 1);
+    args.insert(args.begin(), "--estimate");
+    const RunResult estimate = run(args);
+    ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+    EXPECT_NE(estimate.out.find("-> about " + formatSize(fs::file_size(output)) + ","),
+              std::string::npos)
+        << estimate.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitCaseTest,
+    testing::Values(
+        FitCase{"keepSize", Source::Photo, "p.jpg", {}, "p.jpg", 400, 300, "JPEG"},
+        FitCase{
+            "longEdge", Source::Photo, "p.jpg", {"--long-edge", "100"}, "p.jpg", 100, 75, "JPEG"},
+        FitCase{"longEdgeOfATallPng",
+                Source::Posterized,
+                "a.png",
+                {"--long-edge=150"},
+                "a.png",
+                150,
+                100,
+                "PNG"},
+        FitCase{"maxWidthRounds",
+                Source::Photo,
+                "p.jpg",
+                {"--max-width", "50"},
+                "p.jpg",
+                50,
+                38,
+                "JPEG"},
+        FitCase{
+            "maxHeight", Source::Photo, "p.jpg", {"--max-height", "60"}, "p.jpg", 80, 60, "JPEG"},
+        FitCase{"scale", Source::Photo, "p.jpg", {"--scale", "25"}, "p.jpg", 100, 75, "JPEG"},
+        FitCase{"neverEnlarged",
+                Source::Photo,
+                "p.jpg",
+                {"--long-edge", "1000"},
+                "p.jpg",
+                400,
+                300,
+                "JPEG"},
+        FitCase{"fullScaleKeepsSize",
+                Source::Posterized,
+                "a.png",
+                {"--scale", "100"},
+                "a.png",
+                300,
+                200,
+                "PNG"},
+        // The width asked is the width seen: the stored rows, while the tag still turns them.
+        FitCase{"turnedPhotoByItsSeenWidth",
+                Source::Turned,
+                "t.jpg",
+                {"--max-width", "45"},
+                "t.jpg",
+                80,
+                45,
+                "JPEG"},
+        FitCase{"turnedPhotoStrippedIsUpright",
+                Source::Turned,
+                "t.jpg",
+                {"--strip", "--max-width", "45"},
+                "t.jpg",
+                45,
+                80,
+                "JPEG"},
+        FitCase{"turnedPhotoAsWebpIsUpright",
+                Source::Turned,
+                "t.jpg",
+                {"--format", "webp", "--max-height", "80"},
+                "t.webp",
+                45,
+                80,
+                "WEBP"},
+        FitCase{"autoMakesAGifAJpeg",
+                Source::Gif,
+                "g.gif",
+                {"--format", "auto"},
+                "g.jpg",
+                120,
+                80,
+                "JPEG"},
+        FitCase{"keepLeavesAGifAGif",
+                Source::Gif,
+                "g.gif",
+                {"--format", "keep"},
+                "g.gif",
+                120,
+                80,
+                "GIF"},
+        FitCase{"keepLeavesABmpABmp",
+                Source::Bmp,
+                "b.BMP",
+                {"--format", "keep"},
+                "b.bmp",
+                120,
+                80,
+                "BMP"},
+        FitCase{"keepLeavesAPngAPalettePng",
+                Source::Posterized,
+                "a.png",
+                {"--format", "keep"},
+                "a.png",
+                300,
+                200,
+                "PNG"},
+        FitCase{"jpegFromAPng",
+                Source::Posterized,
+                "a.png",
+                {"--format", "jpeg"},
+                "a.jpg",
+                300,
+                200,
+                "JPEG"},
+        FitCase{"webpFromAPng",
+                Source::Posterized,
+                "a.png",
+                {"--format", "webp"},
+                "a.webp",
+                300,
+                200,
+                "WEBP"},
+        FitCase{"webpResized",
+                Source::Photo,
+                "p.jpg",
+                {"--format=webp", "--scale", "50"},
+                "p.webp",
+                200,
+                150,
+                "WEBP"},
+        FitCase{"avifFromAJpeg",
+                Source::Photo,
+                "p.jpg",
+                {"--format", "avif", "--long-edge", "80"},
+                "p.avif",
+                80,
+                60,
+                "HEIC"}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+struct MarkCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<const char*> outputs; // what the first run writes, all carrying the mark
+};
+
+void PrintTo(const MarkCase& mark, std::ostream* out)
+{
+    *out << mark.name;
+}
+
+class MarkTest : public FitTest, public testing::WithParamInterface<MarkCase>
+{
+};
+
+// What the program wrote is known again: a run over it skips each such picture with a line
+// saying so and writes nothing, unless --again asks for it.
+TEST_P(MarkTest, MadePicturesAreSkippedUnlessAskedAgain)
+{
+    const MarkCase& mark = GetParam();
+    fs::create_directories(m_pics);
+    writeSource(Source::Photo, m_pics + "p.jpg");
+    writeSource(Source::Posterized, m_pics + "a.png");
+    std::vector<std::string> args = mark.args;
+    args.insert(args.end(), {"--out", m_out, m_pics});
+    const RunResult first = run(args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    for (const char* output : mark.outputs) {
+        EXPECT_TRUE(fileCarriesCompressionMark(m_out + output)) << output;
+    }
+    EXPECT_FALSE(fileCarriesCompressionMark(m_pics + "p.jpg"));
+
+    const RunResult skipped = run({m_out});
+    ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
+    for (const char* output : mark.outputs) {
+        EXPECT_NE(
+            skipped.out.find("skipped " + m_out + output + ": already compressed by this program"),
+            std::string::npos)
+            << skipped.out;
+    }
+    EXPECT_NE(skipped.out.find("0 pictures compressed, 0 failed, 2 skipped"), std::string::npos)
+        << skipped.out;
+    EXPECT_EQ(fixtures::entryCount(m_out), mark.outputs.size());
+
+    const RunResult again = run({"--again", m_out});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("2 pictures compressed, 0 failed, 0 skipped"), std::string::npos)
+        << again.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkTest,
+    testing::Values(MarkCase{"jpegAndPalettePng", {}, {"p.jpg", "a.png"}},
+                    MarkCase{"strippedAtLevel60", {"--strip", "--level", "60"}, {"p.jpg", "a.png"}},
+                    MarkCase{"webp", {"--format", "webp"}, {"p.webp", "a.webp"}}),
+    [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// A picture whose output is the source's own bytes (nothing made was smaller) was not made here
+// and stays unmarked; what the run made is marked, and the mark is in the size reported.
+TEST_F(FitTest, SourceBytesPublishedAsTheyAreStayUnmarked)
+{
+    fs::create_directories(m_pics);
+    fixtures::writeJpeg(m_pics + "tiny.jpg", 16, 16, 5);
+    const RunResult result = run({"--out", m_out, m_pics + "tiny.jpg"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string output = m_out + "tiny.jpg";
+    EXPECT_EQ(fileCarriesCompressionMark(output),
+              !fixtures::sameBytes(m_pics + "tiny.jpg", output));
+    EXPECT_NE(result.out.find("-> " + formatSize(fs::file_size(output)) + ","), std::string::npos)
+        << result.out;
+}
+
+// The image library's AVIF writer here keeps no transparency: transparent areas come out white,
+// as in a JPEG, never black; WebP keeps them.
+TEST_F(FitTest, TransparencyBecomesWhiteOnlyWhereTheFormatCannotKeepIt)
+{
+    fs::create_directories(m_pics);
+    fixtures::writeGradient(m_pics + "clear.png", 60, 40, true);
+    for (const char* format : {"avif", "webp", "jpeg"}) {
+        SCOPED_TRACE(format);
+        const RunResult result = run({"--format", format, "--out", m_out, m_pics + "clear.png"});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const std::string name =
+            std::string("clear.") + (format == std::string("jpeg") ? "jpg" : format);
+        Magick::Image picture = fixtures::readImage(m_out + name);
+        picture.colorSpace(Magick::sRGBColorspace);
+        const Magick::ColorRGB corner = picture.pixelColor(0, 0);
+        if (format == std::string("webp")) {
+            // The library's alpha is an opacity: 1 is fully transparent.
+            EXPECT_GT(corner.alpha(), 0.9);
+        } else {
+            EXPECT_GT(corner.red() + corner.green() + corner.blue(), 2.8);
+        }
+    }
+}
+
+// With --keep-folders each picture found in a folder given lands in the same subfolders under
+// --out, one given as a file at the top; folders appear only where a file was written.
+TEST_F(FitTest, KeepFoldersRecreatesTheTreesGivenUnderTheOutputFolder)
+{
+    const std::string tree = m_root.path() + "tree/";
+    fs::create_directories(tree + "a/b");
+    fs::create_directories(tree + "empty");
+    fs::create_directories(tree + "broken");
+    fixtures::writePosterized(tree + "a/b/deep.png", 40, 30);
+    fixtures::writeJpeg(tree + "top.jpg", 40, 30, 90);
+    fixtures::writeBytes(tree + "empty/notes.txt", "no picture");
+    fixtures::writeBytes(tree + "broken/bad.jpg", "no picture");
+    fs::create_directories(m_pics);
+    fixtures::writeJpeg(m_pics + "single.jpg", 40, 30, 90);
+
+    const RunResult kept = run({"--keep-folders", "--out", m_out, tree, m_pics + "single.jpg"});
+    EXPECT_EQ(kept.exitCode, 1) << kept.err;
+    for (const char* written : {"a/b/deep.png", "top.jpg", "single.jpg"}) {
+        EXPECT_TRUE(fs::is_regular_file(m_out + written)) << written << "\n" << kept.out;
+    }
+    EXPECT_FALSE(fs::exists(m_out + "empty"));
+    EXPECT_FALSE(fs::exists(m_out + "broken"));
+    EXPECT_FALSE(fs::exists(m_out + "tree"));
+
+    const std::string flat = m_root.path() + "flat/";
+    const RunResult flattened = run({"--out", flat, tree});
+    EXPECT_EQ(flattened.exitCode, 1) << flattened.err;
+    EXPECT_TRUE(fs::is_regular_file(flat + "deep.png"));
+    EXPECT_TRUE(fs::is_regular_file(flat + "top.jpg"));
+    EXPECT_EQ(fixtures::entryCount(flat), 2u);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "ui/goal_mode_choice.h"
+
+#include "collection/picture_collection.h"
+#include "ui_page_format.h"
+
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+
+// The combo's entries, in the order the layout lists them.
+GoalKind kindAt(int index)
+{
+    return index == 1 ? GoalKind::MaxSize : index == 2 ? GoalKind::Similarity : GoalKind::Level;
+}
+
+int indexOf(GoalKind kind)
+{
+    return kind == GoalKind::MaxSize ? 1 : kind == GoalKind::Similarity ? 2 : 0;
+}
+
+} // namespace
+
+GoalModeChoice::GoalModeChoice(Ui::PageFormat& page, PictureCollection& collection, QObject* parent)
+    : QObject(parent), m_page(page), m_collection(collection), m_settings(loadGoalSettings())
+{
+    {
+        const QSignalBlocker mode(m_page.cb_goal_mode);
+        const QSignalBlocker size(m_page.sb_max_size);
+        const QSignalBlocker similarity(m_page.sb_similarity);
+        m_page.cb_goal_mode->setCurrentIndex(indexOf(m_settings.kind));
+        m_page.sb_max_size->setValue(m_settings.maxSizeKb);
+        m_page.sb_similarity->setValue(m_settings.similarityPercent / 100.0);
+    }
+    showChoice();
+    m_collection.setGoal(m_settings.goal());
+    connect(m_page.cb_goal_mode, &QComboBox::currentIndexChanged, this, &GoalModeChoice::onChanged);
+    connect(m_page.sb_max_size, &QSpinBox::valueChanged, this, &GoalModeChoice::onChanged);
+    connect(m_page.sb_similarity, &QDoubleSpinBox::valueChanged, this, &GoalModeChoice::onChanged);
+}
+
+void GoalModeChoice::showChoice()
+{
+    const GoalKind kind = m_settings.kind;
+    m_page.sb_quarlity->setVisible(kind == GoalKind::Level);
+    m_page.text_quarlity->setVisible(kind == GoalKind::Level);
+    m_page.sb_max_size->setVisible(kind == GoalKind::MaxSize);
+    m_page.sb_similarity->setVisible(kind == GoalKind::Similarity);
+}
+
+void GoalModeChoice::onChanged()
+{
+    m_settings.kind = kindAt(m_page.cb_goal_mode->currentIndex());
+    m_settings.maxSizeKb = m_page.sb_max_size->value();
+    m_settings.similarityPercent =
+        static_cast<int>(std::lround(m_page.sb_similarity->value() * 100.0));
+    showChoice();
+    saveGoalSettings(m_settings);
+    m_collection.setGoal(m_settings.goal());
+}
