@@ -1,24 +1,13 @@
 #include "app/cli/cli_options.h"
 
 #include "app/cli/fit_options.h"
+#include "app/cli/whole_number.h"
 
 #include <cctype>
 #include <charconv>
 #include <cstdint>
 
 namespace {
-
-bool parseNumber(const std::string& text, int low, int high, int& number)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
-        return false;
-    }
-    number = value;
-    return true;
-}
 
 // A size in bytes, with K or M (KB, MB; 1024 and 1024 * 1024) after the number or nothing.
 bool parseByteSize(const std::string& text, std::uint64_t& bytes)
@@ -127,7 +116,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
                 return false;
             }
         } else if (name == "--level") {
-            if (!parseNumber(value, 0, 100, options.level)) {
+            if (!parseWholeNumber(value, 0, 100, options.level)) {
                 error = "the level must be a whole number from 0 to 100, not \"" + value + "\"";
                 return false;
             }
@@ -149,7 +138,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             goals.push_back(name);
             options.goal.kind = GoalKind::Similarity;
         } else if (name == "--jobs") {
-            if (!parseNumber(value, 1, 256, options.jobs)) {
+            if (!parseWholeNumber(value, 1, 256, options.jobs)) {
                 error = "the number of jobs must be a whole number from 1 to 256, not \"" + value +
                         "\"";
                 return false;

@@ -1,6 +1,7 @@
 #include "app/cli/fit_options.h"
 
-#include <charconv>
+#include "app/cli/whole_number.h"
+
 #include <utility>
 
 namespace {
@@ -17,18 +18,6 @@ const std::pair<const char*, OutputFormat> formats[] = {{"auto", OutputFormat::A
                                                         {"jpeg", OutputFormat::Jpeg},
                                                         {"webp", OutputFormat::Webp},
                                                         {"avif", OutputFormat::Avif}};
-
-bool parseWhole(const std::string& text, int low, int high, int& number)
-{
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < low || value > high) {
-        return false;
-    }
-    number = value;
-    return true;
-}
 
 } // namespace
 
@@ -65,7 +54,7 @@ bool parseFitOption(const std::string& name, const std::string& value, OutputOpt
         }
         const bool percent = mode == ResizeMode::Percent;
         int number = 0;
-        if (!parseWhole(value, 1, percent ? 100 : largestEdge, number)) {
+        if (!parseWholeNumber(value, 1, percent ? 100 : largestEdge, number)) {
             error = percent ? "the scale must be a whole percentage from 1 to 100, not \"" + value +
                                   "\""
                             : "option " + name + " needs a whole number of pixels from 1 to " +
