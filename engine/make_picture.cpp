@@ -23,7 +23,8 @@ MadePicture makePicture(const PictureItem& listed, const CompressionSettings& se
     made.sourceFrames = animationFrames(source.bytes);
     // The comparison decodes the output, less than the compression took: the same share covers
     // it.
-    const MemoryBudget::Share share = budget.take(compressionMemory(source.bytes, item.sourcePath));
+    const MemoryBudget::Share share =
+        budget.take(compressionMemory(source.bytes, item.sourcePath, settings.goal.kind));
     // The library's encoders work from the source's pixels, which stay in memory as for a PNG;
     // their outputs are made upright, since not every such format keeps an orientation tag.
     const bool library = isLibraryOutput(item.outputName);

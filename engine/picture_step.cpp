@@ -23,6 +23,11 @@ namespace {
 constexpr std::uint64_t bytesPerPixel = 20;
 // The source's bytes, the working copy's and the made output's.
 constexpr std::uint64_t fileCopies = 3;
+// What a search for a target size or a similarity holds on top, a pixel: the decoded pictures it
+// keeps between its tries, the comparison's planes, the tries' outputs and, where it makes the
+// picture smaller, the source decoded again. Measured peaks above a single compression were 4.6 to
+// 28.6 bytes a pixel, the most for a 2-megapixel PNG (bench/goal-memory).
+constexpr std::uint64_t goalSearchBytesPerPixel = 32;
 
 std::string failureText(const std::exception& error)
 {
@@ -58,10 +63,12 @@ std::string batchOutputFolder(const PictureItem& item, const std::string& custom
     return path.back() == '/' ? path : path + "/";
 }
 
-std::uint64_t compressionMemory(std::string& bytes, const std::string& path)
+std::uint64_t compressionMemory(std::string& bytes, const std::string& path, GoalKind goal)
 {
     const PictureHeader header = readPictureHeader(bytes, path);
-    return static_cast<std::uint64_t>(header.columns) * header.rows * bytesPerPixel +
+    const std::uint64_t perPixel =
+        bytesPerPixel + (goal == GoalKind::Level ? 0 : goalSearchBytesPerPixel);
+    return static_cast<std::uint64_t>(header.columns) * header.rows * perPixel +
            fileCopies * bytes.size();
 }
 

@@ -35,8 +35,10 @@ std::string batchOutputFolder(const PictureItem& item, const std::string& custom
 
 /// Memory one picture takes while it is compressed, judged from its header: the decoded picture
 /// and the library's copies of it, the encoders' buffers and the file's own bytes. bytes are the
-/// file's content (oversized PNG text is dropped from them, as reading does).
-std::uint64_t compressionMemory(std::string& bytes, const std::string& path);
+/// file's content (oversized PNG text is dropped from them, as reading does). A search for a
+/// target size or a similarity (goal) holds more than one compression.
+std::uint64_t compressionMemory(std::string& bytes, const std::string& path,
+                                GoalKind goal = GoalKind::Level);
 
 /// The memory budget of a run when nobody sets one: what the image library may keep in memory and
 /// mapped files, so the pictures' pixel caches, a part of their whole share, never reach its disk
