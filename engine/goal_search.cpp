@@ -95,18 +95,53 @@ private:
     std::map<std::pair<int, int>, Trial> m_trials;
 };
 
-// The lowest level tried whose output fits, after bisecting as if the size never grew with the
-// level; where it does grow, a fitting level found on the way still counts.
+// Narrows the levels between one whose value is at most 0 (passing) and one whose value is above
+// (failing) down to two neighbours, each tried. The next level tried is interpolated from the two
+// values, which lands near the boundary in a few tries where the value changes smoothly with the
+// level; where a guess did not halve the range the middle is tried next, so no picture needs more
+// than twice the tries of plain bisection.
+template <typename ValueAt>
+void narrowToBoundary(int passing, double passingValue, int failing, double failingValue,
+                      ValueAt valueAt)
+{
+    bool interpolate = true;
+    while (std::abs(failing - passing) > 1) {
+        const int span = failing - passing;
+        int next = passing + span / 2;
+        if (interpolate) {
+            const double share = passingValue / (passingValue - failingValue);
+            next = std::clamp(passing + static_cast<int>(std::lround(share * span)),
+                              std::min(passing, failing) + 1, std::max(passing, failing) - 1);
+        }
+        const double value = valueAt(next);
+        if (value <= 0) {
+            passing = next;
+            passingValue = value;
+        } else {
+            failing = next;
+            failingValue = value;
+        }
+        interpolate = 2 * std::abs(failing - passing) <= std::abs(span);
+    }
+}
+
+// The lowest level tried whose output fits. The search starts from both ends, the least
+// compression first: it is what most pictures under a generous target get, in one try; where even
+// the most compression does not fit, nothing between is tried. Between them the boundary is found
+// as if the size never grew with the level; where it does grow, a fitting level found on the way
+// still counts.
 Trial* lowestFitting(LevelTrials& trials, std::uint64_t maxBytes)
 {
-    int tooLarge = -1;
-    int fitting = highestLevel + 1;
-    while (fitting - tooLarge > 1) {
-        const int middle = (tooLarge + fitting) / 2;
-        if (trials.at(middle).bytes.size() <= maxBytes) {
-            fitting = middle;
-        } else {
-            tooLarge = middle;
+    // Sizes change by ratios from level to level: their logarithms change smoothly.
+    const auto excess = [&](int level) {
+        return std::log(static_cast<double>(trials.at(level).bytes.size()) /
+                        static_cast<double>(maxBytes));
+    };
+    const double least = excess(0);
+    if (least > 0) {
+        const double most = excess(highestLevel);
+        if (most <= 0) {
+            narrowToBoundary(highestLevel, most, 0, least, excess);
         }
     }
     Trial* best = nullptr;
@@ -118,18 +153,16 @@ Trial* lowestFitting(LevelTrials& trials, std::uint64_t maxBytes)
     return best;
 }
 
-// The smallest output tried whose similarity is at least the goal's, after bisecting as if the
-// similarity never grew with the level.
+// The smallest output tried whose similarity is at least the goal's, found from both ends as
+// lowestFitting() does, as if the similarity never grew with the level.
 Trial* smallestSimilar(LevelTrials& trials, double goal)
 {
-    int similar = -1;
-    int unlike = highestLevel + 1;
-    while (unlike - similar > 1) {
-        const int middle = (similar + unlike) / 2;
-        if (trials.similarityAt(middle) >= goal) {
-            similar = middle;
-        } else {
-            unlike = middle;
+    const auto shortfall = [&](int level) { return goal - trials.similarityAt(level); };
+    const double least = shortfall(0);
+    if (least <= 0) {
+        const double most = shortfall(highestLevel);
+        if (most > 0) {
+            narrowToBoundary(0, least, highestLevel, most, shortfall);
         }
     }
     Trial* best = nullptr;
@@ -164,7 +197,7 @@ GoalOutput searchSimilarity(const PictureItem& item, const std::string& sourceBy
         return outputOf(*best, trials, true);
     }
     // No level is similar enough: the source's look is kept as the not-smaller rule keeps it,
-    // where that is similar enough, else the closest output a level gives (bisection ended at 0).
+    // where that is similar enough, else the closest output a level gives, level 0's.
     // A library format has no working copy to fall back on; its level 0 already gives the
     // source's own bytes where they are a file of that format and not larger.
     if (!library) {

@@ -16,7 +16,8 @@ struct GoalOutput
 };
 
 /// Makes outputs of the picture at several levels from its one working copy (decoded once,
-/// encoded per try) and picks the one settings.goal asks for, by bisection over the levels:
+/// encoded per try) and picks the one settings.goal asks for, by a search over the levels from both
+/// ends:
 /// - MaxSize: the lowest level whose output is at most the target; where no level fits, the
 ///   picture scaled down in steps until one does. Throws std::runtime_error with
 ///   targetUnreachableText() when even the smallest picture does not fit.
