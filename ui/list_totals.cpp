@@ -65,7 +65,9 @@ QString listTotalsText(const ListTotals& totals)
         return QCoreApplication::translate("ListTotals", "共 %1 张，均已压缩过")
             .arg(totals.pictures);
     if (totals.counted == 0)
-        return QCoreApplication::translate("ListTotals", "%1 张无法压缩").arg(totals.failed) +
+        return QCoreApplication::translate("ListTotals", "共 %1 张，%2 张无法压缩")
+                   .arg(totals.pictures)
+                   .arg(totals.failed) +
                leftOutText(totals);
     // The sums are of the pictures counted; the failed ones and those this program made are named
     // apart, the latter in place of the sizes, which would not fit beside them.

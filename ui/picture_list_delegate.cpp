@@ -40,10 +40,10 @@ int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
     // The widest a size cell gets: five-digit sides, sizes up to just below 1024 MB (printed
     // rounded up), the state texts, and the header's titles with the sort arrow, drawn in the
     // same font.
-    const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
-                              rowTexts::loading(),           rowTexts::estimating(),
-                              rowTexts::unreadable(),        rowTexts::compressFailed(),
-                              rowTexts::noEstimate(),        rowTexts::overTarget()};
+    const QString widest[] = {
+        QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"), rowTexts::loading(),
+        rowTexts::estimating(),        rowTexts::unreadable(),       rowTexts::compressFailed(),
+        rowTexts::noEstimate(),        rowTexts::overTarget(),       rowTexts::alreadyCompressed()};
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));

@@ -214,12 +214,12 @@
         <translation>(%1) all already compressed</translation>
     </message>
     <message>
-        <source>%1 张无法压缩</source>
-        <translation>%1 cannot be compressed</translation>
-    </message>
-    <message>
         <source>共 %1 张，约节省 %2%</source>
         <translation>(%1) ~%2% saved</translation>
+    </message>
+    <message>
+        <source>共 %1 张，%2 张无法压缩</source>
+        <translation>(%1) %2 cannot be compressed</translation>
     </message>
 </context>
 <context>
@@ -525,7 +525,7 @@
     </message>
     <message>
         <source>已压缩过</source>
-        <translation>Already compressed</translation>
+        <translation>Done before</translation>
     </message>
     <message>
         <source>无法压缩到目标大小以内</source>

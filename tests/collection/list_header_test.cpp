@@ -345,7 +345,7 @@ private slots:
             << QStringLiteral("共 2 张，均已压缩过");
         QTest::newRow("nothing to count")
             << 3 << 0 << 0 << 1 << qint64(0) << qint64(0) << false << 0 << 2
-            << QStringLiteral("1 张无法压缩，另 2 张已压缩过");
+            << QStringLiteral("共 3 张，1 张无法压缩，另 2 张已压缩过");
         QTest::newRow("a run beside pictures already compressed")
             << 5 << 4 << 0 << 0 << qint64(2000) << qint64(500) << true << 0 << 1
             << QStringLiteral("已压缩 4 张，节省 75%，另 1 张已压缩过");
