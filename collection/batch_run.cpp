@@ -18,7 +18,7 @@ void PictureCollection::startBatch(const QString& outputFolder)
     // only take quality away.
     std::vector<PictureId> ids;
     m_store.readAll([&](const PictureRecord& record) {
-        if (!leftOut(record, output))
+        if (!record.leftOut(output))
             ids.push_back(record.id);
     });
     if (ids.empty())
@@ -41,11 +41,6 @@ void PictureCollection::startBatch(const QString& outputFolder)
     m_workers.start([this, ids = std::move(ids), options, level = m_level] {
         runBatchLoop(ids, options, level);
     });
-}
-
-bool PictureCollection::leftOut(const PictureRecord& record, const OutputOptions& options)
-{
-    return record.madeHere && !options.includeCompressed;
 }
 
 void PictureCollection::stopRun()
@@ -78,7 +73,7 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
                 storeLoadedDetails(m_store, *record);
                 emit m_events.detailsRead(ids[i]);
                 // Only now known to be one this program made.
-                if (leftOut(*record, options.settings.output))
+                if (record->leftOut(options.settings.output))
                     return std::nullopt;
             }
             ++m_runStarted;

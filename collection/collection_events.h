@@ -56,6 +56,9 @@ signals:
     void orderChanged();
     /// A picture's details (or why it cannot be read) are in the store.
     void detailsRead(PictureId id);
+    /// The person included a picture this program made in the next runs, or left it out again;
+    /// the store holds the choice (window thread).
+    void includedChanged(PictureId id);
     /// A picture's estimate at `level` is in the store.
     void estimateReady(PictureId id, int level);
     /// The level changed; every estimate at the new level is being made or comes from the cache.

@@ -53,6 +53,15 @@ void EstimateScheduler::setPriority(std::vector<PictureId> ids)
     m_priority = std::move(ids);
 }
 
+void EstimateScheduler::again(PictureId id)
+{
+    const auto found = lowerBound(m_entries, id);
+    if (found == m_entries.end() || found->id != id)
+        return;
+    found->takenInPass = 0;
+    m_cursor = std::min(m_cursor, static_cast<std::size_t>(found - m_entries.begin()));
+}
+
 EstimateScheduler::Entry* EstimateScheduler::find(PictureId id)
 {
     const auto found = lowerBound(m_entries, id);

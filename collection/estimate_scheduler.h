@@ -39,6 +39,9 @@ public:
     void forgetRunning();
     /// Pictures to take before the others, most wanted first.
     void setPriority(std::vector<PictureId> ids);
+    /// The picture may be taken once more in this pass: what decides whether it is estimated
+    /// changed since it was taken.
+    void again(PictureId id);
     /// The next picture; only the wanted ones when wantedOnly is set.
     std::optional<Pick> next(bool wantedOnly = false);
     /// The picture taken as pick is done; false when it was made under an older generation, so

@@ -121,6 +121,26 @@ void PictureCollection::setOutputOptions(const OutputOptions& options)
     emit m_events.estimatesRestarted();
 }
 
+void PictureCollection::includeByHand(const std::vector<PictureId>& ids, bool included)
+{
+    if (m_running)
+        return;
+    std::vector<PictureId> changed;
+    for (const PictureId id : ids) {
+        m_store.update(id, [&](PictureRecord& record) {
+            if (record.madeHere && record.includedByHand != included) {
+                record.includedByHand = included;
+                changed.push_back(id);
+            }
+        });
+    }
+    // Left out, they were passed over; included, they are estimated like the others.
+    if (included)
+        m_estimator.again(changed);
+    for (const PictureId id : changed)
+        emit m_events.includedChanged(id);
+}
+
 CompressionGoal PictureCollection::goal() const
 {
     return m_estimator.goal();

@@ -78,8 +78,10 @@ public:
     /// No further picture of the run starts; those under way finish.
     void stopRun();
     bool isRunning() const { return m_running; }
-    /// True when a run with the options leaves the picture out: this program made it.
-    static bool leftOut(const PictureRecord& record, const OutputOptions& options);
+    /// Pictures this program made go into the next runs (included) or are left out of them
+    /// again, whatever the options say of such pictures; other pictures are passed over. Nothing
+    /// changes during a run.
+    void includeByHand(const std::vector<PictureId>& ids, bool included);
     /// Pictures load or are estimated.
     bool isWorking() const;
 

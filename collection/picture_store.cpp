@@ -136,13 +136,15 @@ void PictureStore::switchEstimates(const std::string& from, const std::string& t
     auto& keep = m_keptEstimates[from];
     auto found = m_keptEstimates.find(to);
     for (PictureRecord& record : m_records) {
-        keep[record.id] = {record.sizeByLevel, record.similarityByLevel};
+        keep[record.id] = {record.sizeByLevel, record.similarityByLevel,
+                           record.estimateFailureByLevel};
         KeptEstimates back;
         if (found != m_keptEstimates.end())
             if (const auto kept = found->second.find(record.id); kept != found->second.end())
                 back = kept->second;
         record.sizeByLevel = back.sizes;
         record.similarityByLevel = back.similarities;
+        record.estimateFailureByLevel = back.failures;
     }
     if (found != m_keptEstimates.end())
         m_keptEstimates.erase(found);

@@ -2,6 +2,7 @@
 
 #include "collection/picture_id.h"
 #include "engine/failure_kind.h"
+#include "engine/output_options.h"
 #include "engine/picture_item.h"
 
 #include <QImage>
@@ -48,14 +49,26 @@ struct PictureRecord
     std::array<std::uint32_t, 101> sizeByLevel{};
     /// Luma SSIM of that output to the source, where sizeByLevel holds a size.
     std::array<float, 101> similarityByLevel{};
+    /// Why no output can be made, where sizeByLevel holds `failedEstimate`.
+    std::array<FailureKind, 101> estimateFailureByLevel{};
     RunOutcome run;
     /// Frames of the source as the last estimate or run found them; an animation's results hold
     /// its first frame only.
     std::size_t sourceFrames = 1;
     /// The file carries this program's mark: a run leaves it out unless asked to include it.
     bool madeHere = false;
+    /// The person asked for this picture to be compressed although this program made it; kept
+    /// while it is listed, never saved.
+    bool includedByHand = false;
 
     static constexpr std::uint32_t failedEstimate = 0xFFFFFFFF;
+
+    /// True when a run with the options leaves the picture out: this program made it, and
+    /// neither the options nor the person include it.
+    bool leftOut(const OutputOptions& options) const
+    {
+        return madeHere && !options.includeCompressed && !includedByHand;
+    }
 };
 
 /// The one store of the listed pictures, in list order, each found by its id. Every operation
@@ -118,6 +131,7 @@ private:
     {
         std::array<std::uint32_t, 101> sizes{};
         std::array<float, 101> similarities{};
+        std::array<FailureKind, 101> failures{};
     };
     std::unordered_map<std::string, std::unordered_map<PictureId, KeptEstimates>> m_keptEstimates;
 };

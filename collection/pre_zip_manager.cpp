@@ -3,6 +3,7 @@
 #include "collection/collection_events.h"
 #include "collection/picture_store.h"
 #include "collection/worker_threads.h"
+#include "engine/compression_mark.h"
 #include "engine/compression_settings.h"
 #include "engine/picture_step.h"
 
@@ -13,6 +14,21 @@ namespace {
 bool validLevel(int level)
 {
     return level >= 0 && level <= 100;
+}
+
+// Equal but for which pictures a run leaves out: every output keeps its size.
+bool sameOutputs(OutputOptions a, const OutputOptions& b)
+{
+    a.includeCompressed = b.includeCompressed;
+    return a == b;
+}
+
+bool leftOutOfRuns(const PictureRecord& record, const OutputOptions& options)
+{
+    if (record.item.isLoaded)
+        return record.leftOut(options);
+    // Its details, which tell, are still being read: its file tells as well.
+    return !options.includeCompressed && fileCarriesCompressionMark(record.item.sourcePath);
 }
 
 } // namespace
@@ -67,6 +83,16 @@ void CPreZipManager::wake()
     startWorkers();
 }
 
+void CPreZipManager::again(const std::vector<PictureId>& ids)
+{
+    if (ids.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (const PictureId id : ids)
+        m_scheduler.again(id);
+    startWorkers();
+}
+
 void CPreZipManager::resume()
 {
     std::lock_guard lock(m_mutex);
@@ -104,9 +130,13 @@ void CPreZipManager::setOutputOptions(const OutputOptions& options)
     std::lock_guard lock(m_mutex);
     if (options == m_options)
         return;
+    const bool sizesChange = !sameOutputs(options, m_options);
     m_options = options;
-    m_scheduler.forgetRunning();
-    m_store.forgetEstimates();
+    if (sizesChange) {
+        m_scheduler.forgetRunning();
+        m_store.forgetEstimates();
+    }
+    // A new pass also reaches the pictures the new options no longer leave out.
     m_scheduler.newPass(m_scheduler.level());
     m_passWorkers = 0;
     startWorkers();
@@ -190,11 +220,13 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
 
         const auto level = static_cast<std::size_t>(pick.level);
         const std::optional<PictureRecord> record = m_store.record(pick.id);
-        bool announce = record.has_value();
+        // A picture a run leaves out costs nothing; including it offers it again.
+        const bool wanted = record && !leftOutOfRuns(*record, settings.output);
+        bool announce = wanted;
         // A picture the last run wrote at this level shows what it wrote.
         const bool written =
-            record && record->run.state == RunOutcome::Written && record->run.level == pick.level;
-        if (record && record->sizeByLevel[level] == 0 && !written) {
+            wanted && record->run.state == RunOutcome::Written && record->run.level == pick.level;
+        if (wanted && record->sizeByLevel[level] == 0 && !written) {
             const EstimateResult estimate = estimatePicture(record->item, settings, m_budget);
             // A failure is kept like a size, so a broken picture is not decoded again on every
             // pass.
@@ -208,6 +240,7 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                 m_scheduler.finished(pick) && m_store.update(pick.id, [&](PictureRecord& stored) {
                     stored.sizeByLevel[level] = size;
                     stored.similarityByLevel[level] = static_cast<float>(estimate.similarity);
+                    stored.estimateFailureByLevel[level] = estimate.failure;
                     if (estimate.ok())
                         stored.sourceFrames = estimate.sourceFrames;
                 });

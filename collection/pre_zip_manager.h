@@ -17,7 +17,8 @@ class WorkerThreads;
 /// Estimates the compressed size of every listed picture at the current level, one picture per
 /// worker on up to `jobs` workers, keeping the sizes per level in the picture store. The selected
 /// picture goes first, then the rows on show, then the rest in list order; each result is
-/// announced with estimateReady as soon as it is stored. Rests while a batch runs.
+/// announced with estimateReady as soon as it is stored. Pictures a run leaves out are passed
+/// over. Rests while a batch runs.
 class CPreZipManager
 {
 public:
@@ -40,6 +41,9 @@ public:
     void setLevel(int level);
     /// Starts workers for pictures that still wait for their size at the current level.
     void wake();
+    /// The pictures are offered once more in this pass: they were passed over, being left out of
+    /// runs, and are included now.
+    void again(const std::vector<PictureId>& ids);
     /// After a batch run: every picture is answered again at the current level, the ones the
     /// run wrote from their stored sizes.
     void resume();
@@ -52,7 +56,8 @@ public:
     void setPriority(std::vector<PictureId> ids);
 
     /// Estimates with these options from now on. Every level's stored sizes go, and a new pass
-    /// starts; estimates running with the old options are neither kept nor announced.
+    /// starts; estimates running with the old options are neither kept nor announced. Options
+    /// that only include or leave out pictures this program made keep the sizes.
     void setOutputOptions(const OutputOptions& options);
     OutputOptions outputOptions() const;
 

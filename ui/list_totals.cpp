@@ -15,14 +15,23 @@ QString notStartedText(const ListTotals& totals)
     return QCoreApplication::translate("ListTotals", "，%1 张未开始").arg(totals.notStarted);
 }
 
+// Pictures this program made are named apart: no sum holds them, and no run reaches them.
+QString leftOutText(const ListTotals& totals)
+{
+    if (totals.leftOut == 0)
+        return {};
+    return QCoreApplication::translate("ListTotals", "，另 %1 张已压缩过").arg(totals.leftOut);
+}
+
 } // namespace
 
 QString listTotalsText(const ListTotals& totals)
 {
     if (totals.afterRun) {
         QString text;
-        // A stopped run's account names three counts; the sizes would not fit beside them.
-        if (totals.counted > 0 && totals.notStarted > 0)
+        // A stopped run's account, or one beside pictures this program made, names more counts;
+        // the sizes would not fit beside them.
+        if (totals.counted > 0 && (totals.notStarted > 0 || totals.leftOut > 0))
             text = QCoreApplication::translate("ListTotals", "已压缩 %1 张，节省 %2%")
                        .arg(totals.counted)
                        .arg(savedPercent(totals.originalBytes, totals.resultBytes));
@@ -34,12 +43,12 @@ QString listTotalsText(const ListTotals& totals)
                        .arg(savedPercent(totals.originalBytes, totals.resultBytes));
         else if (totals.failed > 0)
             return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed) +
-                   notStartedText(totals);
+                   notStartedText(totals) + leftOutText(totals);
         else
             text = QCoreApplication::translate("ListTotals", "已压缩 0 张");
         if (totals.counted > 0 && totals.failed > 0)
             text += QCoreApplication::translate("ListTotals", "，%1 张失败").arg(totals.failed);
-        return text + notStartedText(totals);
+        return text + notStartedText(totals) + leftOutText(totals);
     }
     if (totals.pictures == 0)
         return QCoreApplication::translate("ListTotals", "共 0 张");
@@ -49,16 +58,30 @@ QString listTotalsText(const ListTotals& totals)
         return QCoreApplication::translate("ListTotals", "共 %1 张，估算中（还差 %2 张）")
             .arg(totals.pictures)
             .arg(totals.waiting);
-    if (totals.counted == 0)
+    if (totals.counted == 0 && totals.leftOut == 0)
         return QCoreApplication::translate("ListTotals", "共 %1 张，均无法压缩")
             .arg(totals.pictures);
-    // The sums are of the pictures counted; the failed ones are named apart.
-    QString text =
-        QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
-            .arg(totals.counted)
-            .arg(rowTexts::fileSize(totals.originalBytes), rowTexts::fileSize(totals.resultBytes))
-            .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+    if (totals.counted == 0 && totals.failed == 0)
+        return QCoreApplication::translate("ListTotals", "共 %1 张，均已压缩过")
+            .arg(totals.pictures);
+    if (totals.counted == 0)
+        return QCoreApplication::translate("ListTotals", "共 %1 张，%2 张无法压缩")
+                   .arg(totals.pictures)
+                   .arg(totals.failed) +
+               leftOutText(totals);
+    // The sums are of the pictures counted; the failed ones and those this program made are named
+    // apart, the latter in place of the sizes, which would not fit beside them.
+    const int saved = savedPercent(totals.originalBytes, totals.resultBytes);
+    QString text = totals.leftOut > 0
+                       ? QCoreApplication::translate("ListTotals", "共 %1 张，约节省 %2%")
+                             .arg(totals.counted)
+                             .arg(saved)
+                       : QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
+                             .arg(totals.counted)
+                             .arg(rowTexts::fileSize(totals.originalBytes),
+                                  rowTexts::fileSize(totals.resultBytes))
+                             .arg(saved);
     if (totals.failed > 0)
         text += QCoreApplication::translate("ListTotals", "，另 %1 张失败").arg(totals.failed);
-    return text;
+    return text + leftOutText(totals);
 }

@@ -16,6 +16,7 @@ struct ListTotals
     std::uint64_t resultBytes = 0;   ///< their estimated or written sizes
     bool afterRun = false;           ///< the sums are a batch run's, of the rows it went through
     int notStarted = 0;              ///< after a stopped run: the pictures it did not reach
+    int leftOut = 0;                 ///< pictures this program made, which a run leaves out
 };
 
 /// The header line for the totals, e.g. "共 12 张 45.30 MB → 约 12.10 MB，节省 73%", in the size

@@ -40,10 +40,10 @@ int PictureListDelegate::sizeColumnWidth(const QFontMetrics& metrics)
     // The widest a size cell gets: five-digit sides, sizes up to just below 1024 MB (printed
     // rounded up), the state texts, and the header's titles with the sort arrow, drawn in the
     // same font.
-    const QString widest[] = {QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"),
-                              rowTexts::loading(),           rowTexts::estimating(),
-                              rowTexts::unreadable(),        rowTexts::compressFailed(),
-                              rowTexts::noEstimate()};
+    const QString widest[] = {
+        QStringLiteral("99999*99999"), QStringLiteral("1024.00 MB"), rowTexts::loading(),
+        rowTexts::estimating(),        rowTexts::unreadable(),       rowTexts::compressFailed(),
+        rowTexts::noEstimate(),        rowTexts::overTarget(),       rowTexts::alreadyCompressed()};
     int width = 0;
     for (const QString& text : widest)
         width = std::max(width, metrics.horizontalAdvance(text));
@@ -105,8 +105,9 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                Qt::ElideMiddle, cell.width());
         const bool failed = index.data(PictureListModel::CellFailedRole + column).toBool();
         painter->setPen(failed ? removeColour : option.palette.color(QPalette::Text));
-        // An animation's note goes under its name, where it has room; the estimate keeps the
-        // word that says how far the result is from the source.
+        // A row's note (a lost animation, a target out of reach, a picture compressed again) goes
+        // under its name, where it has room; the estimate keeps the word that says how far the
+        // result is from the source.
         const bool noted = column == PictureListModel::NameColumn;
         const QString note = noted ? index.data(PictureListModel::NoteRole).toString() : QString();
         const QString word = noted ? note
@@ -117,16 +118,18 @@ void PictureListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             painter->drawText(cell, Qt::AlignCenter, text);
             continue;
         }
-        // The text over its word: how far the result is from the source under a size, a lost
-        // animation under a name; a visible change or lost frames in the warning colour, so the
-        // user can act.
+        // The text over its word: how far the result is from the source under a size, the note
+        // under a name; a visible change or a note that asks for action in the warning colour.
         const QRect upper(cell.left(), cell.top(), cell.width(), cell.height() / 2);
         const QRect lower(cell.left(), upper.bottom() + 1, cell.width(),
                           cell.height() - upper.height());
         painter->drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, text);
         painter->save();
         painter->setFont(wordFont(option.font));
-        const bool visible = noted || index.data(PictureListModel::SimilarityVisibleRole).toBool();
+        const bool visible = index
+                                 .data(noted ? PictureListModel::NoteWarnsRole
+                                             : PictureListModel::SimilarityVisibleRole)
+                                 .toBool();
         painter->setPen(visible ? removeColour : disabledColour);
         painter->drawText(lower, Qt::AlignHCenter | Qt::AlignTop,
                           painter->fontMetrics().elidedText(word, Qt::ElideRight, lower.width()));

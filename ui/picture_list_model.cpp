@@ -20,8 +20,11 @@ struct PictureListModel::Cells
     /// The estimate's similarity, where the estimated size is an estimate.
     std::optional<double> similarity;
     QStringList reasons;
-    /// Said of the result shown: an animation is compressed to its first frame.
-    QString note;
+    /// Said under the name: an animation is compressed to its first frame, a picture cannot get
+    /// under the target, a picture this program made is compressed again.
+    QStringList notes;
+    /// One of the notes asks the person to act.
+    bool noteWarns = false;
     QImage thumbnail;
     bool unreadable = false;
 };
@@ -63,6 +66,7 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
     });
     connect(events, &CollectionEvents::orderChanged, this, &PictureListModel::followOrder);
     connect(events, &CollectionEvents::detailsRead, this, &PictureListModel::pictureChanged);
+    connect(events, &CollectionEvents::includedChanged, this, &PictureListModel::pictureChanged);
     connect(events, &CollectionEvents::estimateReady, this, [this](PictureId id, int level) {
         if (level == m_collection.level())
             pictureChanged(id);
@@ -180,7 +184,8 @@ void PictureListModel::scheduleTotals()
 }
 
 PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
-                                                  const OutputOptions& options) const
+                                                  const OutputOptions& options,
+                                                  const CompressionGoal& goal) const
 {
     Cells cells;
     const PictureItem& item = record.item;
@@ -193,17 +198,32 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
         cells.reasons << rowTexts::failureTipLines(run.failure, run.error);
 
     QString& estimated = cells.text[EstimatedSizeColumn];
-    const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
-    if (PictureCollection::leftOut(record, options)) {
+    const auto levelSlot = static_cast<std::size_t>(level);
+    const std::uint32_t size = record.sizeByLevel[levelSlot];
+    const bool estimateFailed = record.loadError.empty() && size == PictureRecord::failedEstimate;
+    const FailureKind estimateFailure = record.estimateFailureByLevel[levelSlot];
+    if (record.leftOut(options)) {
         estimated = rowTexts::alreadyCompressed();
         cells.reasons << rowTexts::alreadyCompressedTip();
+    } else if (!runAtLevel && estimateFailed && estimateFailure == FailureKind::TargetUnreachable) {
+        // Told as soon as the estimate finds it, as the run would: nothing is written for it.
+        estimated = rowTexts::overTarget();
+        cells.failed[EstimatedSizeColumn] = true;
+        cells.notes << rowTexts::failureWords(estimateFailure);
+        cells.noteWarns = true;
+        cells.reasons << rowTexts::targetUnreachableTip(goal.maxBytes);
     } else if (runAtLevel && run.state == RunOutcome::Written) {
         estimated = rowTexts::fileSize(run.writtenBytes);
     } else if (runAtLevel) {
         estimated = rowTexts::compressFailed();
         cells.failed[EstimatedSizeColumn] = true;
-    } else if (!record.loadError.empty() || size == PictureRecord::failedEstimate) {
+    } else if (!record.loadError.empty() || estimateFailed) {
         estimated = rowTexts::noEstimate();
+        if (estimateFailed) {
+            cells.reasons << rowTexts::failureWords(estimateFailure);
+            if (const QString advice = rowTexts::failureAdvice(estimateFailure); !advice.isEmpty())
+                cells.reasons << advice;
+        }
     } else if (size == 0) {
         estimated = rowTexts::estimating();
     } else {
@@ -212,8 +232,12 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
     }
     const bool resultShown =
         (runAtLevel && run.state == RunOutcome::Written) || cells.similarity.has_value();
-    if (resultShown && record.sourceFrames > 1)
-        cells.note = rowTexts::firstFrameOnly();
+    if (resultShown && record.sourceFrames > 1) {
+        cells.notes << rowTexts::firstFrameOnly();
+        cells.noteWarns = true;
+    }
+    if (record.madeHere && !record.leftOut(options))
+        cells.notes << rowTexts::compressedAgain();
 
     if (!item.isLoaded) {
         for (const Column column : {NameColumn, PixelSizeColumn, OriginalSizeColumn})
@@ -244,8 +268,9 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         return QCoreApplication::translate("PictureListModel", "删除");
     Cells cells;
     const OutputOptions options = m_collection.outputOptions();
+    const CompressionGoal goal = m_collection.goal();
     if (!m_collection.store().read(idAt(index.row()), [&](const PictureRecord& record) {
-            cells = cellsOf(record, options);
+            cells = cellsOf(record, options, goal);
         }))
         return {};
     if (role == Qt::DisplayRole)
@@ -254,9 +279,7 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
         QStringList lines{cells.text[NameColumn]};
         if (cells.similarity)
             lines << similarityWords::tipLine(*cells.similarity);
-        if (!cells.note.isEmpty())
-            lines << cells.note;
-        lines << cells.reasons;
+        lines << cells.notes << cells.reasons;
         return lines.join(QLatin1Char('\n'));
     }
     if (role >= CellTextRole && role < CellTextRole + int(RemoveColumn))
@@ -264,7 +287,9 @@ QVariant PictureListModel::data(const QModelIndex& index, int role) const
     if (role >= CellFailedRole && role < CellFailedRole + int(RemoveColumn))
         return cells.failed[role - CellFailedRole];
     if (role == NoteRole)
-        return cells.note;
+        return cells.notes.join(QStringLiteral(" · "));
+    if (role == NoteWarnsRole)
+        return cells.noteWarns;
     if (role == SimilarityWordRole)
         return cells.similarity ? similarityWords::word(similarityWords::bandOf(*cells.similarity))
                                 : QString();
@@ -286,9 +311,11 @@ ListTotals PictureListModel::totals() const
     const OutputOptions options = m_collection.outputOptions();
     m_collection.store().readAll([&](const PictureRecord& record) {
         ++totals.pictures;
-        // A run leaves it out: it adds to no sum.
-        if (PictureCollection::leftOut(record, options))
+        // A run leaves it out: it adds to no sum, and is named apart.
+        if (record.leftOut(options)) {
+            ++totals.leftOut;
             return;
+        }
         const RunOutcome& run = record.run;
         const std::uint64_t original = record.item.originalSize;
         if (m_afterRun) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collection/picture_id.h"
+#include "engine/compression_goal.h"
 #include "engine/output_options.h"
 #include "ui/list_totals.h"
 
@@ -47,9 +48,12 @@ public:
     static constexpr int ThumbnailRole = SimilarityVisibleRole + 1;
     /// bool: the picture was loaded and cannot be read.
     static constexpr int UnreadableRole = ThumbnailRole + 1;
-    /// QString: what the row's result leaves out of the source (the frames after an animation's
-    /// first); empty when nothing.
+    /// QString: what the list says under the name: what the row's result leaves out of the
+    /// source (the frames after an animation's first), that it cannot get under the target, that
+    /// a picture this program made is compressed again; empty when nothing.
     static constexpr int NoteRole = UnreadableRole + 1;
+    /// bool: the note asks the person to act, so it is drawn in the warning colour.
+    static constexpr int NoteWarnsRole = NoteRole + 1;
 
     explicit PictureListModel(PictureCollection& collection, QObject* parent = nullptr);
 
@@ -71,8 +75,10 @@ signals:
 private:
     struct Cells;
 
-    /// options: the collection's, read before the store is (no lock is taken inside another).
-    Cells cellsOf(const PictureRecord& record, const OutputOptions& options) const;
+    /// options and goal: the collection's, read before the store is (no lock is taken inside
+    /// another).
+    Cells cellsOf(const PictureRecord& record, const OutputOptions& options,
+                  const CompressionGoal& goal) const;
     void pictureChanged(PictureId id);
     void everyRowChanged();
     void scheduleTotals();

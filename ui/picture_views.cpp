@@ -9,6 +9,7 @@
 #include "ui/list_totals.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
+#include "ui/picture_menu.h"
 #include "ui/picture_tile_delegate.h"
 #include "ui/resize_follower.h"
 #include "ui/row_texts.h"
@@ -71,6 +72,8 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
         m_tileView->scrollTo(current);
     });
     new ListSortTitles(collection, widgets.sortTitles, this);
+    new PictureMenu(
+        collection, {m_listView, m_tileView}, [this] { return selectedPictures(); }, this);
 
     const CollectionEvents* events = &collection.events();
     connect(events, &CollectionEvents::addEnded, this, [this](PictureId first) {

@@ -2,6 +2,16 @@
 
 namespace rowTexts {
 
+QString targetUnreachableTip(std::uint64_t maxBytes)
+{
+    constexpr std::uint64_t kilo = 1024;
+    // In the unit the target was given in.
+    const QString target =
+        maxBytes % kilo == 0 ? QStringLiteral("%1 KB").arg(maxBytes / kilo) : fileSize(maxBytes);
+    return QCoreApplication::translate("RowTexts", "即使缩小尺寸，也无法压缩到 %1 以内")
+        .arg(target);
+}
+
 QString failureWords(FailureKind kind)
 {
     switch (kind) {

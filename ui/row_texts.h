@@ -46,8 +46,19 @@ inline QString alreadyCompressed()
 /// The tooltip line of such a picture.
 inline QString alreadyCompressedTip()
 {
-    return QCoreApplication::translate(
-        "RowTexts", "本软件已压缩过这张图片，压缩时跳过它；在“设置”中可选择也压缩已压缩过的图片。");
+    return QCoreApplication::translate("RowTexts",
+                                       "本软件已压缩过这张图片，压缩时跳过它；右键选择“也压缩这张”"
+                                       "可再压缩它，在“设置”中可选择也压缩所有已压缩过的图片。");
+}
+/// The note of such a picture that a run compresses all the same.
+inline QString compressedAgain()
+{
+    return QCoreApplication::translate("RowTexts", "已压缩过，仍将再压缩");
+}
+/// No output of the picture gets under the target size; the reason is the row's note and tooltip.
+inline QString overTarget()
+{
+    return QCoreApplication::translate("RowTexts", "超出目标");
 }
 /// No value can be given (no estimate, no size of an unreadable picture).
 inline QString noEstimate()
@@ -66,6 +77,9 @@ inline QString fileSize(std::uint64_t bytes)
 {
     return QString::fromStdString(formatSize(bytes));
 }
+
+/// The tooltip line of a picture whose output cannot get under maxBytes, naming the size.
+QString targetUnreachableTip(std::uint64_t maxBytes);
 
 /// Why a picture failed, in plain words of the window's language.
 QString failureWords(FailureKind kind);

@@ -205,6 +205,22 @@
         <source>已压缩 %1 张，节省 %2%</source>
         <translation>%1 done, %2% saved</translation>
     </message>
+    <message>
+        <source>，另 %1 张已压缩过</source>
+        <translation>, plus %1 already compressed</translation>
+    </message>
+    <message>
+        <source>共 %1 张，均已压缩过</source>
+        <translation>(%1) all already compressed</translation>
+    </message>
+    <message>
+        <source>共 %1 张，约节省 %2%</source>
+        <translation>(%1) ~%2% saved</translation>
+    </message>
+    <message>
+        <source>共 %1 张，%2 张无法压缩</source>
+        <translation>(%1) %2 cannot be compressed</translation>
+    </message>
 </context>
 <context>
     <name>LoadingDlg</name>
@@ -423,6 +439,21 @@
     </message>
 </context>
 <context>
+    <name>PictureMenu</name>
+    <message>
+        <source>也压缩这张</source>
+        <translation>Compress this one too</translation>
+    </message>
+    <message>
+        <source>也压缩这 %1 张</source>
+        <translation>Compress these %1 too</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
     <name>RowTexts</name>
     <message>
         <source>加载中...</source>
@@ -494,15 +525,27 @@
     </message>
     <message>
         <source>已压缩过</source>
-        <translation>Already compressed</translation>
-    </message>
-    <message>
-        <source>本软件已压缩过这张图片，压缩时跳过它；在“设置”中可选择也压缩已压缩过的图片。</source>
-        <translation>This program already compressed this picture, so runs leave it out; “Settings” can include such pictures.</translation>
+        <translation>Done before</translation>
     </message>
     <message>
         <source>无法压缩到目标大小以内</source>
         <translation>Cannot get under the target size</translation>
+    </message>
+    <message>
+        <source>即使缩小尺寸，也无法压缩到 %1 以内</source>
+        <translation>Cannot get under %1, even made smaller</translation>
+    </message>
+    <message>
+        <source>本软件已压缩过这张图片，压缩时跳过它；右键选择“也压缩这张”可再压缩它，在“设置”中可选择也压缩所有已压缩过的图片。</source>
+        <translation>This program already compressed this picture, so runs leave it out; right-click it and choose “Compress this one too”, or include all such pictures in “Settings”.</translation>
+    </message>
+    <message>
+        <source>已压缩过，仍将再压缩</source>
+        <translation>Already compressed; compressed again</translation>
+    </message>
+    <message>
+        <source>超出目标</source>
+        <translation>Over target</translation>
     </message>
 </context>
 <context>

@@ -270,7 +270,13 @@ private slots:
         ListTotals waiting{9999, 0, 9999, 0, 0, 0, false};
         // A stopped run names what it wrote, what failed and what it never started.
         ListTotals stopped{9999, 8000, 0, 999, largest, largest / 3, true, 999};
-        for (const ListTotals& totals : {estimated, afterRun, waiting, stopped}) {
+        // Pictures this program made are named after the failures.
+        ListTotals madeHere = estimated;
+        madeHere.leftOut = 999;
+        ListTotals runBesideMadeHere = afterRun;
+        runBesideMadeHere.leftOut = 999;
+        for (const ListTotals& totals :
+             {estimated, afterRun, waiting, stopped, madeHere, runBesideMadeHere}) {
             label->setText(listTotalsText(totals));
             QCoreApplication::processEvents();
             QTRY_VERIFY(label->isVisible());
@@ -295,36 +301,54 @@ private slots:
         QTest::addColumn<qint64>("result");
         QTest::addColumn<bool>("afterRun");
         QTest::addColumn<int>("notStarted");
+        QTest::addColumn<int>("leftOut");
         QTest::addColumn<QString>("text");
         const qint64 mb = 1024 * 1024;
-        QTest::newRow("empty") << 0 << 0 << 0 << 0 << qint64(0) << qint64(0) << false << 0
+        QTest::newRow("empty") << 0 << 0 << 0 << 0 << qint64(0) << qint64(0) << false << 0 << 0
                                << QStringLiteral("共 0 张");
         QTest::newRow("all estimated")
-            << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false << 0
+            << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false << 0 << 0
             << QStringLiteral("共 12 张 45.30 MB → 约 12.10 MB，节省 73%");
         QTest::newRow("some still missing")
-            << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false << 0
+            << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false << 0 << 0
             << QStringLiteral("共 12 张，估算中（还差 3 张）");
         QTest::newRow("beyond 4 GB")
-            << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false << 0
+            << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false << 0 << 0
             << QStringLiteral("共 3 张 6.00 GB → 约 1.50 GB，节省 75%");
         QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false << 0
-                                       << QStringLiteral("共 2 张，均无法压缩");
-        QTest::newRow("a run that made nothing") << 3 << 0 << 0 << 3 << qint64(0) << qint64(0)
-                                                 << true << 0 << QStringLiteral("3 张压缩失败");
+                                       << 0 << QStringLiteral("共 2 张，均无法压缩");
+        QTest::newRow("a run that made nothing")
+            << 3 << 0 << 0 << 3 << qint64(0) << qint64(0) << true << 0 << 0
+            << QStringLiteral("3 张压缩失败");
         QTest::newRow("after a run")
-            << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 0
+            << 5 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 0 << 0
             << QStringLiteral("已压缩 4 张 1.95 KB → 500.00 B，节省 75%，1 张失败");
         // A result larger than its source is said to be so, as brvcompress says it.
         QTest::newRow("larger than before")
-            << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false << 0
+            << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false << 0 << 0
             << QStringLiteral("共 1 张 1000.00 B → 约 1.07 KB，节省 -10%");
         QTest::newRow("a stopped run")
-            << 9 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 4
+            << 9 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 4 << 0
             << QStringLiteral("已压缩 4 张，节省 75%，1 张失败，4 张未开始");
         QTest::newRow("stopped before anything was written")
-            << 3 << 0 << 0 << 0 << qint64(0) << qint64(0) << true << 3
+            << 3 << 0 << 0 << 0 << qint64(0) << qint64(0) << true << 3 << 0
             << QStringLiteral("已压缩 0 张，3 张未开始");
+        // Pictures this program made are in no sum and no run; they are named apart.
+        QTest::newRow("some already compressed")
+            << 5 << 3 << 0 << 0 << qint64(3 * mb) << qint64(1 * mb) << false << 0 << 2
+            << QStringLiteral("共 3 张，约节省 67%，另 2 张已压缩过");
+        QTest::newRow("failures and already compressed")
+            << 5 << 3 << 0 << 1 << qint64(3 * mb) << qint64(1 * mb) << false << 0 << 1
+            << QStringLiteral("共 3 张，约节省 67%，另 1 张失败，另 1 张已压缩过");
+        QTest::newRow("all already compressed")
+            << 2 << 0 << 0 << 0 << qint64(0) << qint64(0) << false << 0 << 2
+            << QStringLiteral("共 2 张，均已压缩过");
+        QTest::newRow("nothing to count")
+            << 3 << 0 << 0 << 1 << qint64(0) << qint64(0) << false << 0 << 2
+            << QStringLiteral("共 3 张，1 张无法压缩，另 2 张已压缩过");
+        QTest::newRow("a run beside pictures already compressed")
+            << 5 << 4 << 0 << 0 << qint64(2000) << qint64(500) << true << 0 << 1
+            << QStringLiteral("已压缩 4 张，节省 75%，另 1 张已压缩过");
     }
 
     void totalsTexts()
@@ -337,6 +361,7 @@ private slots:
         QFETCH(qint64, result);
         QFETCH(bool, afterRun);
         QFETCH(int, notStarted);
+        QFETCH(int, leftOut);
         QFETCH(QString, text);
         ListTotals totals;
         totals.pictures = pictures;
@@ -347,6 +372,7 @@ private slots:
         totals.resultBytes = std::uint64_t(result);
         totals.afterRun = afterRun;
         totals.notStarted = notStarted;
+        totals.leftOut = leftOut;
         QCOMPARE(listTotalsText(totals), text);
     }
 };

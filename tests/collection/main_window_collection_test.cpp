@@ -523,7 +523,8 @@ private slots:
         addFiles({QString::fromStdString(record->item.sourcePath)});
         QCOMPARE(model()->rowCount(), 30);
         QCOMPARE(list()->currentIndex().row(), first);
-        QVERIFY(list()->viewport()->rect().contains(list()->visualRect(firstRow)));
+        // Estimates that arrive meanwhile lay the rows out again before the view scrolls.
+        QTRY_VERIFY(list()->viewport()->rect().contains(list()->visualRect(firstRow)));
     }
 
     void batchNextToTheSourcesOpensTheFolder()

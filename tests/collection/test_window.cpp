@@ -36,6 +36,8 @@ void TestWindow::watch(PictureCollection& collection)
         rows.clear();
         ids.clear();
     });
+    QObject::connect(source, &CollectionEvents::includedChanged, receiver,
+                     [this](PictureId id) { refresh(id); });
     QObject::connect(source, &CollectionEvents::detailsRead, receiver, [this](PictureId id) {
         const int row = rowOf(id);
         const bool wasLoading = row >= 0 && rows[row][1] == loading();
@@ -132,7 +134,9 @@ bool TestWindow::refresh(PictureId id)
     const int row = rowOf(id);
     if (row < 0)
         return false;
-    m_collection->store().read(id, [&](const PictureRecord& record) { rows[row] = texts(record); });
+    const OutputOptions options = m_collection->outputOptions();
+    m_collection->store().read(
+        id, [&](const PictureRecord& record) { rows[row] = texts(record, options); });
     return true;
 }
 
@@ -142,13 +146,15 @@ void TestWindow::refreshAll()
         refresh(id);
 }
 
-TestWindow::Row TestWindow::texts(const PictureRecord& record) const
+TestWindow::Row TestWindow::texts(const PictureRecord& record, const OutputOptions& options) const
 {
     Row row{loading(), loading(), loading(), estimating()};
     const int level = m_collection->level();
     const RunOutcome& run = record.run;
     const std::uint32_t size = record.sizeByLevel[static_cast<std::size_t>(level)];
-    if (run.state == RunOutcome::Written && run.level == level)
+    if (record.leftOut(options))
+        row[3] = QStringLiteral("left out");
+    else if (run.state == RunOutcome::Written && run.level == level)
         row[3] = sizeText(run.writtenBytes);
     else if (run.state == RunOutcome::Failed && run.level == level)
         row[3] = QStringLiteral("failed: ") + QString::fromStdString(run.error);

@@ -3,6 +3,7 @@
 #include "collection/collection_events.h"
 #include "collection/collection_prompts.h"
 #include "collection/picture_id.h"
+#include "engine/output_options.h"
 
 #include <QObject>
 #include <QStringList>
@@ -42,7 +43,8 @@ public:
 
     /// One row per picture in list order: "loading" until its details are read, then its name,
     /// "width*height" (or "unreadable: " + reason) and its size as formatSize gives it; the
-    /// estimated size at the collection's level as formatSize gives it, "estimating",
+    /// estimated size at the collection's level as formatSize gives it, "left out" for a picture
+    /// a run leaves out, "estimating",
     /// "no estimate", or, after a run at that level, the written size or "failed: " + reason.
     std::vector<Row> rows;
     /// The picture of each row.
@@ -82,7 +84,8 @@ private:
     /// Shows the picture's record as it is now; false when the picture has no row.
     bool refresh(PictureId id);
     void refreshAll();
-    Row texts(const PictureRecord& record) const;
+    /// options: the collection's, read before the store is.
+    Row texts(const PictureRecord& record, const OutputOptions& options) const;
     void log(const QString& what, PictureId id);
 
     PictureCollection* m_collection = nullptr;
