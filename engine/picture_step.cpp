@@ -25,9 +25,10 @@ constexpr std::uint64_t bytesPerPixel = 20;
 constexpr std::uint64_t fileCopies = 3;
 // What a search for a target size or a similarity holds on top, a pixel: the decoded pictures it
 // keeps between its tries, the comparison's planes, the tries' outputs and, where it makes the
-// picture smaller, the source decoded again. Measured peaks above a single compression were 4.6 to
-// 28.6 bytes a pixel, the most for a 2-megapixel PNG (bench/goal-memory).
-constexpr std::uint64_t goalSearchBytesPerPixel = 32;
+// picture smaller, the source decoded again. Whole searches measured 13 to 29 bytes a pixel for 9-
+// to 17-megapixel photos and 37 for a 2-megapixel PNG, its file's bytes included
+// (bench/goal-memory), within a share of the two amounts together.
+constexpr std::uint64_t goalSearchBytesPerPixel = 20;
 
 std::string failureText(const std::exception& error)
 {
