@@ -1,6 +1,7 @@
 #include "engine/goal_search.h"
 
 #include "engine/compressor.h"
+#include "engine/failure_kind.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/library_output.h"
 #include "engine/output_format.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -238,7 +238,7 @@ GoalOutput searchSize(const PictureItem& item, const std::string& sourceBytes,
                                                        static_cast<double>(smallest)));
         const ScaledSize next = scaledSize(columns, rows, factor);
         if (next.columns == size.columns && next.rows == size.rows) {
-            throw std::runtime_error(targetUnreachableText(maxBytes));
+            throw PictureError(FailureKind::TargetUnreachable, targetUnreachableText(maxBytes));
         }
         size = next;
         ScaledWorkingCopy scaled(*source, size, item.isPng != 0 || library, item.sourcePath);

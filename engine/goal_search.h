@@ -19,8 +19,8 @@ struct GoalOutput
 /// encoded per try) and picks the one settings.goal asks for, by a search over the levels from both
 /// ends:
 /// - MaxSize: the lowest level whose output is at most the target; where no level fits, the
-///   picture scaled down in steps until one does. Throws std::runtime_error with
-///   targetUnreachableText() when even the smallest picture does not fit.
+///   picture scaled down in steps until one does. Throws PictureError (TargetUnreachable)
+///   with targetUnreachableText() when even the smallest picture does not fit.
 /// - Similarity: the smallest output whose similarity is at least the goal's; where no level
 ///   reaches it, the working copy or the source's own bytes (unchangedOutputBytes(), level -1)
 ///   when they do, else level 0's output, not met.
