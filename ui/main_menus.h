@@ -24,7 +24,7 @@ public:
 
     /// Carries out command `id`: 1 tutorial page (the built-in user guide when no page is set),
     /// 2, 3 and 5 support chat (a prompt when there is no support account), 4 update prompt,
-    /// 6 customer-service dialog, 11 settings; other identifiers do nothing.
+    /// 6 customer-service dialog, 7 settings; other identifiers do nothing.
     void onCommand(int id);
 
     /// The support chat link for the account the update check delivered; its form is the
