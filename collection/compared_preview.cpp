@@ -99,9 +99,9 @@ ComparedPreview::ComparedPreview(const std::atomic<bool>& isRunning, MemoryBudge
                     m_view->showComparedResult(fitted);
             });
     connect(this, &ComparedPreview::resultFailed, this,
-            [this](std::uint64_t generation, const QString& reason) {
+            [this](std::uint64_t generation, FailureKind kind) {
                 if (wanted(generation))
-                    m_view->showResultFailed(reason);
+                    m_view->showResultFailed(kind);
             });
     connect(this, &ComparedPreview::regionMade, this,
             [this](std::uint64_t generation, const QRect& region, const QImage& original,
@@ -318,12 +318,12 @@ void ComparedPreview::work()
             lock.unlock();
             std::string path;
             QImage fitted;
-            QString failure;
+            std::optional<FailureKind> failure;
             try {
                 path = makeResult(item, level, options, goal);
                 fitted = toImage(decodeFitted(path, m_budget, box));
             } catch (const std::exception& error) {
-                failure = fromUtf8(error.what());
+                failure = failureKindOf(error);
             }
             lock.lock();
             if (generation != m_generation)
@@ -334,10 +334,10 @@ void ComparedPreview::work()
             if (box.columns == m_box.columns && box.rows == m_box.rows)
                 m_refitWanted = false;
             lock.unlock();
-            if (failure.isEmpty())
-                emit resultMade(generation, fitted);
+            if (failure)
+                emit resultFailed(generation, *failure);
             else
-                emit resultFailed(generation, failure);
+                emit resultMade(generation, fitted);
             continue;
         }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/compression_goal.h"
+#include "engine/failure_kind.h"
 #include "engine/output_options.h"
 #include "engine/picture_io.h"
 #include "engine/picture_item.h"
@@ -34,7 +35,8 @@ public:
     virtual void showResultPreparing() = 0;
     /// The result fitted into the pane as the source is.
     virtual void showComparedResult(const QImage& fitted) = 0;
-    virtual void showResultFailed(const QString& reason) = 0;
+    /// No result could be made, for the reason kind tells.
+    virtual void showResultFailed(FailureKind kind) = 0;
     /// region (in the picture's pixels) of the source and of the result at full resolution; result
     /// is null when no result could be made.
     virtual void showComparedRegion(const QRect& region, const QImage& original,
@@ -96,7 +98,7 @@ signals:
     // that request is still the newest.
     void originalMade(std::uint64_t generation, const QImage& fitted, const QSize& pictureSize);
     void resultMade(std::uint64_t generation, const QImage& fitted);
-    void resultFailed(std::uint64_t generation, const QString& reason);
+    void resultFailed(std::uint64_t generation, FailureKind kind);
     void regionMade(std::uint64_t generation, const QRect& region, const QImage& original,
                     const QImage& result);
 

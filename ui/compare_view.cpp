@@ -2,6 +2,7 @@
 
 #include "engine/picture_io.h"
 #include "ui/checkerboard.h"
+#include "ui/row_texts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -143,10 +144,11 @@ void CompareView::showComparedResult(const QImage& fitted)
     update();
 }
 
-void CompareView::showResultFailed(const QString&)
+void CompareView::showResultFailed(FailureKind kind)
 {
     m_failed = true;
-    setPreparingText(failedText());
+    // A known reason says more than that no result was made.
+    setPreparingText(kind == FailureKind::Other ? failedText() : rowTexts::failureWords(kind));
     update();
 }
 

@@ -48,7 +48,7 @@ public:
     void showComparedOriginal(const QImage& fitted, const QSize& pictureSize) override;
     void showResultPreparing() override;
     void showComparedResult(const QImage& fitted) override;
-    void showResultFailed(const QString& reason) override;
+    void showResultFailed(FailureKind kind) override;
     void showComparedRegion(const QRect& region, const QImage& original,
                             const QImage& result) override;
 

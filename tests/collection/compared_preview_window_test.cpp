@@ -7,6 +7,7 @@
 
 #include "collection/picture_collection.h"
 #include "core/app_folders.h"
+#include "engine/compression_goal.h"
 #include "engine/compression_settings.h"
 #include "engine/image_ops.h"
 #include "engine/memory_budget.h"
@@ -216,6 +217,27 @@ private slots:
             QTRY_VERIFY(fittedSideShows(source, true));
             QVERIFY(fittedSideShows(resultOf(files[row], 100), false));
         }
+    }
+
+    // A picture for which no result can be made says why, where the result would be.
+    void pictureBeyondTheTargetShowsWhyItHasNoResult()
+    {
+        const QString file = path("photo.jpg");
+        makePicture(file, 200, 150);
+        CompressionGoal goal;
+        goal.kind = GoalKind::MaxSize;
+        goal.maxBytes = 100;
+        m_window->collection().setGoal(goal);
+        m_prompts->fileAnswers = {{file}};
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_addFile"), Qt::LeftButton);
+        auto* list = m_window->findChild<QAbstractItemView*>("lv_test1");
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const QRect rowRect = list->visualRect(list->model()->index(0, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(rowRect.left() + 40, rowRect.center().y()));
+        QTRY_COMPARE_WITH_TIMEOUT(preparing()->text(), QStringLiteral("无法压缩到目标大小以内"),
+                                  60000);
+        QVERIFY(preparing()->isVisible());
     }
 
     void clickShowsFullResolutionAroundThePointAndPans_data()
