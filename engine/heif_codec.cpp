@@ -63,7 +63,8 @@ Image heifImage(const Magick::Image& picture, const std::string& path)
     if (rgb.colorSpace() != Magick::sRGBColorspace) {
         rgb.colorSpace(Magick::sRGBColorspace);
     }
-    const bool alpha = picture.matte();
+    // An alpha channel that is opaque everywhere would only cost the file a second picture.
+    const bool alpha = picture.matte() && !picture.isOpaque();
     const std::size_t columns = rgb.columns();
     const std::size_t rows = rgb.rows();
     const int channels = alpha ? 4 : 3;
