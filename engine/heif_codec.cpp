@@ -1,14 +1,12 @@
 #include "engine/heif_codec.h"
 
 #include "engine/failure_kind.h"
-#include "engine/palette_png.h"
 
 #include <Magick++.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -191,22 +189,26 @@ HeifMetadata readHeifMetadata(std::string_view bytes)
     return metadata;
 }
 
-bool decodeHeifPixels(std::string_view bytes, RgbaPixels& pixels)
+HeifAlpha readHeifAlpha(std::string_view bytes)
 {
+    HeifAlpha alpha;
     Context context(heif_context_alloc());
     heif_image_handle* primary = nullptr;
     if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                    nullptr)
                 .code != heif_error_Ok ||
         heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
-        return false;
+        return alpha;
     }
     const Handle handle(primary);
+    if (!heif_image_handle_has_alpha_channel(handle.get())) {
+        return alpha;
+    }
     heif_image* decoded = nullptr;
     if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
                           nullptr)
             .code != heif_error_Ok) {
-        return false;
+        return alpha;
     }
     const Image image(decoded);
     const int columns = heif_image_get_width(image.get(), heif_channel_interleaved);
@@ -215,18 +217,16 @@ bool decodeHeifPixels(std::string_view bytes, RgbaPixels& pixels)
     const std::uint8_t* plane =
         heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (plane == nullptr || columns <= 0 || rows <= 0) {
-        return false;
+        return alpha;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(columns) * 4;
-    pixels.samples.reset(static_cast<unsigned char*>(std::malloc(rowBytes * rows)));
-    if (!pixels.samples) {
-        return false;
+    alpha.columns = static_cast<std::size_t>(columns);
+    alpha.rows = static_cast<std::size_t>(rows);
+    alpha.samples.resize(alpha.columns * alpha.rows);
+    for (std::size_t row = 0; row < alpha.rows; ++row) {
+        const std::uint8_t* pixel = plane + row * static_cast<std::size_t>(stride);
+        for (std::size_t column = 0; column < alpha.columns; ++column) {
+            alpha.samples[row * alpha.columns + column] = pixel[column * 4 + 3];
+        }
     }
-    for (int row = 0; row < rows; ++row) {
-        std::memcpy(pixels.samples.get() + row * rowBytes,
-                    plane + static_cast<std::size_t>(row) * stride, rowBytes);
-    }
-    pixels.width = static_cast<unsigned>(columns);
-    pixels.height = static_cast<unsigned>(rows);
-    return true;
+    return alpha;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Magick {
 class Image;
 }
-
-struct RgbaPixels;
 
 /// What goes into an AVIF or HEIC file besides the pixels.
 struct HeifMetadata
@@ -29,7 +29,16 @@ std::string encodeHeif(const Magick::Image& picture, bool avif, int quality,
 /// picture data; empty fields where there is none or bytes do not parse. Never throws.
 HeifMetadata readHeifMetadata(std::string_view bytes);
 
-/// Decodes the primary picture of the AVIF or HEIC file in bytes to 8-bit RGBA with libheif, with
-/// its transparency, which the image library's reader here drops; false when bytes are no such
-/// file or cannot be decoded. Never throws.
-bool decodeHeifPixels(std::string_view bytes, RgbaPixels& pixels);
+/// The transparency of the primary picture of an AVIF or HEIC file: 8-bit alpha samples (255
+/// opaque), row after row, as libheif decodes the picture.
+struct HeifAlpha
+{
+    std::vector<unsigned char> samples; ///< empty when the picture has no alpha
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+
+/// The alpha of the AVIF or HEIC file in bytes, which the image library's reader here drops;
+/// decodes the picture only when the file says it has alpha. Empty samples when it has none or
+/// bytes cannot be decoded. Never throws.
+HeifAlpha readHeifAlpha(std::string_view bytes);

@@ -1,6 +1,5 @@
 #include "engine/similarity.h"
 
-#include "engine/heif_codec.h"
 #include "engine/jpeg_region.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
@@ -345,11 +344,6 @@ Plane comparisonLuma(const std::string& bytes, const std::string& name)
         return std::move(*luma);
     }
     if (RgbaPixels pixels; isPngData(bytes) && decodePngPixels(bytes, pixels)) {
-        return comparisonLuma(pixels);
-    }
-    // An AVIF or HEIC output keeps its transparency, which only libheif's decoder reads.
-    if (RgbaPixels pixels;
-        bytes.size() > 8 && bytes.compare(4, 4, "ftyp") == 0 && decodeHeifPixels(bytes, pixels)) {
         return comparisonLuma(pixels);
     }
     Magick::Image image;

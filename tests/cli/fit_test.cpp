@@ -1,7 +1,6 @@
 #include "core/text_utils.h"
 #include "engine/compression_mark.h"
 #include "engine/heif_codec.h"
-#include "engine/palette_png.h"
 #include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
 
@@ -426,23 +425,22 @@ struct Pixel
     double opacity = 1;
 };
 
-// The image library here reads no transparency from AVIF files, so they are decoded by libheif.
+// The image library's reader here drops an AVIF's transparency: libheif reads it.
 Pixel pixelAt(const std::string& path, std::size_t x, std::size_t y)
 {
-    if (extensionOf(path) == "avif") {
-        RgbaPixels pixels;
-        EXPECT_TRUE(decodeHeifPixels(fixtures::readBytes(path), pixels)) << path;
-        if (!pixels.samples) {
-            return {};
-        }
-        const unsigned char* p = pixels.samples.get() + (y * pixels.width + x) * 4;
-        return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0, p[3] / 255.0};
-    }
     Magick::Image picture = fixtures::readImage(path);
     picture.colorSpace(Magick::sRGBColorspace);
     const Magick::ColorRGB colour = picture.pixelColor(x, y);
     // The library's alpha is a transparency: 1 is fully transparent.
-    return {colour.red(), colour.green(), colour.blue(), 1 - colour.alpha()};
+    Pixel pixel{colour.red(), colour.green(), colour.blue(), 1 - colour.alpha()};
+    if (extensionOf(path) == "avif") {
+        const HeifAlpha alpha = readHeifAlpha(fixtures::readBytes(path));
+        EXPECT_FALSE(alpha.samples.empty()) << path;
+        if (!alpha.samples.empty()) {
+            pixel.opacity = alpha.samples[y * alpha.columns + x] / 255.0;
+        }
+    }
+    return pixel;
 }
 
 // Transparency stays where the format holds it (half-transparent stays half-transparent), and is
@@ -469,6 +467,16 @@ TEST_F(FitTest, TransparencyBecomesWhiteOnlyWhereTheFormatCannotKeepIt)
             EXPECT_LT(half.green, 0.3);
         }
     }
+
+    // Read back, the AVIF's transparency is there: as a JPEG it is laid on white, not on the
+    // colours stored under it.
+    const RunResult again =
+        run({"--again", "--format", "jpeg", "--out", m_out + "again/", m_out + "clear.avif"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const Pixel clear = pixelAt(m_out + "again/clear.jpg", 5, 20);
+    const Pixel half = pixelAt(m_out + "again/clear.jpg", 50, 20);
+    EXPECT_GT(clear.red + clear.green + clear.blue, 2.8);
+    EXPECT_GT(half.green, 0.5);
 }
 
 // With --keep-folders each picture found in a folder given lands in the same subfolders under
