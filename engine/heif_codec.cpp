@@ -29,16 +29,11 @@ struct EncoderRelease
 {
     void operator()(heif_encoder* encoder) const { heif_encoder_release(encoder); }
 };
-struct OptionsFree
-{
-    void operator()(heif_encoding_options* options) const { heif_encoding_options_free(options); }
-};
 
 using Context = std::unique_ptr<heif_context, ContextFree>;
 using Image = std::unique_ptr<heif_image, ImageRelease>;
 using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderRelease>;
-using Options = std::unique_ptr<heif_encoding_options, OptionsFree>;
 
 void check(const heif_error& error, const std::string& path)
 {
@@ -88,6 +83,14 @@ Image heifImage(const Magick::Image& picture, const std::string& path)
     return image;
 }
 
+// The samples written are RGB: a profile of another colour space (a CMYK or grey source's) would
+// make viewers misread them.
+bool describesRgb(const std::string& icc)
+{
+    constexpr std::size_t colourSpaceAt = 16;
+    return icc.size() >= colourSpaceAt + 4 && icc.compare(colourSpaceAt, 4, "RGB ") == 0;
+}
+
 heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata)
 {
     static_cast<std::string*>(userdata)->append(static_cast<const char*>(data), size);
@@ -100,7 +103,7 @@ std::string encodeHeif(const Magick::Image& picture, bool avif, int quality,
                        const HeifMetadata& metadata, const std::string& path)
 {
     Image image = heifImage(picture, path);
-    if (!metadata.icc.empty()) {
+    if (describesRgb(metadata.icc)) {
         check(heif_image_set_raw_color_profile(image.get(), "prof", metadata.icc.data(),
                                                metadata.icc.size()),
               path);
@@ -112,11 +115,10 @@ std::string encodeHeif(const Magick::Image& picture, bool avif, int quality,
           path);
     Encoder encoder(madeEncoder);
     check(heif_encoder_set_lossy_quality(encoder.get(), quality), path);
-    Options options(heif_encoding_options_alloc());
     heif_image_handle* madeHandle = nullptr;
-    check(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(),
-                                    &madeHandle),
-          path);
+    check(
+        heif_context_encode_image(context.get(), image.get(), encoder.get(), nullptr, &madeHandle),
+        path);
     Handle handle(madeHandle);
     if (!metadata.exif.empty()) {
         check(heif_context_add_exif_metadata(context.get(), handle.get(), metadata.exif.data(),

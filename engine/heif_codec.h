@@ -18,9 +18,9 @@ struct HeifMetadata
 };
 
 /// The picture encoded by libheif as AVIF (AV1) or HEIC (HEVC) at quality (1..100, as the image
-/// library's own HEIF writer takes it), with its transparency when it has any and the metadata
-/// as items of the file. Throws PictureError when libheif fails; path only names the output in
-/// that error.
+/// library's own HEIF writer takes it), as 8-bit sRGB samples with its transparency when it has
+/// any, and the metadata as items of the file (a colour profile only when it describes RGB).
+/// Throws PictureError when libheif fails; path only names the output in that error.
 std::string encodeHeif(const Magick::Image& picture, bool avif, int quality,
                        const HeifMetadata& metadata, const std::string& path);
 
