@@ -56,7 +56,8 @@ void PrintTo(const ContainerCase& container, std::ostream* out)
 std::vector<ContainerCase> cases()
 {
     const Chunk icc{"ICCP", std::string(7, 'c')};
-    const Chunk exif{"EXIF", "Exif\0\0II*\0"};
+    const Chunk exif{"EXIF", std::string("Exif\0\0II*\0", 10)};
+    const Chunk tiffExif{"EXIF", std::string("II*\0", 4)};
     const Chunk newXmp{"XMP ", xmpChunk.data};
     std::string cutShort = webpFile(0, {picture, xmpChunk});
     cutShort.resize(cutShort.size() - 3);
@@ -68,9 +69,14 @@ std::vector<ContainerCase> cases()
     return {
         {"xmpOnly", webpFile(0, {picture, xmpChunk}), webpFile(0x04, {picture, newXmp})},
         {"exifAndXmp", webpFile(0x08, {picture, exif, xmpChunk}),
-         webpFile(0x0C, {picture, exif, newXmp})},
+         webpFile(0x0C, {picture, tiffExif, newXmp})},
         {"iccExifXmpOddSizes", webpFile(0x28, {icc, picture, exif, xmpChunk}),
-         webpFile(0x2C, {icc, picture, exif, newXmp})},
+         webpFile(0x2C, {icc, picture, tiffExif, newXmp})},
+        {"exifAlreadyBareKept", webpFile(0x08, {picture, tiffExif}),
+         webpFile(0x08, {picture, tiffExif})},
+        {"shortExifBeforeZerosKept",
+         webpFile(0x08, {Chunk{"EXIF", "Exif"}, Chunk{"ICCP", std::string(8, '\0')}}),
+         webpFile(0x28, {Chunk{"EXIF", "Exif"}, Chunk{"ICCP", std::string(8, '\0')}})},
         {"iccFlagMissing", webpFile(0x00, {icc, picture}), webpFile(0x20, {icc, picture})},
         {"alreadyRight", webpFile(0x04, {picture, newXmp}), webpFile(0x04, {picture, newXmp})},
         {"staleFlagsClearedAlphaKept", webpFile(0x3E, {picture}), webpFile(0x12, {picture})},
