@@ -24,6 +24,14 @@ struct CompressionGoal
     std::string key() const;
 };
 
+/// What a goal search wrote where it kept the source's look (level -1).
+enum class KeptLook
+{
+    Source,      ///< the source's own bytes
+    WorkingCopy, ///< the working copy: the source re-encoded (turned upright, say), no level
+    ResizedCopy  ///< the working copy made smaller by the size rule, no level
+};
+
 /// What a goal search chose for one picture.
 struct GoalChoice
 {
@@ -31,6 +39,7 @@ struct GoalChoice
     bool met = true;         ///< false when no level reached the similarity asked for
     std::size_t columns = 0; ///< the smaller picture's size when it was made smaller to fit, else 0
     std::size_t rows = 0;
+    KeptLook kept = KeptLook::Source; ///< what was written at level -1
 
     bool scaled() const { return columns != 0; }
 };

@@ -1,5 +1,7 @@
 #include "engine/compression_mark.h"
 
+#include "engine/gif_blocks.h"
+#include "engine/heif_codec.h"
 #include "engine/jpeg_segments.h"
 #include "engine/picture_io.h"
 #include "engine/png_chunks.h"
@@ -64,6 +66,13 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t i)
            (std::uint32_t(byteAt(bytes, i + 3)) << 24);
 }
 
+bool xmpCarriesMark(std::string_view xmp)
+{
+    const std::size_t at = xmp.find(xmpProperty);
+    return at != std::string_view::npos &&
+           xmp.substr(at + xmpProperty.size()).starts_with(markPrefix);
+}
+
 bool webpCarriesMark(std::string_view bytes)
 {
     std::size_t i = 12;
@@ -72,17 +81,72 @@ bool webpCarriesMark(std::string_view bytes)
         if (size > bytes.size() - i - 8) {
             return false;
         }
-        // The image library here names the chunk "XMP\0" instead of "XMP ".
+        // Files made before the container was mended name the chunk "XMP\0".
         const std::string_view type = bytes.substr(i, 4);
         if (type == "XMP " || type == std::string_view("XMP\0", 4)) {
-            const std::string_view xmp = bytes.substr(i + 8, size);
-            const std::size_t at = xmp.find(xmpProperty);
-            return at != std::string_view::npos &&
-                   xmp.substr(at + xmpProperty.size()).starts_with(markPrefix);
+            return xmpCarriesMark(bytes.substr(i + 8, size));
         }
         i += 8 + size + (size & 1);
     }
     return false;
+}
+
+bool gifCarriesMark(std::string_view bytes)
+{
+    constexpr unsigned char commentLabel = 0xFE;
+    bool marked = false;
+    walkGifBlocks(bytes, [&](const GifBlock& block) {
+        marked = !block.image && block.label == commentLabel &&
+                 gifSubBlockData(bytes, block.dataAt).starts_with(markPrefix);
+        return !marked;
+    });
+    return marked;
+}
+
+// The ImageDescription (tag 270) of the first directory of a classic TIFF file, in either byte
+// order.
+bool tiffCarriesMark(std::string_view bytes)
+{
+    const bool little = bytes[0] == 'I';
+    const auto number = [&](std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < width; ++k) {
+            const std::size_t from = little ? at + width - 1 - k : at + k;
+            value = (value << 8) | byteAt(bytes, from);
+        }
+        return value;
+    };
+    constexpr std::size_t headerBytes = 8;
+    constexpr std::size_t entryBytes = 12;
+    constexpr std::uint64_t imageDescription = 270;
+    constexpr std::uint64_t asciiType = 2;
+    if (bytes.size() < headerBytes) {
+        return false;
+    }
+    const std::uint64_t directory = number(4, 4);
+    if (directory > bytes.size() - 2) {
+        return false;
+    }
+    const std::uint64_t entries = number(directory, 2);
+    for (std::uint64_t k = 0; k < entries; ++k) {
+        const std::uint64_t entry = directory + 2 + k * entryBytes;
+        if (entry + entryBytes > bytes.size()) {
+            return false;
+        }
+        if (number(entry, 2) != imageDescription || number(entry + 2, 2) != asciiType) {
+            continue;
+        }
+        const std::uint64_t count = number(entry + 4, 4);
+        const std::uint64_t at = count <= 4 ? entry + 8 : number(entry + 8, 4);
+        return at <= bytes.size() && count <= bytes.size() - at &&
+               bytes.substr(at, count).starts_with(markPrefix);
+    }
+    return false;
+}
+
+bool startsWith(std::string_view bytes, std::size_t at, std::string_view text)
+{
+    return bytes.size() >= at + text.size() && bytes.substr(at, text.size()) == text;
 }
 
 } // namespace
@@ -118,6 +182,16 @@ bool carriesCompressionMark(const std::string& bytes)
     const std::string_view data(bytes);
     if (data.size() >= 12 && data.starts_with("RIFF") && data.substr(8, 4) == "WEBP") {
         return webpCarriesMark(data);
+    }
+    if (startsWith(data, 0, "GIF87a") || startsWith(data, 0, "GIF89a")) {
+        return gifCarriesMark(data);
+    }
+    if (startsWith(data, 0, std::string_view("II*\0", 4)) ||
+        startsWith(data, 0, std::string_view("MM\0*", 4))) {
+        return tiffCarriesMark(data);
+    }
+    if (startsWith(data, 4, "ftyp")) {
+        return xmpCarriesMark(readHeifMetadata(data).xmp);
     }
     return false;
 }

@@ -204,7 +204,12 @@ GoalOutput searchSimilarity(const PictureItem& item, const std::string& sourceBy
         Trial unchanged{.level = -1,
                         .bytes = unchangedOutputBytes(item, sourceBytes, workingCopy, settings)};
         if (trials.similarity(unchanged) >= settings.goal.similarity) {
-            return outputOf(unchanged, trials, true);
+            const KeptLook kept = unchanged.bytes == sourceBytes ? KeptLook::Source
+                                  : workingCopy.resized()        ? KeptLook::ResizedCopy
+                                                                 : KeptLook::WorkingCopy;
+            GoalOutput output = outputOf(unchanged, trials, true);
+            output.choice.kept = kept;
+            return output;
         }
     }
     GoalOutput output = outputOf(trials.at(0), trials, true);

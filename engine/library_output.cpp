@@ -2,9 +2,11 @@
 
 #include "core/text_utils.h"
 #include "engine/compression_mark.h"
+#include "engine/heif_codec.h"
 #include "engine/output_format.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
+#include "engine/webp_container.h"
 
 #include <Magick++.h>
 
@@ -19,6 +21,30 @@ void setProfile(Magick::Image& image, const std::string& name, const std::string
     }
 }
 
+// The picture in a format the image library writes itself, with what of the metadata and the
+// mark the format holds.
+std::string encodeLibraryFormat(const Magick::Image& picture, const std::string& format,
+                                const std::string& exif, const PhotoMetadata& metadata,
+                                const CompressionSettings& settings, const std::string& name)
+{
+    Magick::Image image(picture);
+    image.magick(format);
+    image.quiet(picture.quiet());
+    image.quality(static_cast<std::size_t>(settings.encodeQuality));
+    image.strip();
+    setProfile(image, "ICC", metadata.icc);
+    setProfile(image, "EXIF", exif.empty() ? std::string() : exifHeader + exif);
+    if (format == "webp") {
+        setProfile(image, "XMP", markedXmp(metadata.xmp, settings.level));
+        return withWebpMetadataFlags(encodePicture(image, name));
+    }
+    // GIF writes the comment as a comment extension, TIFF as its ImageDescription; BMP drops it.
+    if (format != "bmp") {
+        image.comment(compressionMark(settings.level));
+    }
+    return encodePicture(image, name);
+}
+
 } // namespace
 
 std::string makeLibraryOutputBytes(const PictureItem& item, const std::string& sourceBytes,
@@ -27,27 +53,19 @@ std::string makeLibraryOutputBytes(const PictureItem& item, const std::string& s
 {
     const std::string format = asciiLower(extensionOf(item.outputName));
     const PhotoMetadata metadata = readPhotoMetadata(sourceBytes, settings.output.stripMetadata);
-    Magick::Image image(picture);
-    image.magick(format);
-    image.quiet(picture.quiet());
-    image.quality(static_cast<std::size_t>(settings.encodeQuality));
-    image.strip();
-    // The library's HEIF writer here drops the alpha channel, which leaves transparent areas
-    // black: they are laid on white instead, as in a JPEG.
-    if ((format == "avif" || format == "heic") && image.matte()) {
-        image.backgroundColor(Magick::Color("white"));
-        image.alphaChannel(MagickCore::RemoveAlphaChannel);
-    }
-    setProfile(image, "ICC", metadata.icc);
     // The pixels are upright: an EXIF still saying they are turned would turn them again.
-    if (!metadata.turned) {
-        setProfile(image, "EXIF",
-                   metadata.exif.empty() ? std::string() : exifHeader + metadata.exif);
+    const std::string exif = metadata.turned ? std::string() : metadata.exif;
+    std::string made;
+    if (format == "avif" || format == "heic") {
+        // The image library's HEIF writer here keeps neither metadata nor transparency.
+        made = encodeHeif(picture, format == "avif", settings.encodeQuality,
+                          HeifMetadata{.exif = exif,
+                                       .icc = metadata.icc,
+                                       .xmp = markedXmp(metadata.xmp, settings.level)},
+                          item.outputName);
+    } else {
+        made = encodeLibraryFormat(picture, format, exif, metadata, settings, item.outputName);
     }
-    if (format == "webp") {
-        setProfile(image, "XMP", markedXmp(metadata.xmp, settings.level));
-    }
-    std::string made = encodePicture(image, item.outputName);
     if (made.size() >= sourceBytes.size() && !resized && !metadata.turned &&
         holdsFormatOf(sourceBytes, format)) {
         return sourceBytes;

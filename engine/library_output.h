@@ -13,8 +13,8 @@ class Image;
 /// library's encoder for its format (isLibraryOutput(item.outputName)): picture, the source
 /// (bytes sourceBytes) decoded, turned upright and resized as the run asks, encoded at
 /// settings.encodeQuality. It keeps the colour profile, the EXIF unless stripped, and, where the
-/// format holds them, the source's XMP and the program's mark. AVIF and HEIC get transparent
-/// areas laid on white, since the library's writer here keeps no alpha. When that is not smaller
+/// format holds them, the source's XMP and the program's mark (compression_mark.h). AVIF and HEIC
+/// are written through libheif (heif_codec.h), keeping transparency. When that is not smaller
 /// than the source and the source is an unresized file of the same format that shows upright, the
 /// source's own bytes. Throws what the library throws; a format this machine's library cannot write
 /// fails the picture, it never becomes another format.

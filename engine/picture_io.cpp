@@ -3,6 +3,7 @@
 #include "core/file_kind.h"
 #include "core/text_utils.h"
 #include "engine/failure_kind.h"
+#include "engine/heif_codec.h"
 #include "engine/png_text_guard.h"
 #include "engine/safe_files.h"
 #include "engine/upright.h"
@@ -174,6 +175,22 @@ bool reportsMissingData(const std::string& warning)
     return false;
 }
 
+// The library's HEIF reader here drops transparency: libheif's alpha is laid onto the picture the
+// library read, which libheif decoded the same way round.
+void addHeifTransparency(Magick::Image& image, const std::string& bytes)
+{
+    const HeifAlpha alpha = readHeifAlpha(bytes);
+    if (alpha.samples.empty() || alpha.columns != image.columns() || alpha.rows != image.rows()) {
+        return;
+    }
+    const Magick::Image mask(alpha.columns, alpha.rows, "I", Magick::CharPixel,
+                             alpha.samples.data());
+    // The reader leaves the samples in YCbCr, where laying them on white would go wrong.
+    image.colorSpace(Magick::sRGBColorspace);
+    image.matte(true);
+    image.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
+}
+
 // A preview decode (box set) lets a JPEG decode at a reduced scale.
 void decode(Magick::Image& image, std::string bytes, const std::string& path,
             std::optional<FitBox> preview, bool complete = false)
@@ -211,6 +228,9 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path,
         throw libraryReadError(path, error.what());
     }
     image.quiet(true);
+    if (format == "HEIC" || format == "AVIF") {
+        addHeifTransparency(image, bytes);
+    }
     if (image.columns() == 0 || image.rows() == 0) {
         // The file starts like a picture of its kind but yields none: it ends early.
         throw readError(FailureKind::Incomplete, path, "no image was read");

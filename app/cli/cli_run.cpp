@@ -74,8 +74,11 @@ std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
     char figure[64];
     std::string text;
     if (choice.level < 0) {
-        std::snprintf(figure, sizeof figure, ", kept as it is: no level reaches %.3f",
-                      goal.similarity);
+        // Says what was written: a resized working copy is no longer the picture as it was.
+        const char* kept = choice.kept == KeptLook::ResizedCopy   ? "resized only"
+                           : choice.kept == KeptLook::WorkingCopy ? "re-encoded only"
+                                                                  : "kept as it is";
+        std::snprintf(figure, sizeof figure, ", %s: no level reaches %.3f", kept, goal.similarity);
         text = figure;
     } else {
         text = ", level " + std::to_string(choice.level);

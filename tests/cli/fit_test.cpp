@@ -1,5 +1,6 @@
 #include "core/text_utils.h"
 #include "engine/compression_mark.h"
+#include "engine/heif_codec.h"
 #include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
 
@@ -249,12 +250,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "HEIC"}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
+// A 120 x 80 gradient in format at a high quality, with a long comment: re-encoded it gets
+// smaller, so a run that keeps the format writes a file of its own rather than the source's bytes.
+void writeRichSource(const std::string& path, const std::string& format)
+{
+    const std::string plain = path + ".plain.png";
+    fixtures::writeGradient(plain, 120, 80);
+    Magick::Image image = fixtures::readImage(plain);
+    fs::remove(plain);
+    image.comment(std::string(4000, 'x'));
+    image.quality(98);
+    image.magick(format);
+    Magick::Blob blob;
+    image.write(&blob);
+    fixtures::writeBytes(path, std::string(static_cast<const char*>(blob.data()), blob.length()));
+}
+
+struct MarkSource
+{
+    const char* name;
+    const char* format; // written by writeRichSource(); null for the photo and posterized PNG
+};
+
 struct MarkCase
 {
     const char* name;
     std::vector<std::string> args;
-    std::vector<const char*> outputs; // what the first run writes, all carrying the mark
+    std::vector<const char*> outputs; // what the first run writes
+    std::vector<MarkSource> sources = {{"p.jpg", nullptr}, {"a.png", nullptr}};
+    bool marked = true; // false where the format has no place for the mark
 };
+
+// True when the WebP file's XMP chunk has its proper name and the extended header's XMP flag
+// says it is there, as other programs look for it.
+bool webpXmpAsOthersReadIt(const std::string& bytes)
+{
+    constexpr std::size_t flagsAt = 20;
+    constexpr unsigned char xmpFlag = 0x04;
+    return bytes.size() > flagsAt && (static_cast<unsigned char>(bytes[flagsAt]) & xmpFlag) != 0 &&
+           bytes.find("XMP ") != std::string::npos &&
+           bytes.find(std::string("XMP\0", 4)) == std::string::npos;
+}
 
 void PrintTo(const MarkCase& mark, std::ostream* out)
 {
@@ -271,40 +307,71 @@ TEST_P(MarkTest, MadePicturesAreSkippedUnlessAskedAgain)
 {
     const MarkCase& mark = GetParam();
     fs::create_directories(m_pics);
-    writeSource(Source::Photo, m_pics + "p.jpg");
-    writeSource(Source::Posterized, m_pics + "a.png");
+    for (const MarkSource& source : mark.sources) {
+        if (source.format != nullptr) {
+            writeRichSource(m_pics + source.name, source.format);
+        } else if (extensionOf(source.name) == "png") {
+            writeSource(Source::Posterized, m_pics + source.name);
+        } else {
+            writeSource(Source::Photo, m_pics + source.name);
+        }
+    }
     std::vector<std::string> args = mark.args;
     args.insert(args.end(), {"--out", m_out, m_pics});
     const RunResult first = run(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
     for (const char* output : mark.outputs) {
-        EXPECT_TRUE(fileCarriesCompressionMark(m_out + output)) << output;
+        ASSERT_TRUE(fs::exists(m_out + output)) << first.out;
+        EXPECT_EQ(fileCarriesCompressionMark(m_out + output), mark.marked) << output;
+        if (extensionOf(output) == "webp") {
+            EXPECT_TRUE(webpXmpAsOthersReadIt(fixtures::readBytes(m_out + output))) << output;
+        }
     }
-    EXPECT_FALSE(fileCarriesCompressionMark(m_pics + "p.jpg"));
+    for (const MarkSource& source : mark.sources) {
+        EXPECT_FALSE(fileCarriesCompressionMark(m_pics + source.name)) << source.name;
+    }
+    const std::size_t count = mark.outputs.size();
+    const std::string all = std::to_string(count) + (count == 1 ? " picture" : " pictures");
 
+    // A format with no place for the mark is compressed again, each output next to itself.
     const RunResult skipped = run({m_out});
     ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
     for (const char* output : mark.outputs) {
-        EXPECT_NE(
-            skipped.out.find("skipped " + m_out + output + ": already compressed by this program"),
-            std::string::npos)
+        EXPECT_EQ(skipped.out.find("skipped " + m_out + output +
+                                   ": already compressed by this program") != std::string::npos,
+                  mark.marked)
             << skipped.out;
     }
-    EXPECT_NE(skipped.out.find("0 pictures compressed, 0 failed, 2 skipped"), std::string::npos)
+    EXPECT_NE(skipped.out.find(mark.marked ? "0 pictures compressed, 0 failed, " +
+                                                 std::to_string(count) + " skipped"
+                                           : all + " compressed, 0 failed, 0 skipped"),
+              std::string::npos)
         << skipped.out;
-    EXPECT_EQ(fixtures::entryCount(m_out), mark.outputs.size());
+    EXPECT_EQ(fixtures::entryCount(m_out), mark.marked ? count : 2 * count);
 
     const RunResult again = run({"--again", m_out});
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_NE(again.out.find("2 pictures compressed, 0 failed, 0 skipped"), std::string::npos)
+    EXPECT_NE(again.out.find(mark.marked ? all + " compressed, 0 failed, 0 skipped"
+                                         : " compressed, 0 failed, 0 skipped"),
+              std::string::npos)
         << again.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MarkTest,
-    testing::Values(MarkCase{"jpegAndPalettePng", {}, {"p.jpg", "a.png"}},
-                    MarkCase{"strippedAtLevel60", {"--strip", "--level", "60"}, {"p.jpg", "a.png"}},
-                    MarkCase{"webp", {"--format", "webp"}, {"p.webp", "a.webp"}}),
+    testing::Values(
+        MarkCase{"jpegAndPalettePng", {}, {"p.jpg", "a.png"}},
+        MarkCase{"strippedAtLevel60", {"--strip", "--level", "60"}, {"p.jpg", "a.png"}},
+        MarkCase{"webp", {"--format", "webp"}, {"p.webp", "a.webp"}},
+        MarkCase{"avif", {"--format", "avif"}, {"p.avif", "a.avif"}},
+        MarkCase{"keepGif", {"--format", "keep"}, {"g.gif"}, {{"g.gif", "gif"}}},
+        MarkCase{"keepTiff", {"--format", "keep"}, {"t.tif"}, {{"t.tif", "tiff"}}},
+        MarkCase{"keepWebp", {"--format", "keep"}, {"w.webp"}, {{"w.webp", "webp"}}},
+        MarkCase{"keepAvif", {"--format", "keep"}, {"v.avif"}, {{"v.avif", "avif"}}},
+        MarkCase{"keepHeic", {"--format", "keep"}, {"h.heic"}, {{"h.heic", "heic"}}},
+        MarkCase{"gifAsJpeg", {"--format", "jpeg"}, {"g.jpg"}, {{"g.gif", "gif"}}},
+        MarkCase{
+            "keepBmpHasNoPlaceForIt", {"--format", "keep"}, {"b.bmp"}, {{"b.bmp", "bmp"}}, false}),
     [](const testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 // A picture whose output is the source's own bytes (nothing made was smaller) was not made here
@@ -320,30 +387,96 @@ TEST_F(FitTest, SourceBytesPublishedAsTheyAreStayUnmarked)
               !fixtures::sameBytes(m_pics + "tiny.jpg", output));
     EXPECT_NE(result.out.find("-> " + formatSize(fs::file_size(output)) + ","), std::string::npos)
         << result.out;
+
+    // An unmarked copy is listed again, and gives the same copy again: nothing is lost.
+    if (!fileCarriesCompressionMark(output)) {
+        const RunResult second = run({"--out", m_out + "again/", output});
+        ASSERT_EQ(second.exitCode, 0) << second.err;
+        EXPECT_TRUE(fixtures::sameBytes(output, m_out + "again/tiny.jpg")) << second.out;
+    }
 }
 
-// The image library's AVIF writer here keeps no transparency: transparent areas come out white,
-// as in a JPEG, never black; WebP keeps them.
+// A 60 x 40 PNG, fully transparent in its left half and half transparent in its right half.
+void writeHalfTransparent(const std::string& path)
+{
+    constexpr std::size_t columns = 60;
+    constexpr std::size_t rows = 40;
+    std::vector<unsigned char> rgba(columns * rows * 4);
+    for (std::size_t i = 0; i < columns * rows; ++i) {
+        unsigned char* pixel = &rgba[i * 4];
+        pixel[0] = 200;
+        pixel[1] = 40;
+        pixel[2] = 40;
+        pixel[3] = i % columns < columns / 2 ? 0 : 128;
+    }
+    Magick::Image image(columns, rows, "RGBA", Magick::CharPixel, rgba.data());
+    image.magick("PNG32");
+    Magick::Blob blob;
+    image.write(&blob);
+    fixtures::writeBytes(path, std::string(static_cast<const char*>(blob.data()), blob.length()));
+}
+
+// A pixel's colour and opacity (1 opaque), each 0..1.
+struct Pixel
+{
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double opacity = 1;
+};
+
+// The image library's reader here drops an AVIF's transparency: libheif reads it.
+Pixel pixelAt(const std::string& path, std::size_t x, std::size_t y)
+{
+    Magick::Image picture = fixtures::readImage(path);
+    picture.colorSpace(Magick::sRGBColorspace);
+    const Magick::ColorRGB colour = picture.pixelColor(x, y);
+    // The library's alpha is a transparency: 1 is fully transparent.
+    Pixel pixel{colour.red(), colour.green(), colour.blue(), 1 - colour.alpha()};
+    if (extensionOf(path) == "avif") {
+        const HeifAlpha alpha = readHeifAlpha(fixtures::readBytes(path));
+        EXPECT_FALSE(alpha.samples.empty()) << path;
+        if (!alpha.samples.empty()) {
+            pixel.opacity = alpha.samples[y * alpha.columns + x] / 255.0;
+        }
+    }
+    return pixel;
+}
+
+// Transparency stays where the format holds it (half-transparent stays half-transparent), and is
+// laid on white only in a JPEG.
 TEST_F(FitTest, TransparencyBecomesWhiteOnlyWhereTheFormatCannotKeepIt)
 {
     fs::create_directories(m_pics);
-    fixtures::writeGradient(m_pics + "clear.png", 60, 40, true);
+    writeHalfTransparent(m_pics + "clear.png");
     for (const char* format : {"avif", "webp", "jpeg"}) {
         SCOPED_TRACE(format);
         const RunResult result = run({"--format", format, "--out", m_out, m_pics + "clear.png"});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string name =
             std::string("clear.") + (format == std::string("jpeg") ? "jpg" : format);
-        Magick::Image picture = fixtures::readImage(m_out + name);
-        picture.colorSpace(Magick::sRGBColorspace);
-        const Magick::ColorRGB corner = picture.pixelColor(0, 0);
-        if (format == std::string("webp")) {
-            // The library's alpha is an opacity: 1 is fully transparent.
-            EXPECT_GT(corner.alpha(), 0.9);
+        const Pixel clear = pixelAt(m_out + name, 5, 20);
+        const Pixel half = pixelAt(m_out + name, 50, 20);
+        if (format == std::string("jpeg")) {
+            EXPECT_GT(clear.red + clear.green + clear.blue, 2.8);
+            EXPECT_GT(half.green, 0.5); // red laid half over white
         } else {
-            EXPECT_GT(corner.red() + corner.green() + corner.blue(), 2.8);
+            EXPECT_LT(clear.opacity, 0.1);
+            EXPECT_NEAR(half.opacity, 0.5, 0.06);
+            EXPECT_NEAR(half.red, 200.0 / 255, 0.08);
+            EXPECT_LT(half.green, 0.3);
         }
     }
+
+    // Read back, the AVIF's transparency is there: as a JPEG it is laid on white, not on the
+    // colours stored under it.
+    const RunResult again =
+        run({"--again", "--format", "jpeg", "--out", m_out + "again/", m_out + "clear.avif"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const Pixel clear = pixelAt(m_out + "again/clear.jpg", 5, 20);
+    const Pixel half = pixelAt(m_out + "again/clear.jpg", 50, 20);
+    EXPECT_GT(clear.red + clear.green + clear.blue, 2.8);
+    EXPECT_GT(half.green, 0.5);
 }
 
 // With --keep-folders each picture found in a folder given lands in the same subfolders under

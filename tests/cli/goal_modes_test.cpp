@@ -42,6 +42,8 @@ PixelSize pixelSize(const std::string& path)
 {
     const std::string bytes = fixtures::readBytes(path);
     Magick::Image image;
+    // The size is all that is wanted: warnings about metadata do not matter.
+    image.quiet(true);
     image.ping(Magick::Blob(bytes.data(), bytes.size()));
     return {image.columns(), image.rows()};
 }
@@ -224,6 +226,9 @@ struct SimilarityCase
     const char* picture;
     const char* similarity;
     bool reachable;
+    std::vector<std::string> args = {}; // a size rule
+    // Where no level reaches it: the words saying what was written instead.
+    const char* kept = "kept as it is: no level reaches";
 };
 
 class SameLookTest : public GoalModesTest, public testing::WithParamInterface<SimilarityCase>
@@ -235,7 +240,9 @@ TEST_P(SameLookTest, SmallestOutputThatLooksTheSame)
     const SimilarityCase& c = GetParam();
     const std::string source = m_pics + c.picture;
     const double goal = std::stod(c.similarity);
-    const RunResult result = run({"--similarity", c.similarity, "--out", m_out, source});
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--similarity", c.similarity, "--out", m_out, source});
+    const RunResult result = run(args);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     ASSERT_EQ(fixtures::entryCount(m_out), 1u);
     const std::string output = fs::directory_iterator(m_out)->path().string();
@@ -243,16 +250,21 @@ TEST_P(SameLookTest, SmallestOutputThatLooksTheSame)
     const double reached = numberAfter(result.out, "similarity");
 
     // The estimate runs the same search.
-    const RunResult estimate = run({"--estimate", "--similarity", c.similarity, source});
+    args.erase(args.end() - 3, args.end() - 1);
+    args.insert(args.begin(), "--estimate");
+    const RunResult estimate = run(args);
     ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
     EXPECT_EQ(numberAfter(estimate.out, "level"), level) << estimate.out;
 
     EXPECT_GE(reached, goal) << result.out;
     if (!c.reachable) {
-        // The source's own bytes are the one output that looks the same.
-        EXPECT_NE(result.out.find("kept as it is: no level reaches"), std::string::npos)
-            << result.out;
-        EXPECT_TRUE(fixtures::sameBytes(source, output));
+        // The source's own bytes, or its working copy made only smaller, are the one output
+        // that looks the same; the line says which.
+        EXPECT_NE(result.out.find(c.kept), std::string::npos) << result.out;
+        EXPECT_EQ(fixtures::sameBytes(source, output), c.args.empty());
+        if (!c.args.empty()) {
+            EXPECT_LT(pixelSize(output).columns, pixelSize(source).columns);
+        }
         return;
     }
     // Measured on its own, whole and through the image library, the output is as similar
@@ -273,7 +285,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SameLookTest,
                                          SimilarityCase{"noisePng97", "noise.png", "0.97", true},
                                          SimilarityCase{"gradient99", "gradient.png", "0.99", true},
                                          SimilarityCase{"beyondEveryLevel", "photo.jpg", "0.9999",
-                                                        false}),
+                                                        false},
+                                         SimilarityCase{"resizedBeyondEveryLevel",
+                                                        "photo.jpg",
+                                                        "0.95",
+                                                        false,
+                                                        {"--scale", "50"},
+                                                        "resized only: no level reaches"}),
                          [](const testing::TestParamInfo<SimilarityCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -32,6 +32,9 @@ Magick::Image readImage(const std::string& path)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     Magick::Image image;
+    // Size and format are what is checked: the library's warning about a WebP's XMP chunk (its
+    // reader cannot take the chunk as the container names it) does not matter here.
+    image.quiet(true);
     image.read(Magick::Blob(bytes.data(), bytes.size()));
     return image;
 }

@@ -4,13 +4,16 @@
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/compressor.h"
+#include "engine/heif_codec.h"
 #include "engine/image_ops.h"
+#include "engine/output_format.h"
 #include "engine/picture_step.h"
 #include "engine/png_chunks.h"
 #include "tests/support/fixtures.h"
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -342,6 +345,93 @@ INSTANTIATE_TEST_SUITE_P(Photos, PhotoMetadataTest,
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name + (std::get<1>(info.param) ? "_stripped" : "_kept");
+                         });
+
+// What a file of the format keeps of the photo, as other programs read it.
+struct KeptMetadata
+{
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    std::string icc;
+};
+
+KeptMetadata keptMetadata(const std::string& path)
+{
+    KeptMetadata kept;
+    if (extensionOf(path) == "webp") {
+        Exiv2::Image::AutoPtr published = openMetadata(path);
+        kept.exif = published->exifData();
+        kept.xmp = published->xmpData();
+        if (published->iccProfileDefined()) {
+            kept.icc.assign(reinterpret_cast<const char*>(published->iccProfile()->pData_),
+                            static_cast<std::size_t>(published->iccProfile()->size_));
+        }
+        return kept;
+    }
+    const HeifMetadata heif = readHeifMetadata(fixtures::readBytes(path));
+    Exiv2::ExifParser::decode(kept.exif, reinterpret_cast<const Exiv2::byte*>(heif.exif.data()),
+                              static_cast<std::uint32_t>(heif.exif.size()));
+    Exiv2::XmpParser::decode(kept.xmp, heif.xmp);
+    kept.icc = heif.icc;
+    return kept;
+}
+
+std::string srgbProfile()
+{
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(srgb, nullptr, &size);
+    std::string icc(size, '\0');
+    cmsSaveProfileToMem(srgb, icc.data(), &size);
+    cmsCloseProfile(srgb);
+    return icc;
+}
+
+class LibraryFormatMetadataTest : public testing::TestWithParam<OutputFormat>
+{
+protected:
+    void SetUp() override { EnsureAppFolders(); }
+
+    fixtures::TempDir m_dir;
+};
+
+// WebP and AVIF outputs keep the photo's EXIF, colour profile and XMP where other programs look
+// for them, with the program's mark beside the photo's own XMP.
+TEST_P(LibraryFormatMetadataTest, OutputKeepsExifProfileXmpAndMark)
+{
+    const Photo photo{"upright.jpg",         Storage::Detailed,    1, 0,
+                      Published::Compressed, Published::Compressed};
+    const std::string path = makePhoto(photo, m_dir.path());
+    // The image library takes a WebP's profile only when it can read it.
+    const std::string icc = srgbProfile();
+    Exiv2::Image::AutoPtr source = openMetadata(path);
+    Exiv2::DataBuf profile = asDataBuf(icc);
+    source->setIccProfile(profile);
+    source->writeMetadata();
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.isLoaded = true;
+    CompressionSettings settings = CompressionSettings::forBatch(5);
+    settings.output.format = GetParam();
+    const std::string outFolder = m_dir.path() + "out/";
+    fs::create_directory(outFolder);
+
+    const PictureStepResult batch = compressPicture(item, outFolder, settings);
+    ASSERT_TRUE(batch.ok()) << batch.error;
+    EXPECT_TRUE(fileCarriesCompressionMark(batch.outputPath));
+    const KeptMetadata kept = keptMetadata(batch.outputPath);
+    EXPECT_EQ(exifText(kept.exif, "Exif.Image.Model"), "F-1");
+    EXPECT_EQ(exifText(kept.exif, "Exif.Photo.DateTimeOriginal"), dateTaken);
+    EXPECT_EQ(kept.icc, icc);
+    const auto title = kept.xmp.findKey(Exiv2::XmpKey("Xmp.dc.title"));
+    ASSERT_NE(title, kept.xmp.end());
+    EXPECT_EQ(title->toString(), "lang=\"x-default\" Roses");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, LibraryFormatMetadataTest,
+                         testing::Values(OutputFormat::Webp, OutputFormat::Avif),
+                         [](const testing::TestParamInfo<OutputFormat>& info) {
+                             return info.param == OutputFormat::Webp ? "webp" : "avif";
                          });
 
 } // namespace

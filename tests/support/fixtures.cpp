@@ -182,7 +182,16 @@ Magick::Image readImage(const std::string& path)
 {
     const std::string bytes = readBytes(path);
     Magick::Image image;
-    image.read(Magick::Blob(bytes.data(), bytes.size()));
+    try {
+        image.read(Magick::Blob(bytes.data(), bytes.size()));
+    } catch (const Magick::Warning& warning) {
+        // The library here warns about every WebP XMP chunk stored as the container says (its
+        // own writer misnames the chunk, and its reader cannot take the proper one); the picture
+        // is read all the same.
+        if (std::string(warning.what()).find("CorruptImageProfile") == std::string::npos) {
+            throw;
+        }
+    }
     return image;
 }
 
