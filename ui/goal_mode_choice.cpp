@@ -47,6 +47,8 @@ void GoalModeChoice::showChoice()
     m_page.text_quarlity->setVisible(kind == GoalKind::Level);
     m_page.sb_max_size->setVisible(kind == GoalKind::MaxSize);
     m_page.sb_similarity->setVisible(kind == GoalKind::Similarity);
+    // The hint suggests a higher level, which only the level mode has.
+    m_page.text_hint->setVisible(kind == GoalKind::Level);
 }
 
 void GoalModeChoice::onChanged()

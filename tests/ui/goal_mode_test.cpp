@@ -74,6 +74,7 @@ private slots:
             for (const char* name : controls)
                 QCOMPARE(!namedWidget<QWidget>(*first, name)->isHidden(), control == name);
             QCOMPARE(!namedWidget<QLabel>(*first, "text_quarlity")->isHidden(), modeIndex == 0);
+            QCOMPARE(!namedWidget<QLabel>(*first, "text_hint")->isHidden(), modeIndex == 0);
             QCOMPARE(QString::fromStdString(first->collection().goal().key()), goalKey);
             first->close();
         }
