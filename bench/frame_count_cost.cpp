@@ -4,6 +4,7 @@
 //   brv_bench_frame_count ROUNDS
 // Makes animated GIFs of 2 and 60 frames (640 x 480 noise) in a temporary folder; per picture,
 // prints the median processor seconds of ROUNDS runs of each, and the ratios to the make step.
+#include "bench/cpu_time.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
 #include "engine/frame_count.h"
@@ -28,25 +29,6 @@
 #include <vector>
 
 namespace {
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double medianSeconds(int rounds, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const double start = cpuSeconds();
-        work();
-        times.push_back(cpuSeconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void writeAnimation(const std::string& path, int frames)
 {

@@ -3,6 +3,7 @@
 //   brv_bench_mark_cost ROUNDS PICTURE...
 // Per picture, prints the median processor seconds of ROUNDS runs of each of the three, the mark
 // found or not, and the ratio of the mark's read to the header's.
+#include "bench/cpu_time.h"
 #include "engine/compression_mark.h"
 #include "engine/image_ops.h"
 #include "engine/picture_io.h"
@@ -14,29 +15,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace {
-
-double cpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double medianSeconds(int rounds, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const double start = cpuSeconds();
-        work();
-        times.push_back(cpuSeconds() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -35,6 +35,21 @@ using Image = std::unique_ptr<heif_image, ImageRelease>;
 using Handle = std::unique_ptr<heif_image_handle, HandleRelease>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderRelease>;
 
+// The primary picture of a HEIF file read from bytes, which must outlive the context; null when
+// the bytes are no HEIF file or have no primary picture.
+Handle primaryHandle(const Context& context, std::string_view bytes)
+{
+    heif_image_handle* primary = nullptr;
+    if (!context ||
+        heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                   nullptr)
+                .code != heif_error_Ok ||
+        heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+        return Handle();
+    }
+    return Handle(primary);
+}
+
 void check(const heif_error& error, const std::string& path)
 {
     if (error.code != heif_error_Ok) {
@@ -140,14 +155,10 @@ HeifMetadata readHeifMetadata(std::string_view bytes)
 {
     HeifMetadata metadata;
     Context context(heif_context_alloc());
-    heif_image_handle* primary = nullptr;
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                   nullptr)
-                .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
+    const Handle handle = primaryHandle(context, bytes);
+    if (!handle) {
         return metadata;
     }
-    const Handle handle(primary);
     const int count = heif_image_handle_get_number_of_metadata_blocks(handle.get(), nullptr);
     std::vector<heif_item_id> ids(static_cast<std::size_t>(count > 0 ? count : 0));
     heif_image_handle_get_list_of_metadata_block_IDs(handle.get(), nullptr, ids.data(), count);
@@ -195,15 +206,8 @@ HeifAlpha readHeifAlpha(std::string_view bytes)
 {
     HeifAlpha alpha;
     Context context(heif_context_alloc());
-    heif_image_handle* primary = nullptr;
-    if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                   nullptr)
-                .code != heif_error_Ok ||
-        heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) {
-        return alpha;
-    }
-    const Handle handle(primary);
-    if (!heif_image_handle_has_alpha_channel(handle.get())) {
+    const Handle handle = primaryHandle(context, bytes);
+    if (!handle || !heif_image_handle_has_alpha_channel(handle.get())) {
         return alpha;
     }
     heif_image* decoded = nullptr;
