@@ -32,7 +32,12 @@ std::string encodeLibraryFormat(const Magick::Image& picture, const std::string&
     image.quiet(picture.quiet());
     image.quality(static_cast<std::size_t>(settings.encodeQuality));
     image.strip();
-    setProfile(image, "ICC", metadata.icc);
+    try {
+        setProfile(image, "ICC", metadata.icc);
+    } catch (const Magick::Exception&) {
+        // The library refuses a profile of another colour space than the pixels' (a CMYK or grey
+        // profile on RGB pixels): it describes no output, which goes without it.
+    }
     setProfile(image, "EXIF", exif.empty() ? std::string() : exifHeader + exif);
     if (format == "webp") {
         setProfile(image, "XMP", markedXmp(metadata.xmp, settings.level));

@@ -479,6 +479,36 @@ TEST_F(FitTest, TransparencyBecomesWhiteOnlyWhereTheFormatCannotKeepIt)
     EXPECT_GT(half.green, 0.5);
 }
 
+// A JPEG whose colour profile is of another colour space than its pixels (a CMYK or grey profile
+// on RGB pixels) still becomes a WebP, without that profile, which would describe nothing in it.
+TEST_F(FitTest, ProfileOfAnotherColourSpaceIsLeftOutNotAFailure)
+{
+    fs::create_directories(m_pics);
+    for (const char* space : {"CMYK", "GRAY"}) {
+        SCOPED_TRACE(space);
+        const std::string source = m_pics + space + ".jpg";
+        fixtures::writeJpeg(source, 64, 48, 90);
+        std::string profile(128, '\0');
+        profile[3] = '\x80'; // its length
+        profile.replace(12, 4, "mntr");
+        profile.replace(16, 4, space);
+        profile.replace(36, 4, "acsp");
+        const std::string segment = std::string("ICC_PROFILE\0\x01\x01", 14) + profile;
+        const std::size_t length = segment.size() + 2;
+        std::string bytes = fixtures::readBytes(source);
+        bytes.insert(2, std::string{'\xFF', '\xE2', static_cast<char>(length >> 8),
+                                    static_cast<char>(length & 0xFF)} +
+                            segment);
+        fixtures::writeBytes(source, bytes);
+
+        const RunResult result = run({"--format", "webp", "--out", m_out, source});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        Exiv2::Image::AutoPtr output = Exiv2::ImageFactory::open(m_out + space + ".webp");
+        output->readMetadata();
+        EXPECT_FALSE(output->iccProfileDefined());
+    }
+}
+
 // With --keep-folders each picture found in a folder given lands in the same subfolders under
 // --out, one given as a file at the top; folders appear only where a file was written.
 TEST_F(FitTest, KeepFoldersRecreatesTheTreesGivenUnderTheOutputFolder)
