@@ -1,6 +1,7 @@
 // The compared preview in the real main window: the source left of the divider, the result at
 // the current level right of it, the note while the result is made, and the 100% view.
 
+#include "mouse_drag.h"
 #include "scripted_prompts.h"
 #include "scripted_window.h"
 #include "ui_test_main.h"
@@ -37,20 +38,6 @@ void makePicture(const QString& path, int width, int height)
     image.read("plasma:red-blue");
     image.depth(8);
     image.write(path.toStdString());
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, {});
-    QApplication::sendEvent(widget, &event);
-}
-
-void drag(QWidget* widget, const QPoint& from, const QPoint& to)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 } // namespace
@@ -178,8 +165,8 @@ private slots:
 
         // The boundary follows the divider.
         const int before = view()->dividerX();
-        drag(view(), QPoint(before, view()->height() / 2 - 40),
-             QPoint(view()->fittedRect().left() + 40, view()->height() / 2));
+        mouseDrag::drag(view(), QPoint(before, view()->height() / 2 - 40),
+                        QPoint(view()->fittedRect().left() + 40, view()->height() / 2));
         QCOMPARE(view()->dividerX(), view()->fittedRect().left() + 40);
         QVERIFY(fittedSideShows(source, true));
         QVERIFY(fittedSideShows(result, false));
@@ -275,7 +262,7 @@ private slots:
 
         // Dragging pans: the picture follows the pointer.
         const QPoint origin = view()->viewOrigin();
-        drag(view(), clicked, clicked - QPoint(90, 60));
+        mouseDrag::drag(view(), clicked, clicked - QPoint(90, 60));
         QCOMPARE(view()->viewOrigin(), origin + QPoint(90, 60));
         QVERIFY(view()->isZoomed());
         QTRY_VERIFY_WITH_TIMEOUT(zoomedSideShows(result, false), 60000);

@@ -2,6 +2,7 @@
 // upright in the pixel size, the tile, both sides of the compared preview and its 100% view;
 // see-through parts show over a checkerboard; the preview grows with the window.
 
+#include "mouse_drag.h"
 #include "scripted_prompts.h"
 #include "scripted_window.h"
 #include "tests/support/turned_picture.h"
@@ -72,20 +73,6 @@ QString cornersDiffer(const QImage& image, const QRect& rect, int inset = 4)
 QRect belowSideNames(const QRect& rect)
 {
     return rect.adjusted(0, 30, 0, 0);
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, {});
-    QApplication::sendEvent(widget, &event);
-}
-
-void drag(QWidget* widget, const QPoint& from, const QPoint& to)
-{
-    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step)
-        sendMouse(widget, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
-    sendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 } // namespace
@@ -220,8 +207,8 @@ private slots:
         QVERIFY(checkered(pane, clearHalf.adjusted(0, 0, -(clearHalf.width() / 2 + 10), 0)));
         QVERIFY(!checkered(pane, QRect(fitted.right() - 40, fitted.top() + 40, 30, 30)));
         // The result's clear half too, once the divider is left of it.
-        drag(view(), QPoint(view()->dividerX(), view()->height() / 2 - 40),
-             QPoint(fitted.left() + 10, view()->height() / 2));
+        mouseDrag::drag(view(), QPoint(view()->dividerX(), view()->height() / 2 - 40),
+                        QPoint(fitted.left() + 10, view()->height() / 2));
         QVERIFY(checkered(shown(), QRect(fitted.left() + 20, fitted.top() + 30, 70, 100)));
 
         // The tile, in the tile view.
