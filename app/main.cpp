@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,15 +40,6 @@ bool raiseWindow(CMainDlg& window)
     window.raise();
     window.activateWindow();
     return window.isVisible() && !window.isMinimized();
-}
-
-void centreOnScreen(QWidget& window)
-{
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
 }
 
 /// The paths given on the command line, made absolute against the folder the program was started
@@ -113,7 +103,6 @@ int main(int argc, char** argv)
 
     CMainDlg window;
     window.OnInit();
-    centreOnScreen(window);
     window.show();
     addLater(window, paths);
     instance.setHandover([&window](const QStringList& handed) {

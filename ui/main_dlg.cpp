@@ -123,8 +123,15 @@ void CMainDlg::OnInit()
 void CMainDlg::restorePlacement()
 {
     const std::optional<WindowPlacement> placement = loadWindowPlacement();
-    if (!placement)
+    if (!placement) {
+        // The first start: centred, as nothing says where the person wants it.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect centred(QPoint(), size());
+            centred.moveCenter(screen->availableGeometry().center());
+            move(centred.topLeft());
+        }
         return;
+    }
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->availableGeometry();

@@ -36,7 +36,8 @@ public:
     explicit CMainDlg(std::unique_ptr<UserPrompts> prompts = nullptr, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
-    /// One-time initialisation, run right after construction, before the window is shown.
+    /// One-time initialisation, run right after construction, before the window is shown; it
+    /// also places the window, so nothing moves it afterwards.
     void OnInit();
     /// The close procedure, as for the window-close request.
     void OnClose();
@@ -107,7 +108,8 @@ private:
     void onSliderMoved(int value);
     void onUpdateAccepted();
     void onRunEnded(const RunAccount& account);
-    /// Puts the window where it stood when last closed, on a screen that is there now.
+    /// Puts the window where it stood when last closed, on a screen that is there now; centred
+    /// when it was never closed.
     void restorePlacement();
     void rememberPlacement() const;
 

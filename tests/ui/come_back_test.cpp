@@ -120,6 +120,14 @@ private slots:
         QCOMPARE(::placeOnScreen(wanted, screens), placed);
     }
 
+    void firstStartIsCentred()
+    {
+        Window first = openWindow();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(first.window->geometry().center(), available.center());
+        first.window->close();
+    }
+
     void sizeAndPlaceComeBack()
     {
         {
