@@ -35,6 +35,16 @@ GoalModeChoice::GoalModeChoice(Ui::PageFormat& page, PictureCollection& collecti
     }
     showChoice();
     m_collection.setGoal(m_settings.goal());
+    // Unblocked: the window shows the level and hands it to the collection as for a move.
+    m_page.sb_quarlity->setValue(m_settings.level);
+    connect(m_page.sb_quarlity, &QSlider::valueChanged, this, [this](int level) {
+        m_settings.level = level;
+        // A drag rewrites the settings once, when it ends.
+        if (!m_page.sb_quarlity->isSliderDown())
+            saveGoalSettings(m_settings);
+    });
+    connect(m_page.sb_quarlity, &QSlider::sliderReleased, this,
+            [this] { saveGoalSettings(m_settings); });
     connect(m_page.cb_goal_mode, &QComboBox::currentIndexChanged, this, &GoalModeChoice::onChanged);
     connect(m_page.sb_max_size, &QSpinBox::valueChanged, this, &GoalModeChoice::onChanged);
     connect(m_page.sb_similarity, &QDoubleSpinBox::valueChanged, this, &GoalModeChoice::onChanged);

@@ -12,13 +12,13 @@ class PageFormat;
 
 /// The mode beside the level slider and its value: the slider for the level, a size in KB for
 /// the target size, a similarity for the same look. Shows the control of the chosen mode, hands
-/// every change to the collection and keeps it in the settings.
+/// every change to the collection and keeps it, and the level, in the settings.
 class GoalModeChoice : public QObject
 {
     Q_OBJECT
 
 public:
-    /// Shows the saved choice and gives it to the collection.
+    /// Shows the saved choice and level and gives them to the collection.
     GoalModeChoice(Ui::PageFormat& page, PictureCollection& collection, QObject* parent);
 
 private:

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* section = "Goal";
 constexpr const char* modeKey = "mode";
+constexpr const char* levelKey = "level";
 constexpr const char* maxSizeKey = "maxSizeKb";
 constexpr const char* similarityKey = "similarityPercent";
 
@@ -45,6 +46,7 @@ GoalSettings loadGoalSettings()
         settings.kind = GoalKind::MaxSize;
     else if (mode == 2)
         settings.kind = GoalKind::Similarity;
+    settings.level = std::clamp(readInt(levelKey, settings.level), 0, 100);
     settings.maxSizeKb = std::clamp(readInt(maxSizeKey, settings.maxSizeKb), 1, 1048576);
     settings.similarityPercent =
         std::clamp(readInt(similarityKey, settings.similarityPercent), 90, 99);
@@ -57,7 +59,8 @@ bool saveGoalSettings(const GoalSettings& settings)
                      : settings.kind == GoalKind::Similarity ? 2
                                                              : 0;
     const bool modeSaved = writeInt(modeKey, mode);
+    const bool levelSaved = writeInt(levelKey, settings.level);
     const bool sizeSaved = writeInt(maxSizeKey, settings.maxSizeKb);
     const bool similaritySaved = writeInt(similarityKey, settings.similarityPercent);
-    return modeSaved && sizeSaved && similaritySaved;
+    return modeSaved && levelSaved && sizeSaved && similaritySaved;
 }

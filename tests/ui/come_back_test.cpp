@@ -22,6 +22,8 @@
 
 #include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -29,6 +31,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -159,6 +163,41 @@ private slots:
             available.contains(second.window->geometry().center()),
             qPrintable(QStringLiteral("%1,%2").arg(second.window->x()).arg(second.window->y())));
         second.window->close();
+    }
+
+    void levelAndGoalValuesComeBack()
+    {
+        {
+            Window first = openWindow();
+            auto* slider = namedWidget<QSlider>(*first.window, "sb_quarlity");
+            QCOMPARE(slider->value(), 5);
+            slider->setValue(63);
+            namedWidget<QComboBox>(*first.window, "cb_goal_mode")->setCurrentIndex(1);
+            namedWidget<QSpinBox>(*first.window, "sb_max_size")->setValue(350);
+            namedWidget<QDoubleSpinBox>(*first.window, "sb_similarity")->setValue(0.93);
+            first.window->close();
+        }
+        {
+            Window second = openWindow();
+            QCOMPARE(namedWidget<QSlider>(*second.window, "sb_quarlity")->value(), 63);
+            QCOMPARE(namedWidget<QLabel>(*second.window, "text_quarlity")->text(),
+                     QStringLiteral("63"));
+            QCOMPARE(second.window->collection().level(), 63);
+            QCOMPARE(namedWidget<QComboBox>(*second.window, "cb_goal_mode")->currentIndex(), 1);
+            QCOMPARE(namedWidget<QSpinBox>(*second.window, "sb_max_size")->value(), 350);
+            QCOMPARE(namedWidget<QDoubleSpinBox>(*second.window, "sb_similarity")->value(), 0.93);
+            // Back to the level mode, and the level taken with a drag is kept once let go.
+            namedWidget<QComboBox>(*second.window, "cb_goal_mode")->setCurrentIndex(0);
+            auto* slider = namedWidget<QSlider>(*second.window, "sb_quarlity");
+            slider->setSliderDown(true);
+            slider->setValue(20);
+            slider->setSliderDown(false);
+            second.window->close();
+        }
+        Window third = openWindow();
+        QCOMPARE(namedWidget<QSlider>(*third.window, "sb_quarlity")->value(), 20);
+        QCOMPARE(third.window->collection().level(), 20);
+        third.window->close();
     }
 
     void customOutputFolderComesBack()
