@@ -1,6 +1,7 @@
 #include "main_dlg.h"
 
 #include "dim_overlay.h"
+#include "focus_ring.h"
 #include "loading_dlg.h"
 #include "main_menus.h"
 #include "output_folder.h"
@@ -71,6 +72,25 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
     m_sizeGrip = new QSizeGrip(this);
     m_sizeGrip->resize(16, 16);
     m_overlay = new DimOverlay(this);
+    setKeyboardOrder();
+    new FocusRing(this);
+}
+
+void CMainDlg::setKeyboardOrder()
+{
+    // The work from top to bottom, left to right: adding, the pictures, the goal, where results
+    // go and the start; the window's own buttons last, so they never stand in the way.
+    const QList<QWidget*> order = {
+        m_ui->btn_addFile,      m_ui->btn_addFolder,    m_ui->btn_empty,
+        m_ui->btn_addFile1,     m_page->btn_tab_change, m_page->tv_thumb,
+        m_page->lv_test1,       m_page->cb_goal_mode,   m_page->sb_quarlity,
+        m_page->sb_max_size,    m_page->sb_similarity,  m_ui->original_folder,
+        m_ui->custom_folder,    m_ui->edit_outpath,     m_ui->btn_selectFolder,
+        m_ui->win_selectFolder, m_ui->btn_start,        m_ui->btn_conslution,
+        m_ui->btn_menu,         m_ui->btn_min,          m_ui->btn_max,
+        m_ui->btn_restore,      m_ui->btn_close};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 CMainDlg::~CMainDlg() = default;

@@ -100,6 +100,8 @@ protected:
 
 private:
     void buildEventTable();
+    /// Tab reaches every control in reading order.
+    void setKeyboardOrder();
     /// Delete, Ctrl+O, Ctrl+Shift+O and Ctrl+A.
     void addShortcuts();
     void onCommand(const QString& name);

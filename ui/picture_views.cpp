@@ -15,11 +15,13 @@
 #include "ui/row_texts.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -71,6 +73,9 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
         m_listView->scrollTo(current);
         m_tileView->scrollTo(current);
     });
+    // A click beside the pictures lets go of them, as in a file manager.
+    m_listView->viewport()->installEventFilter(this);
+    m_tileView->viewport()->installEventFilter(this);
     new ListSortTitles(collection, widgets.sortTitles, this);
     new PictureMenu(
         collection, {m_listView, m_tileView}, [this] { return selectedPictures(); }, this);
@@ -149,6 +154,25 @@ std::vector<PictureId> PictureViews::selectedPictures() const
     return ids;
 }
 
+bool PictureViews::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    const auto* press = static_cast<QMouseEvent*>(event);
+    const bool inList = watched == m_listView->viewport();
+    QAbstractItemView* view = inList ? m_listView : m_tileView;
+    if (press->button() != Qt::LeftButton || (!inList && watched != m_tileView->viewport()) ||
+        view->indexAt(press->position().toPoint()).isValid())
+        return false;
+    // Shift and Ctrl clicks beside the pictures keep what they hold, as the views do.
+    if (press->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    QItemSelectionModel* selection = m_listView->selectionModel();
+    selection->clearSelection();
+    selection->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    return false;
+}
+
 void PictureViews::afterRowsChanged()
 {
     showTotals();
@@ -181,7 +205,10 @@ void PictureViews::showPreview(PictureId id)
         standIn.load(fromUtf8(record->item.previewPath));
     m_widgets.preview->setVisible(!standIn.isNull());
     m_widgets.previewLoading->setVisible(standIn.isNull());
-    m_widgets.previewLoading->setText(unreadable ? rowTexts::unreadable() : rowTexts::loading());
+    m_widgets.previewLoading->setText(
+        unreadable ? rowTexts::unreadable()
+        : record   ? rowTexts::loading()
+                 : QCoreApplication::translate("PictureViews", "点击一张图片，在这里预览它"));
     setSkin(m_widgets.previewPane, standIn.isNull() ? QStringLiteral("_skin.empty_background.bg")
                                                     : QStringLiteral("_skin.black_bg"));
     ComparedPreview& compared = m_collection.comparedPreview();

@@ -55,6 +55,10 @@ public:
     /// The selected pictures in list order.
     std::vector<PictureId> selectedPictures() const;
 
+protected:
+    /// Clears the selection at a click beside the pictures.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     /// A remove cell or tile close button was clicked (delivered after the click has ended).
     void removeRequested(PictureId id);

@@ -114,6 +114,10 @@ private slots:
                 text = button->text();
             QVERIFY2(chinese || !holdsChinese(text),
                      qPrintable(widget->objectName() + ": " + text));
+            // Tooltips too, the window's own buttons' among them.
+            const QString tip = widget->toolTip();
+            QVERIFY2(tip.isEmpty() || holdsChinese(tip) == chinese,
+                     qPrintable(widget->objectName() + " tooltip: " + tip));
         }
     }
 
