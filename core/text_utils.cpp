@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -96,6 +97,26 @@ int savedPercent(std::uint64_t original, std::uint64_t result)
     }
     const double saved = static_cast<double>(original) - static_cast<double>(result);
     return static_cast<int>(std::lround(100.0 * saved / static_cast<double>(original)));
+}
+
+std::string formatSavedPercent(std::uint64_t original, std::uint64_t result)
+{
+    if (original == 0 || original == result)
+        return "0%";
+    if (result == 0)
+        return "100%";
+    const double saved = 100.0 * (static_cast<double>(original) - static_cast<double>(result)) /
+                         static_cast<double>(original);
+    const double size = std::fabs(saved);
+    char text[32];
+    if (size < 1.0 || (size > 99.0 && size < 100.0)) {
+        // Kept off 0 and 100, which would claim no change or nothing left.
+        const double tenths = std::clamp(std::round(size * 10.0), 1.0, 999.0) / 10.0;
+        std::snprintf(text, sizeof text, "%s%.1f%%", saved < 0 ? "-" : "", tenths);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f%%", std::round(saved));
+    }
+    return text;
 }
 
 void fitToBox(double& width, double& height)

@@ -30,6 +30,11 @@ std::string formatSize(std::uint64_t size);
 /// when result is larger, 0 when original is 0. The one rule for every saving shown.
 int savedPercent(std::uint64_t original, std::uint64_t result);
 
+/// The saving as a person reads it, "73%": whole percent, but one decimal below 1% and above
+/// 99% (either way), and never 0% or 100% unless exactly so ("99.9%" for 99.96%, "0.1%" for
+/// 0.04%); negative when result is larger, "0%" when original is 0.
+std::string formatSavedPercent(std::uint64_t original, std::uint64_t result);
+
 /// Scales a size down, keeping its aspect ratio, so that it fits into 395 x 295; never enlarges.
 void fitToBox(double& width, double& height);
 

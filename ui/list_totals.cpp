@@ -27,20 +27,21 @@ QString leftOutText(const ListTotals& totals)
 
 QString listTotalsText(const ListTotals& totals)
 {
+    const QString saved =
+        QString::fromStdString(formatSavedPercent(totals.originalBytes, totals.resultBytes));
     if (totals.afterRun) {
         QString text;
         // A stopped run's account, or one beside pictures this program made, names more counts;
         // the sizes would not fit beside them.
         if (totals.counted > 0 && (totals.notStarted > 0 || totals.leftOut > 0))
-            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张，节省 %2%")
+            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张，节省 %2")
                        .arg(totals.counted)
-                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+                       .arg(saved);
         else if (totals.counted > 0)
-            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4%")
+            text = QCoreApplication::translate("ListTotals", "已压缩 %1 张 %2 → %3，节省 %4")
                        .arg(totals.counted)
                        .arg(rowTexts::fileSize(totals.originalBytes),
-                            rowTexts::fileSize(totals.resultBytes))
-                       .arg(savedPercent(totals.originalBytes, totals.resultBytes));
+                            rowTexts::fileSize(totals.resultBytes), saved);
         else if (totals.failed > 0)
             return QCoreApplication::translate("ListTotals", "%1 张压缩失败").arg(totals.failed) +
                    notStartedText(totals) + leftOutText(totals);
@@ -70,18 +71,18 @@ QString listTotalsText(const ListTotals& totals)
                    .arg(totals.failed) +
                leftOutText(totals);
     // The sums are of the pictures counted; the failed ones and those this program made are named
-    // apart, the latter in place of the sizes, which would not fit beside them.
-    const int saved = savedPercent(totals.originalBytes, totals.resultBytes);
-    QString text = totals.leftOut > 0
-                       ? QCoreApplication::translate("ListTotals", "共 %1 张，约节省 %2%")
-                             .arg(totals.counted)
-                             .arg(saved)
-                       : QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，节省 %4%")
-                             .arg(totals.counted)
-                             .arg(rowTexts::fileSize(totals.originalBytes),
-                                  rowTexts::fileSize(totals.resultBytes))
-                             .arg(saved);
+    // apart, the latter in place of the sizes, which would not fit beside them. Nothing has run
+    // yet: the saving is a forecast, and a picture that fails only cannot be compressed.
+    QString text =
+        totals.leftOut > 0
+            ? QCoreApplication::translate("ListTotals", "共 %1 张，预计节省 %2")
+                  .arg(totals.counted)
+                  .arg(saved)
+            : QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，预计节省 %4")
+                  .arg(totals.counted)
+                  .arg(rowTexts::fileSize(totals.originalBytes),
+                       rowTexts::fileSize(totals.resultBytes), saved);
     if (totals.failed > 0)
-        text += QCoreApplication::translate("ListTotals", "，另 %1 张失败").arg(totals.failed);
+        text += QCoreApplication::translate("ListTotals", "，另 %1 张无法压缩").arg(totals.failed);
     return text + leftOutText(totals);
 }

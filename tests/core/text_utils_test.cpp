@@ -68,6 +68,40 @@ INSTANTIATE_TEST_SUITE_P(Savings, SavedPercentTest,
                                          SavingCase{0, 0, 0}, SavingCase{0, 10, 0},
                                          SavingCase{6442450944u, 1610612736u, 75}));
 
+struct SavingTextCase
+{
+    std::uint64_t original;
+    std::uint64_t result;
+    const char* text;
+};
+
+void PrintTo(const SavingTextCase& c, std::ostream* os)
+{
+    *os << c.original << " -> " << c.result;
+}
+
+class FormatSavedPercentTest : public testing::TestWithParam<SavingTextCase>
+{
+};
+
+TEST_P(FormatSavedPercentTest, NeverZeroOrWholeUnlessExact)
+{
+    EXPECT_EQ(formatSavedPercent(GetParam().original, GetParam().result), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Savings, FormatSavedPercentTest,
+    testing::Values(SavingTextCase{2000, 500, "75%"}, SavingTextCase{1000, 1000, "0%"},
+                    SavingTextCase{1000, 0, "100%"}, SavingTextCase{0, 0, "0%"},
+                    SavingTextCase{0, 10, "0%"}, SavingTextCase{1000, 2, "99.8%"},
+                    SavingTextCase{10000, 4, "99.9%"}, SavingTextCase{100000, 1, "99.9%"},
+                    SavingTextCase{1000, 10, "99%"}, SavingTextCase{1000, 13, "99%"},
+                    SavingTextCase{1000, 996, "0.4%"}, SavingTextCase{100000, 99999, "0.1%"},
+                    SavingTextCase{1000, 991, "0.9%"}, SavingTextCase{1000, 985, "2%"},
+                    SavingTextCase{1000, 1003, "-0.3%"}, SavingTextCase{100000, 100001, "-0.1%"},
+                    SavingTextCase{1000, 1100, "-10%"}, SavingTextCase{1000, 2000, "-100%"},
+                    SavingTextCase{6442450944u, 1610612736u, "75%"}));
+
 struct BoxCase
 {
     double width;
