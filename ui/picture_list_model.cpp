@@ -239,12 +239,13 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
     if (record.madeHere && !record.leftOut(options))
         cells.notes << rowTexts::compressedAgain();
 
+    // The name is known from the start; only what reading the picture tells is awaited.
+    cells.text[NameColumn] = fromUtf8(item.fileName);
     if (!item.isLoaded) {
-        for (const Column column : {NameColumn, PixelSizeColumn, OriginalSizeColumn})
+        for (const Column column : {PixelSizeColumn, OriginalSizeColumn})
             cells.text[column] = rowTexts::loading();
         return cells;
     }
-    cells.text[NameColumn] = fromUtf8(item.fileName);
     cells.thumbnail = record.thumbnail;
     if (!record.loadError.empty()) {
         cells.unreadable = true;

@@ -258,6 +258,9 @@ private slots:
 
         QCOMPARE(widget<QStackedWidget>("tab_main")->currentIndex(), 1);
         QCOMPARE(model()->rowCount(), 3);
+        // The name is there at once, whether or not the picture has been read yet.
+        for (const auto& [row, name] : {std::pair{0, "big.jpg"}, {1, "small.png"}, {2, "scan.bmp"}})
+            QCOMPARE(cell(row, PictureListModel::NameColumn), QString::fromLatin1(name));
         // A row says it is loading until its picture's details are in; a fast worker may be done
         // already.
         QVERIFY((QStringList{QStringLiteral("加载中..."), QStringLiteral("300*200")})
