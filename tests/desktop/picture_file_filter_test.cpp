@@ -1,4 +1,5 @@
-// The file chooser's filter for adding pictures, as Qt's own dialog reads it, in both languages.
+// The file chooser's filter for adding pictures, as Qt's own dialog reads it, in both languages:
+// all pictures first, then one entry per format family.
 
 #include "ui/display_language.h"
 #include "ui/picture_file_filter.h"
@@ -31,40 +32,53 @@ class PictureFileFilterTest : public QObject
     Q_OBJECT
 
 private slots:
-    void firstEntryNamesAllPicturesInTheWindowsLanguage_data()
+    void entriesNameTheFamiliesInTheWindowsLanguage_data()
     {
         QTest::addColumn<bool>("chinese");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("Chinese") << true << QStringLiteral("所有图片");
-        QTest::newRow("English") << false << QStringLiteral("All pictures");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("Chinese") << true
+                                 << QStringList{"图片",      "JPEG 图片", "PNG 图片",
+                                                "GIF 图片",  "WebP 图片", "HEIC 和 AVIF 图片",
+                                                "TIFF 图片", "BMP 图片",  "PSD 文件",
+                                                "图标",      "矢量图",    "高动态范围图片",
+                                                "其他格式"};
+        QTest::newRow("English") << false
+                                 << QStringList{"Pictures",        "JPEG pictures",
+                                                "PNG pictures",    "GIF pictures",
+                                                "WebP pictures",   "HEIC and AVIF pictures",
+                                                "TIFF pictures",   "BMP pictures",
+                                                "PSD files",       "Icons",
+                                                "Vector graphics", "HDR pictures",
+                                                "Other formats"};
     }
 
-    void firstEntryNamesAllPicturesInTheWindowsLanguage()
+    void entriesNameTheFamiliesInTheWindowsLanguage()
     {
         QFETCH(bool, chinese);
-        QFETCH(QString, label);
+        QFETCH(QStringList, labels);
         const UiTranslations translations(chinese);
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(pictureFileFilter());
-        QCOMPARE(labelOf(dialog.nameFilters().front()), label);
+        QStringList shown;
+        for (const QString& entry : dialog.nameFilters())
+            shown.append(labelOf(entry));
+        QCOMPARE(shown, labels);
     }
 
-    void everyAcceptedExtensionIsOfferedTogetherAndAlone()
+    void everyAcceptedExtensionIsInPicturesAndInOneFamily()
     {
         QFileDialog dialog;
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setNameFilter(pictureFileFilter());
         const QStringList entries = dialog.nameFilters();
-        QCOMPARE(entries.size(), int(supportedFormats().size()) + 1);
 
         QStringList together = patternsOf(entries.front());
-        QStringList alone;
+        QStringList inFamilies;
         for (const QString& entry : entries.mid(1)) {
             const QStringList patterns = patternsOf(entry);
-            QCOMPARE(patterns.size(), 1);
-            QCOMPARE(labelOf(entry), patterns.front().mid(2).toUpper());
-            alone.append(patterns.front());
+            QVERIFY2(!patterns.isEmpty(), qPrintable(entry));
+            inFamilies.append(patterns);
         }
         QStringList expected;
         for (const std::string& extension : supportedFormats()) {
@@ -72,8 +86,46 @@ private slots:
         }
         expected.sort();
         together.sort();
+        inFamilies.sort();
         QCOMPARE(together, expected);
-        QCOMPARE(alone, expected);
+        // Once each: no extension is offered by two families, none by none.
+        QCOMPARE(inFamilies, expected);
+    }
+
+    void familiesHoldTheirFormats_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("jpeg") << "*.jpeg"
+                              << "JPEG 图片";
+        QTest::newRow("jfif") << "*.jfif"
+                              << "JPEG 图片";
+        QTest::newRow("png") << "*.png"
+                             << "PNG 图片";
+        QTest::newRow("heic") << "*.heic"
+                              << "HEIC 和 AVIF 图片";
+        QTest::newRow("tif") << "*.tif"
+                             << "TIFF 图片";
+        QTest::newRow("ico") << "*.ico"
+                             << "图标";
+        QTest::newRow("svg") << "*.svg"
+                             << "矢量图";
+        QTest::newRow("xcf") << "*.xcf"
+                             << "其他格式";
+    }
+
+    void familiesHoldTheirFormats()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, family);
+        const UiTranslations translations(true);
+        for (const QString& entry : pictureFileFilter().split(QStringLiteral(";;")).mid(1)) {
+            if (patternsOf(entry).contains(pattern)) {
+                QCOMPARE(labelOf(entry), family);
+                return;
+            }
+        }
+        QFAIL(qPrintable(pattern + " is in no family"));
     }
 
     void formatsPeopleLookForAreAmongAllPictures_data()
