@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int tileWidth = 120;
-// Room under the bitmap for the name and, below it, the estimated size.
-constexpr int tileHeight = 142;
 constexpr int margin = 8;
 constexpr int closeSide = 16;
 const QColor failureColour(0xF5, 0x3F, 0x3F);
@@ -38,6 +35,7 @@ QRect PictureTileDelegate::closeButtonRect(const QRect& tile)
 
 QSize PictureTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
+    // Room under the bitmap for the name and, below it, the estimated size.
     return {tileWidth, tileHeight};
 }
 

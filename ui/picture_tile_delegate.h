@@ -13,6 +13,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     static constexpr int bitmapSide = 80;
+    /// The narrowest a tile's cell gets; the view widens the cells to fill its width.
+    static constexpr int tileWidth = 120;
+    static constexpr int tileHeight = 142;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -52,6 +52,18 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
         tiles->setFlow(QListView::LeftToRight);
         tiles->setWrapping(true);
         tiles->setResizeMode(QListView::Adjust);
+        // The tiles share the width out among themselves rather than leave a strip at the right.
+        new ResizeFollower(
+            tiles->viewport(),
+            [tiles] {
+                const int width = tiles->viewport()->width();
+                const int columns = std::max(1, width / PictureTileDelegate::tileWidth);
+                const QSize grid(std::max(PictureTileDelegate::tileWidth, width / columns),
+                                 PictureTileDelegate::tileHeight);
+                if (tiles->gridSize() != grid)
+                    tiles->setGridSize(grid);
+            },
+            this);
     }
 
     // Queued: the prompt that follows must not run inside the view's mouse handling.

@@ -346,6 +346,53 @@ private slots:
         QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
     }
 
+    // A large window shares its room out: the name cells and the preview grow, every text still
+    // fits its cell, and the tiles spread over the whole width.
+    void aLargeWindowSharesItsRoom()
+    {
+        const QFontMetrics metrics = list()->fontMetrics();
+        const auto nameWidth = [&] {
+            return PictureListDelegate::cellRect(list()->viewport()->rect(),
+                                                 PictureListModel::NameColumn, metrics)
+                .width();
+        };
+        auto* pane = widget<QWidget>("bg1_preview");
+        const int defaultName = nameWidth();
+        const QSize defaultPane = pane->size();
+        const int defaultElided = checkPaintedRows();
+        QVERIFY(defaultElided >= 0);
+
+        m_window->resize(1920, 1040);
+        QTRY_COMPARE(m_window->size(), QSize(1920, 1040));
+        QCoreApplication::processEvents();
+        QVERIFY2(nameWidth() - defaultName >= 900 / 2,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(defaultName).arg(nameWidth())));
+        QVERIFY(pane->width() >= defaultPane.width() * 3 / 2);
+        QVERIFY(pane->height() > defaultPane.height());
+        const int largeElided = checkPaintedRows();
+        QVERIFY(largeElided >= 0 && largeElided < std::max(1, defaultElided));
+
+        QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
+        auto* tiles = widget<QListView>("tv_thumb");
+        QTRY_VERIFY(tiles->isVisible());
+        QCoreApplication::processEvents();
+        const int width = tiles->viewport()->width();
+        // The gaps left of the first tile and right of the last of a row are the same, but for
+        // the pixels the width does not share out evenly.
+        const QRect first = tiles->visualRect(tiles->model()->index(0, 0));
+        const int columns = width / tiles->gridSize().width();
+        QVERIFY(columns >= 5);
+        const int leftGap = first.left();
+        const int rightGap =
+            width - (first.right() + 1) - (columns - 1) * tiles->gridSize().width();
+        QVERIFY2(std::abs(leftGap - rightGap) <= columns,
+                 qPrintable(
+                     QStringLiteral("gaps %1 and %2 in %3").arg(leftGap).arg(rightGap).arg(width)));
+        QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
+        m_window->resize(1020, 670);
+        QTRY_COMPARE(m_window->size(), QSize(1020, 670));
+    }
+
     // Last: the run replaces every estimate.
     void failedRowsSaySoAndOnePromptTellsWhy()
     {
