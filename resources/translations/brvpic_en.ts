@@ -162,10 +162,6 @@
 <context>
     <name>ListTotals</name>
     <message>
-        <source>已压缩 %1 张 %2 → %3，节省 %4%</source>
-        <translation>%1 done, %2 → %3, %4% saved</translation>
-    </message>
-    <message>
         <source>，%1 张失败</source>
         <translation>, %1 failed</translation>
     </message>
@@ -178,16 +174,8 @@
         <translation>(%1) estimating, %2 to go</translation>
     </message>
     <message>
-        <source>共 %1 张 %2 → 约 %3，节省 %4%</source>
-        <translation>(%1) %2 → ~%3, %4% saved</translation>
-    </message>
-    <message>
         <source>共 %1 张，均无法压缩</source>
         <translation>(%1) none can be compressed</translation>
-    </message>
-    <message>
-        <source>，另 %1 张失败</source>
-        <translation>, plus %1 failed</translation>
     </message>
     <message>
         <source>%1 张压缩失败</source>
@@ -202,10 +190,6 @@
         <translation>none compressed</translation>
     </message>
     <message>
-        <source>已压缩 %1 张，节省 %2%</source>
-        <translation>%1 done, %2% saved</translation>
-    </message>
-    <message>
         <source>，另 %1 张已压缩过</source>
         <translation>, plus %1 already compressed</translation>
     </message>
@@ -214,12 +198,28 @@
         <translation>(%1) all already compressed</translation>
     </message>
     <message>
-        <source>共 %1 张，约节省 %2%</source>
-        <translation>(%1) ~%2% saved</translation>
-    </message>
-    <message>
         <source>共 %1 张，%2 张无法压缩</source>
         <translation>(%1) %2 cannot be compressed</translation>
+    </message>
+    <message>
+        <source>已压缩 %1 张，节省 %2</source>
+        <translation>%1 done, %2 saved</translation>
+    </message>
+    <message>
+        <source>已压缩 %1 张 %2 → %3，节省 %4</source>
+        <translation>%1 done, %2 → %3, %4 saved</translation>
+    </message>
+    <message>
+        <source>共 %1 张，预计节省 %2</source>
+        <translation>(%1) will save about %2</translation>
+    </message>
+    <message>
+        <source>共 %1 张 %2 → 约 %3，预计节省 %4</source>
+        <translation>(%1) %2 → ~%3, will save about %4</translation>
+    </message>
+    <message>
+        <source>，另 %1 张无法压缩</source>
+        <translation>, %1 cannot be compressed</translation>
     </message>
 </context>
 <context>
@@ -337,6 +337,26 @@
         <source>开始压缩</source>
         <translation>Compress</translation>
     </message>
+    <message>
+        <source>菜单</source>
+        <translation>Menu</translation>
+    </message>
+    <message>
+        <source>最小化</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>最大化</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>还原</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
 </context>
 <context>
     <name>OutputFolderChoice</name>
@@ -427,8 +447,56 @@
 <context>
     <name>PictureFileFilter</name>
     <message>
-        <source>所有图片</source>
-        <translation>All pictures</translation>
+        <source>JPEG 图片</source>
+        <translation>JPEG pictures</translation>
+    </message>
+    <message>
+        <source>PNG 图片</source>
+        <translation>PNG pictures</translation>
+    </message>
+    <message>
+        <source>GIF 图片</source>
+        <translation>GIF pictures</translation>
+    </message>
+    <message>
+        <source>WebP 图片</source>
+        <translation>WebP pictures</translation>
+    </message>
+    <message>
+        <source>HEIC 和 AVIF 图片</source>
+        <translation>HEIC and AVIF pictures</translation>
+    </message>
+    <message>
+        <source>TIFF 图片</source>
+        <translation>TIFF pictures</translation>
+    </message>
+    <message>
+        <source>BMP 图片</source>
+        <translation>BMP pictures</translation>
+    </message>
+    <message>
+        <source>PSD 文件</source>
+        <translation>PSD files</translation>
+    </message>
+    <message>
+        <source>图标</source>
+        <translation>Icons</translation>
+    </message>
+    <message>
+        <source>矢量图</source>
+        <translation>Vector graphics</translation>
+    </message>
+    <message>
+        <source>高动态范围图片</source>
+        <translation>HDR pictures</translation>
+    </message>
+    <message>
+        <source>图片</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>其他格式</source>
+        <translation>Other formats</translation>
     </message>
 </context>
 <context>
@@ -451,6 +519,13 @@
     <message>
         <source>删除</source>
         <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>PictureViews</name>
+    <message>
+        <source>点击一张图片，在这里预览它</source>
+        <translation>Click a picture to preview it here</translation>
     </message>
 </context>
 <context>
@@ -696,6 +771,13 @@
     </message>
 </context>
 <context>
+    <name>TipForm</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>UpdatePrompts</name>
     <message>
         <source>更新</source>
@@ -777,6 +859,13 @@
 %1</source>
         <translation>Write wechat = your contact in the [Links] section of the installation config file; this window then shows its code:
 %1</translation>
+    </message>
+</context>
+<context>
+    <name>WechatForm</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
     </message>
 </context>
 </TS>
