@@ -70,18 +70,17 @@ QString listTotalsText(const ListTotals& totals)
                    .arg(totals.pictures)
                    .arg(totals.failed) +
                leftOutText(totals);
-    // The sums are of the pictures counted; the failed ones and those this program made are named
-    // apart, the latter in place of the sizes, which would not fit beside them. Nothing has run
-    // yet: the saving is a forecast, and a picture that fails only cannot be compressed.
-    QString text =
-        totals.leftOut > 0
-            ? QCoreApplication::translate("ListTotals", "共 %1 张，预计节省 %2")
-                  .arg(totals.counted)
-                  .arg(saved)
-            : QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，预计节省 %4")
-                  .arg(totals.counted)
-                  .arg(rowTexts::fileSize(totals.originalBytes),
-                       rowTexts::fileSize(totals.resultBytes), saved);
+    // The sums are of the pictures counted; those that cannot be compressed and those this
+    // program made are named apart, in place of the sizes, which would not fit beside them.
+    // Nothing has run yet: the saving is a forecast, and no picture has failed.
+    QString text = totals.leftOut > 0 || totals.failed > 0
+                       ? QCoreApplication::translate("ListTotals", "共 %1 张，可省约 %2")
+                             .arg(totals.counted)
+                             .arg(saved)
+                       : QCoreApplication::translate("ListTotals", "共 %1 张 %2 → 约 %3，可省 %4")
+                             .arg(totals.counted)
+                             .arg(rowTexts::fileSize(totals.originalBytes),
+                                  rowTexts::fileSize(totals.resultBytes), saved);
     if (totals.failed > 0)
         text += QCoreApplication::translate("ListTotals", "，另 %1 张无法压缩").arg(totals.failed);
     return text + leftOutText(totals);

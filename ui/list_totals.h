@@ -19,6 +19,6 @@ struct ListTotals
     int leftOut = 0;                 ///< pictures this program made, which a run leaves out
 };
 
-/// The header line for the totals, e.g. "共 12 张 45.30 MB → 约 12.10 MB，预计节省 73%", in the
+/// The header line for the totals, e.g. "共 12 张 45.30 MB → 约 12.10 MB，可省 73%", in the
 /// size format and saving rule of the rows and of brvcompress.
 QString listTotalsText(const ListTotals& totals);

@@ -191,7 +191,7 @@
     </message>
     <message>
         <source>，另 %1 张已压缩过</source>
-        <translation>, plus %1 already compressed</translation>
+        <translation>, %1 done before</translation>
     </message>
     <message>
         <source>共 %1 张，均已压缩过</source>
@@ -210,16 +210,16 @@
         <translation>%1 done, %2 → %3, %4 saved</translation>
     </message>
     <message>
-        <source>共 %1 张，预计节省 %2</source>
-        <translation>(%1) will save about %2</translation>
+        <source>共 %1 张，可省约 %2</source>
+        <translation>(%1) will save ~%2</translation>
     </message>
     <message>
-        <source>共 %1 张 %2 → 约 %3，预计节省 %4</source>
-        <translation>(%1) %2 → ~%3, will save about %4</translation>
+        <source>共 %1 张 %2 → 约 %3，可省 %4</source>
+        <translation>(%1) %2 → ~%3, will save %4</translation>
     </message>
     <message>
         <source>，另 %1 张无法压缩</source>
-        <translation>, %1 cannot be compressed</translation>
+        <translation>, %1 won't compress</translation>
     </message>
 </context>
 <context>

@@ -90,8 +90,9 @@ private:
         return !m_window->collection().isWorking();
     }
 
-    /// The header for these pictures at the level, from the engine's own estimates.
-    QString expectedHeader(const QStringList& names, int level) const
+    /// The header for these pictures at the level, from the engine's own estimates, beside
+    /// `cannotCompress` pictures that cannot be compressed (which leave no room for the sizes).
+    QString expectedHeader(const QStringList& names, int level, int cannotCompress = 0) const
     {
         qint64 original = 0;
         qint64 estimated = 0;
@@ -102,10 +103,15 @@ private:
             original += QFileInfo(path(name)).size();
             estimated += qint64(estimate.size);
         }
-        return QStringLiteral("共 %1 张 %2 → 约 %3，预计节省 %4")
+        const QString saved = QString::fromStdString(formatSavedPercent(original, estimated));
+        if (cannotCompress > 0)
+            return QStringLiteral("共 %1 张，可省约 %2，另 %3 张无法压缩")
+                .arg(names.size())
+                .arg(saved)
+                .arg(cannotCompress);
+        return QStringLiteral("共 %1 张 %2 → 约 %3，可省 %4")
             .arg(names.size())
-            .arg(rowTexts::fileSize(original), rowTexts::fileSize(estimated),
-                 QString::fromStdString(formatSavedPercent(original, estimated)));
+            .arg(rowTexts::fileSize(original), rowTexts::fileSize(estimated), saved);
     }
 
     void addAll()
@@ -156,9 +162,7 @@ private slots:
             file.write(name.startsWith("empty") ? QByteArray() : QByteArray("not a picture\n"));
         }
         addAll();
-        QString expected = expectedHeader(pictures, 5);
-        if (!unreadable.isEmpty())
-            expected += QStringLiteral("，另 %1 张无法压缩").arg(unreadable.size());
+        const QString expected = expectedHeader(pictures, 5, int(unreadable.size()));
         // The header is summed up once per turn of the event loop.
         QTRY_COMPARE(header(), expected);
     }
@@ -173,8 +177,7 @@ private slots:
         QVERIFY(QFile::remove(path("gone.jpg")));
         slider()->setValue(30);
         QTRY_VERIFY_WITH_TIMEOUT(settled(), settleTimeout);
-        QTRY_COMPARE(header(),
-                     expectedHeader({"a.jpg", "b.jpg"}, 30) + QStringLiteral("，另 1 张无法压缩"));
+        QTRY_COMPARE(header(), expectedHeader({"a.jpg", "b.jpg"}, 30, 1));
 
         QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("b_brvyasuo.jpg")) && settled() &&
@@ -309,13 +312,13 @@ private slots:
                                << QStringLiteral("共 0 张");
         QTest::newRow("all estimated")
             << 12 << 12 << 0 << 0 << qint64(45.3 * mb) << qint64(12.1 * mb) << false << 0 << 0
-            << QStringLiteral("共 12 张 45.30 MB → 约 12.10 MB，预计节省 73%");
+            << QStringLiteral("共 12 张 45.30 MB → 约 12.10 MB，可省 73%");
         QTest::newRow("some still missing")
             << 12 << 9 << 3 << 0 << qint64(40 * mb) << qint64(10 * mb) << false << 0 << 0
             << QStringLiteral("共 12 张，估算中（还差 3 张）");
         QTest::newRow("beyond 4 GB")
             << 3 << 3 << 0 << 0 << qint64(6) * 1024 * mb << qint64(1536) * mb << false << 0 << 0
-            << QStringLiteral("共 3 张 6.00 GB → 约 1.50 GB，预计节省 75%");
+            << QStringLiteral("共 3 张 6.00 GB → 约 1.50 GB，可省 75%");
         QTest::newRow("only failures") << 2 << 0 << 0 << 2 << qint64(0) << qint64(0) << false << 0
                                        << 0 << QStringLiteral("共 2 张，均无法压缩");
         QTest::newRow("a run that made nothing")
@@ -327,7 +330,7 @@ private slots:
         // A result larger than its source is said to be so, as brvcompress says it.
         QTest::newRow("larger than before")
             << 1 << 1 << 0 << 0 << qint64(1000) << qint64(1100) << false << 0 << 0
-            << QStringLiteral("共 1 张 1000.00 B → 约 1.07 KB，预计节省 -10%");
+            << QStringLiteral("共 1 张 1000.00 B → 约 1.07 KB，可省 -10%");
         QTest::newRow("a stopped run")
             << 9 << 4 << 0 << 1 << qint64(2000) << qint64(500) << true << 4 << 0
             << QStringLiteral("已压缩 4 张，节省 75%，1 张失败，4 张未开始");
@@ -337,10 +340,10 @@ private slots:
         // Pictures this program made are in no sum and no run; they are named apart.
         QTest::newRow("some already compressed")
             << 5 << 3 << 0 << 0 << qint64(3 * mb) << qint64(1 * mb) << false << 0 << 2
-            << QStringLiteral("共 3 张，预计节省 67%，另 2 张已压缩过");
+            << QStringLiteral("共 3 张，可省约 67%，另 2 张已压缩过");
         QTest::newRow("failures and already compressed")
             << 5 << 3 << 0 << 1 << qint64(3 * mb) << qint64(1 * mb) << false << 0 << 1
-            << QStringLiteral("共 3 张，预计节省 67%，另 1 张无法压缩，另 1 张已压缩过");
+            << QStringLiteral("共 3 张，可省约 67%，另 1 张无法压缩，另 1 张已压缩过");
         QTest::newRow("all already compressed")
             << 2 << 0 << 0 << 0 << qint64(0) << qint64(0) << false << 0 << 2
             << QStringLiteral("共 2 张，均已压缩过");
@@ -350,17 +353,17 @@ private slots:
         // Almost everything saved is never rounded up to all of it, nor a sliver down to none.
         QTest::newRow("almost everything saved")
             << 2 << 2 << 0 << 0 << qint64(1000 * 1024) << qint64(2048) << false << 0 << 0
-            << QStringLiteral("共 2 张 1000.00 KB → 约 2.00 KB，预计节省 99.8%");
+            << QStringLiteral("共 2 张 1000.00 KB → 约 2.00 KB，可省 99.8%");
         QTest::newRow("almost everything saved by a run")
             << 2 << 2 << 0 << 0 << qint64(1000 * 1024) << qint64(2048) << true << 0 << 0
             << QStringLiteral("已压缩 2 张 1000.00 KB → 2.00 KB，节省 99.8%");
         QTest::newRow("almost nothing saved")
             << 1 << 1 << 0 << 0 << qint64(100000) << qint64(99700) << false << 0 << 0
-            << QStringLiteral("共 1 张 97.66 KB → 约 97.36 KB，预计节省 0.3%");
+            << QStringLiteral("共 1 张 97.66 KB → 约 97.36 KB，可省 0.3%");
         // Before a run a picture has not failed: it cannot be compressed.
         QTest::newRow("one that cannot be compressed, before a run")
             << 3 << 2 << 0 << 1 << qint64(2000) << qint64(500) << false << 0 << 0
-            << QStringLiteral("共 2 张 1.95 KB → 约 500.00 B，预计节省 75%，另 1 张无法压缩");
+            << QStringLiteral("共 2 张，可省约 75%，另 1 张无法压缩");
         QTest::newRow("a run beside pictures already compressed")
             << 5 << 4 << 0 << 0 << qint64(2000) << qint64(500) << true << 0 << 1
             << QStringLiteral("已压缩 4 张，节省 75%，另 1 张已压缩过");

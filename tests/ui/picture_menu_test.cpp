@@ -212,7 +212,7 @@ private slots:
         const auto level = static_cast<std::size_t>(collection().level());
         QCOMPARE(collection().store().record(made)->sizeByLevel[level], 0u);
         QTRY_COMPARE(header(),
-                     QStringLiteral("共 1 张，预计节省 %1，另 1 张已压缩过")
+                     QStringLiteral("共 1 张，可省约 %1，另 1 张已压缩过")
                          .arg(QString::fromStdString(formatSavedPercent(
                              fileSize(path(QStringLiteral("fresh.jpg")).toStdString()),
                              collection().store().record(model()->idAt(1))->sizeByLevel[level]))));
