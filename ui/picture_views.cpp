@@ -22,7 +22,9 @@
 #include <QLayout>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -56,7 +58,12 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
         new ResizeFollower(
             tiles->viewport(),
             [tiles] {
-                const int width = tiles->viewport()->width();
+                // The view wraps its rows short of a scroll bar's width, shown or not, and never
+                // lets a tile touch the last pixel.
+                const int width = tiles->width() - 2 * tiles->frameWidth() -
+                                  tiles->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                              tiles->verticalScrollBar()) -
+                                  1;
                 const int columns = std::max(1, width / PictureTileDelegate::tileWidth);
                 const QSize grid(std::max(PictureTileDelegate::tileWidth, width / columns),
                                  PictureTileDelegate::tileHeight);

@@ -372,25 +372,29 @@ private slots:
         const int largeElided = checkPaintedRows();
         QVERIFY(largeElided >= 0 && largeElided < std::max(1, defaultElided));
 
+        m_window->resize(1020, 670);
+        QTRY_COMPARE(m_window->size(), QSize(1020, 670));
+        // At the default size the five tiles wrap; the first row reaches across the view, with
+        // no strip as wide as a third of a tile left at its right.
         QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
         auto* tiles = widget<QListView>("tv_thumb");
         QTRY_VERIFY(tiles->isVisible());
         QCoreApplication::processEvents();
-        const int width = tiles->viewport()->width();
-        // The gaps left of the first tile and right of the last of a row are the same, but for
-        // the pixels the width does not share out evenly.
         const QRect first = tiles->visualRect(tiles->model()->index(0, 0));
-        const int columns = width / tiles->gridSize().width();
-        QVERIFY(columns >= 5);
-        const int leftGap = first.left();
-        const int rightGap =
-            width - (first.right() + 1) - (columns - 1) * tiles->gridSize().width();
-        QVERIFY2(std::abs(leftGap - rightGap) <= columns,
-                 qPrintable(
-                     QStringLiteral("gaps %1 and %2 in %3").arg(leftGap).arg(rightGap).arg(width)));
+        int lastInRow = 0;
+        while (lastInRow + 1 < tiles->model()->rowCount() &&
+               tiles->visualRect(tiles->model()->index(lastInRow + 1, 0)).top() == first.top())
+            ++lastInRow;
+        QVERIFY(lastInRow + 1 < tiles->model()->rowCount());
+        const QRect last = tiles->visualRect(tiles->model()->index(lastInRow, 0));
+        const int cell = tiles->gridSize().width();
+        const int strip = tiles->viewport()->width() - (last.left() + cell);
+        QVERIFY2(strip >= 0 && strip < PictureTileDelegate::tileWidth / 3,
+                 qPrintable(QStringLiteral("%1 tiles of %2 in %3")
+                                .arg(lastInRow + 1)
+                                .arg(cell)
+                                .arg(tiles->viewport()->width())));
         QTest::mouseClick(widget<QPushButton>("btn_tab_change"), Qt::LeftButton);
-        m_window->resize(1020, 670);
-        QTRY_COMPARE(m_window->size(), QSize(1020, 670));
     }
 
     // Last: the run replaces every estimate.
