@@ -207,8 +207,8 @@ private slots:
     // middle, and its tooltip holds it whole.
     void aLongOutputFolderKeepsItsEnds()
     {
-        const QString folder = m_pictures.filePath(
-            QStringLiteral("照片/2024 年/夏天 海边 旅行 第二部分 整理后/另一层 很长的 名字/最后的文件夹"));
+        const QString folder = m_pictures.filePath(QStringLiteral(
+            "照片/2024 年/夏天 海边 旅行 第二部分 整理后/另一层 很长的 名字/最后的文件夹"));
         m_prompts->folderAnswers = {folder};
         QTest::mouseClick(widget<QRadioButton>("custom_folder"), Qt::LeftButton);
         QTest::mouseClick(widget<QAbstractButton>("btn_selectFolder"), Qt::LeftButton);
