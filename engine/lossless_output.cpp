@@ -14,9 +14,12 @@
 #include <Magick++.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +43,31 @@ public:
 
 private:
     LodePNGState m_state;
+};
+
+// A colour mode owning its palette.
+class ColourMode
+{
+public:
+    ColourMode() { lodepng_color_mode_init(&m_mode); }
+    explicit ColourMode(const LodePNGColorMode& mode) : ColourMode()
+    {
+        lodepng_color_mode_copy(&m_mode, &mode);
+    }
+    ColourMode(const ColourMode& other) : ColourMode(other.m_mode) {}
+    ColourMode& operator=(const ColourMode& other)
+    {
+        if (this != &other) {
+            lodepng_color_mode_copy(&m_mode, &other.m_mode);
+        }
+        return *this;
+    }
+    ~ColourMode() { lodepng_color_mode_cleanup(&m_mode); }
+    LodePNGColorMode& get() { return m_mode; }
+    const LodePNGColorMode& get() const { return m_mode; }
+
+private:
+    LodePNGColorMode m_mode;
 };
 
 // An animated PNG keeps its other frames in chunks a still PNG writer drops.
@@ -149,6 +177,80 @@ LosslessOutput madeFor(const PictureItem& item, const std::string& sourceBytes,
     return {png.empty() ? png : applyMetadataRule(png, marked), "png"};
 }
 
+// A first look at a colour form: one filter choice, a fast deflate.
+const PackEffort quickTrial{.filters = {LFS_MINSUM}, .trial = {.level = 6}, .final = {}};
+
+// The pixels (8-bit or 16-bit RGBA as raw says) in the colour form mode, with the packer's
+// filters and deflate.
+unsigned packPng(const ColourMode& mode, const unsigned char* pixels, unsigned width,
+                 unsigned height, unsigned depth, const PackEffort& effort, std::string& png)
+{
+    CodecState encoder;
+    LodePNGState& state = encoder.get();
+    state.info_raw.colortype = LCT_RGBA;
+    state.info_raw.bitdepth = depth;
+    state.encoder.auto_convert = 0;
+    lodepng_color_mode_copy(&state.info_png.color, &mode.get());
+    return packPng(state, pixels, width, height, effort, png);
+}
+
+// The smallest colour forms that hold the pixels exactly: without a palette (grey where every
+// pixel is grey and the profile allows, 8 bits where 16-bit samples hold 8-bit values, no alpha
+// where every pixel is opaque or one colour is the only transparent one), and, where 256 colours
+// or fewer, a palette with transparent entries first, so tRNS ends early, then by brightness, so
+// neighbouring indexes are similar colours for the row filters. Small pictures often come out
+// smaller without the palette's own bytes, so both are tried.
+std::vector<ColourMode> colourForms(const unsigned char* pixels, unsigned width, unsigned height,
+                                    const LodePNGColorMode& raw, bool rgbProfile)
+{
+    LodePNGColorStats stats;
+    lodepng_color_stats_init(&stats);
+    if (rgbProfile) {
+        stats.allow_greyscale = 0;
+    }
+    std::vector<ColourMode> forms;
+    if (lodepng_compute_color_stats(&stats, pixels, width, height, &raw) != 0) {
+        return forms;
+    }
+    const bool colour = stats.colored != 0 || rgbProfile;
+    const bool alpha = stats.alpha != 0;
+    ColourMode plain(lodepng_color_mode_make(
+        colour ? (alpha ? LCT_RGBA : LCT_RGB) : (alpha ? LCT_GREY_ALPHA : LCT_GREY),
+        colour || alpha ? std::max(stats.bits, 8u) : stats.bits));
+    if (stats.key != 0 && !alpha) {
+        LodePNGColorMode& mode = plain.get();
+        const unsigned mask = (1u << mode.bitdepth) - 1;
+        mode.key_defined = 1;
+        mode.key_r = stats.key_r & mask;
+        mode.key_g = stats.key_g & mask;
+        mode.key_b = stats.key_b & mask;
+    }
+    forms.push_back(plain);
+    if (stats.bits <= 8 && stats.numcolors >= 1 && stats.numcolors <= 256) {
+        std::vector<unsigned> order(stats.numcolors);
+        std::iota(order.begin(), order.end(), 0u);
+        const unsigned char* colours = stats.palette;
+        const auto key = [colours](unsigned entry) {
+            const unsigned char* c = colours + 4 * entry;
+            return std::pair(c[3] == 255 ? 1 : 0,
+                             c[3] == 255 ? 299 * c[0] + 587 * c[1] + 114 * c[2] : int{c[3]});
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&key](unsigned a, unsigned b) { return key(a) < key(b); });
+        const unsigned n = stats.numcolors;
+        ColourMode palette(lodepng_color_mode_make(LCT_PALETTE, n <= 2    ? 1
+                                                                : n <= 4  ? 2
+                                                                : n <= 16 ? 4
+                                                                          : 8));
+        for (const unsigned entry : order) {
+            const unsigned char* c = colours + 4 * entry;
+            lodepng_palette_add(&palette.get(), c[0], c[1], c[2], c[3]);
+        }
+        forms.push_back(palette);
+    }
+    return forms;
+}
+
 } // namespace
 
 std::string smallestPng(const std::string& png)
@@ -181,19 +283,23 @@ std::string smallestPng(const std::string& png)
     if (error != 0 || !pixels) {
         return {};
     }
-    CodecState encoder;
-    LodePNGState& state = encoder.get();
-    state.info_raw.colortype = LCT_RGBA;
-    state.info_raw.bitdepth = depth;
-    state.encoder.auto_convert = 1;
-    // The profile's colour space keeps colour pixels from being written grey under an RGB profile;
-    // the metadata rule puts the profile the output carries in place afterwards.
-    if (info.iccp_defined != 0) {
-        lodepng_set_icc(&state.info_png, info.iccp_name, info.iccp_profile, info.iccp_profile_size);
+    const bool rgbProfile =
+        info.iccp_defined != 0 && info.iccp_profile_size >= 20 &&
+        std::string_view(reinterpret_cast<const char*>(info.iccp_profile) + 16, 4) != "GRAY";
+    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
+    ColourMode best(decoder.get().info_raw);
+    std::size_t bestSize = 0;
+    for (const ColourMode& mode :
+         colourForms(pixels.get(), width, height, decoder.get().info_raw, rgbProfile)) {
+        std::string trial;
+        if (packPng(mode, pixels.get(), width, height, depth, quickTrial, trial) == 0 &&
+            (bestSize == 0 || trial.size() < bestSize)) {
+            bestSize = trial.size();
+            best = mode;
+        }
     }
     std::string packed;
-    if (packPng(state, pixels.get(), width, height,
-                packEffortFor(static_cast<std::size_t>(width) * height), packed) != 0) {
+    if (packPng(best, pixels.get(), width, height, depth, packEffortFor(pixelCount), packed) != 0) {
         return {};
     }
     return packed;

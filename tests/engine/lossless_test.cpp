@@ -25,7 +25,7 @@ std::vector<std::uint16_t> allSamples(const std::string& path)
     std::vector<Magick::Image> frames;
     Magick::readImages(&frames, Magick::Blob(bytes.data(), bytes.size()));
     std::vector<std::uint16_t> samples;
-    for (const Magick::Image& frame : frames) {
+    for (Magick::Image& frame : frames) {
         const std::size_t count = frame.columns() * frame.rows() * 4;
         const std::size_t at = samples.size();
         samples.push_back(static_cast<std::uint16_t>(frame.columns()));
@@ -174,12 +174,23 @@ INSTANTIATE_TEST_SUITE_P(
                                   path, "6", 16);
                      },
                      "png", false, 6, 16},
-        LosslessCase{"Jpeg", "photo.jpg",
-                     [](const std::string& path) { fixtures::writeJpeg(path, 200, 150, 92); },
+        LosslessCase{"JpegWithStandardTables", "photo.jpg",
+                     [](const std::string& path) {
+                         Magick::Image image = opaqueEightBit(240, 180);
+                         image.quality(90);
+                         image.defineValue("jpeg", "optimize-coding", "false");
+                         image.magick("JPEG");
+                         Magick::Blob blob;
+                         image.write(&blob);
+                         fixtures::writeBytes(
+                             path,
+                             std::string(static_cast<const char*>(blob.data()), blob.length()));
+                     },
                      "jpg", true, -1, 0},
-        LosslessCase{"StillGif", "still.gif",
-                     [](const std::string& path) { fixtures::writeAnimation(path, 1, "gif"); },
-                     "png", false, -1, 0},
+        LosslessCase{
+            "StillGif", "still.gif",
+            [](const std::string& path) { fixtures::writeGradient(path, 160, 120, false, "gif"); },
+            "png", true, -1, 0},
         LosslessCase{"AnimatedGifKeepsEveryFrame", "moving.gif",
                      [](const std::string& path) { fixtures::writeAnimation(path, 3, "gif"); },
                      "gif", false, -1, 0},
