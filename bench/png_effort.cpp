@@ -1,10 +1,11 @@
 // Bytes against time of the PNG writer's choices, on PNG pictures.
-//   brv_bench_png_effort QUALITY ROUNDS PICTURE.png...
+//   brv_bench_png_effort [--only TEXT] QUALITY ROUNDS PICTURE.png...
 // Each picture is decoded once and quantized once at QUALITY as a run does (half-strength
 // dithering). Then its palette picture (in the quantizer's palette order and sorted as the engine
 // sorts it) and its full-colour pixels (the smallest lossless colour form LodePNG chooses) are
 // encoded with every row filter choice and several deflate efforts. Prints per picture size class
 // (to 64K pixels, to 1M, above) and setting the total bytes and the median seconds of a round.
+// --only keeps the settings whose name contains TEXT.
 #include "engine/png_deflate.h"
 
 #include <libimagequant.h>
@@ -140,8 +141,14 @@ int sizeClass(const Picture& picture)
 
 int main(int argc, char** argv)
 {
+    std::string only;
+    if (argc > 2 && std::string(argv[1]) == "--only") {
+        only = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s QUALITY ROUNDS PICTURE.png...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--only TEXT] QUALITY ROUNDS PICTURE.png...\n", argv[0]);
         return 2;
     }
     const int quality = std::atoi(argv[1]);
@@ -198,6 +205,9 @@ int main(int argc, char** argv)
     std::printf("%-40s %14s %10s %14s %10s %14s %10s\n", "setting", "bytes<=64K", "s", "bytes<=1M",
                 "s", "bytes>1M", "s");
     for (const Setting& setting : settings) {
+        if (setting.name.find(only) == std::string::npos) {
+            continue;
+        }
         std::array<std::size_t, 3> bytes{};
         std::array<std::vector<double>, 3> times;
         for (int round = 0; round < rounds; ++round) {

@@ -299,7 +299,8 @@ std::string smallestPng(const std::string& png)
         }
     }
     std::string packed;
-    if (packPng(best, pixels.get(), width, height, depth, packEffortFor(pixelCount), packed) != 0) {
+    if (packPng(best, pixels.get(), width, height, depth, losslessEffortFor(pixelCount), packed) !=
+        0) {
         return {};
     }
     return packed;

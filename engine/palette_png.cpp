@@ -140,7 +140,7 @@ int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png
         lodepng_palette_add(&s->info_png.color, c.r, c.g, c.b, c.a);
         lodepng_palette_add(&s->info_raw, c.r, c.g, c.b, c.a);
     }
-    if (packPng(*s, indices.get(), width, height, packEffortFor(pixelCount), png) != 0) {
+    if (packPng(*s, indices.get(), width, height, paletteEffortFor(pixelCount), png) != 0) {
         return 0;
     }
     return 1;

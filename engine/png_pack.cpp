@@ -5,11 +5,16 @@
 
 namespace {
 
-// Below this many pixels zopfli at its default iterations costs tens of milliseconds a picture
-// and trying every row's five filters a few more; above the second bound zopfli's time grows past
-// what the batch's speed bound allows, and libdeflate's near-optimal parser is kept.
+// Up to this many pixels zopfli and trying each row's five filters cost a few tens of
+// milliseconds a picture, and win back what libdeflate's best level leaves (bench/README.md).
+// Up to the second bound a palette picture still affords three filter choices and libdeflate's
+// near-optimal parser.
 constexpr std::size_t smallPicture = 256 * 256;
 constexpr std::size_t mediumPicture = 1000000;
+
+const PackEffort smallPictureEffort{.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY, LFS_BRUTE_FORCE},
+                                    .trial = {.level = 6},
+                                    .final = {.zopfliIterations = 15}};
 
 struct FreeDeleter
 {
@@ -76,19 +81,28 @@ std::vector<unsigned char> rowFilters(const std::string& png)
 
 } // namespace
 
-PackEffort packEffortFor(std::size_t pixelCount)
+PackEffort paletteEffortFor(std::size_t pixelCount)
 {
     if (pixelCount <= smallPicture) {
-        return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY, LFS_BRUTE_FORCE},
-                .trial = {.level = 6},
-                .final = {.zopfliIterations = 15}};
+        return smallPictureEffort;
     }
     if (pixelCount <= mediumPicture) {
         return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY},
                 .trial = {.level = 6},
                 .final = {.level = 12}};
     }
-    return {.filters = {LFS_ZERO, LFS_MINSUM}, .trial = {.level = 3}, .final = {.level = 6}};
+    // One pass, as fast as before: the near-optimal parser would take most of the batch's time.
+    return {.filters = {LFS_ZERO}, .trial = {}, .final = {.level = 6}};
+}
+
+PackEffort losslessEffortFor(std::size_t pixelCount)
+{
+    if (pixelCount <= smallPicture) {
+        return smallPictureEffort;
+    }
+    return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY},
+            .trial = {.level = 6},
+            .final = {.level = 12}};
 }
 
 unsigned packPng(LodePNGState& state, const unsigned char* pixels, unsigned width, unsigned height,
@@ -96,6 +110,11 @@ unsigned packPng(LodePNGState& state, const unsigned char* pixels, unsigned widt
 {
     state.encoder.filter_palette_zero = 0;
     state.info_png.interlace_method = 0;
+    if (effort.filters.size() == 1) {
+        state.encoder.filter_strategy = effort.filters.front();
+        useDeflate(state.encoder.zlibsettings, effort.final);
+        return encodeOnce(state, pixels, width, height, png);
+    }
     useDeflate(state.encoder.zlibsettings, effort.trial);
     std::string best;
     for (const LodePNGFilterStrategy strategy : effort.filters) {

@@ -17,9 +17,12 @@ struct PackEffort
     DeflateEffort final;
 };
 
-/// The effort for a picture of pixelCount pixels: most where the bytes it saves come back at a
-/// cost the batch can carry (bench/png-effort).
-PackEffort packEffortFor(std::size_t pixelCount);
+/// The effort for a palette picture of pixelCount pixels made at a level: most where the bytes it
+/// saves come back at a cost the batch's speed can carry (bench/README.md, PNG effort).
+PackEffort paletteEffortFor(std::size_t pixelCount);
+
+/// The effort for a lossless PNG of pixelCount pixels, where bytes weigh more than time.
+PackEffort losslessEffortFor(std::size_t pixelCount);
 
 /// Encodes pixels as state.info_raw describes them into a PNG whose colour type state.info_png
 /// and state.encoder.auto_convert decide, at the effort: each filter choice is tried, and the

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::uint16_t> samples(const std::string& path)
 {
-    const Magick::Image image = fixtures::readImage(path);
+    Magick::Image image = fixtures::readImage(path);
     std::vector<std::uint16_t> rgba(image.columns() * image.rows() * 4);
     image.write(0, 0, image.columns(), image.rows(), "RGBA", Magick::ShortPixel, rgba.data());
     return rgba;
