@@ -31,6 +31,8 @@ std::string CompressionGoal::key() const
         std::snprintf(text, sizeof text, "ssim%.4f", similarity);
         return text;
     }
+    case GoalKind::Lossless:
+        return "lossless";
     }
     return {};
 }

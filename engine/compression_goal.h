@@ -10,6 +10,7 @@ enum class GoalKind
     Level,      ///< the one compression level chosen for every picture
     MaxSize,    ///< per picture the best quality whose output is at most maxBytes
     Similarity, ///< per picture the smallest output whose similarity is at least similarity
+    Lossless,   ///< per picture the smallest file with exactly the source's pixels
 };
 
 /// The goal a run, an estimate and the compared preview follow; the level mode needs nothing more.

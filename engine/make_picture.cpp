@@ -5,6 +5,7 @@
 #include "engine/goal_search.h"
 #include "engine/in_memory_working_copy.h"
 #include "engine/library_output.h"
+#include "engine/lossless_output.h"
 #include "engine/memory_budget.h"
 #include "engine/output_format.h"
 #include "engine/picture_io.h"
@@ -25,6 +26,14 @@ MadePicture makePicture(const PictureItem& listed, const CompressionSettings& se
     // it.
     const MemoryBudget::Share share =
         budget.take(compressionMemory(source.bytes, item.sourcePath, settings.goal.kind));
+    if (settings.goal.kind == GoalKind::Lossless) {
+        LosslessOutput output = makeLosslessOutput(item, source.bytes, settings);
+        made.bytes = std::move(output.bytes);
+        made.extension = std::move(output.extension);
+        // An animation stays whole: nothing made holds only its first frame.
+        made.sourceFrames = 1;
+        return made;
+    }
     // The library's encoders work from the source's pixels, which stay in memory as for a PNG;
     // their outputs are made upright, since not every such format keeps an orientation tag.
     const bool library = isLibraryOutput(item.outputName);

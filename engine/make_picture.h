@@ -21,6 +21,9 @@ struct MadePicture
     /// Frames of the source (an animated GIF or WebP has several); the output holds the first.
     std::size_t sourceFrames = 1;
     GoalChoice goal; ///< what a goal search chose
+    /// The extension the output is written under when it is not the item's outputName's: a
+    /// lossless output may be a PNG or WebP of another source, or the source's own bytes.
+    std::string extension;
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes

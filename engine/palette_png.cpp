@@ -1,15 +1,20 @@
 #include "engine/palette_png.h"
 
 #include "engine/palette_png_internal.h"
-#include "engine/png_deflate.h"
+#include "engine/png_pack.h"
 
 #include <libimagequant.h>
 #include <lodepng.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,7 +39,33 @@ struct FileDeleter
 // dither noise, which also lowers its similarity to the source (bench/README.md).
 constexpr float ditheringLevel = 0.5f;
 
-using Bytes = std::unique_ptr<unsigned char, RgbaPixels::FreeDeleter>;
+// The palette's entries in the order they are written, and each old index's new one.
+struct PaletteOrder
+{
+    std::vector<unsigned> entries;
+    std::array<unsigned char, 256> newIndex{};
+};
+
+// Entries with transparency first, so the tRNS chunk ends at the last of them, then by
+// brightness, so neighbouring indexes hold similar colours and the row filters find smaller
+// differences (bench/png-effort).
+PaletteOrder paletteOrder(const liq_palette& palette)
+{
+    PaletteOrder order;
+    order.entries.resize(palette.count);
+    std::iota(order.entries.begin(), order.entries.end(), 0u);
+    const auto key = [&palette](unsigned entry) {
+        const liq_color& c = palette.entries[entry];
+        const int brightness = 299 * c.r + 587 * c.g + 114 * c.b;
+        return std::pair(c.a == 255 ? 1 : 0, c.a == 255 ? brightness : int{c.a});
+    };
+    std::stable_sort(order.entries.begin(), order.entries.end(),
+                     [&key](unsigned a, unsigned b) { return key(a) < key(b); });
+    for (std::size_t i = 0; i < order.entries.size(); ++i) {
+        order.newIndex[order.entries[i]] = static_cast<unsigned char>(i);
+    }
+    return order;
+}
 
 class EncoderState
 {
@@ -91,27 +122,27 @@ int encodePalettePngWith(const RgbaPixels& pixels, int quality, std::string& png
     }
     const liq_palette* palette = liq_get_palette(result.get());
 
+    const PaletteOrder order = paletteOrder(*palette);
+    for (std::size_t i = 0; i < pixelCount; ++i) {
+        indices[i] = order.newIndex[indices[i]];
+    }
+
     EncoderState state;
     LodePNGState* s = state.get();
-    useDeflateFor(s->encoder.zlibsettings, pixelCount);
+    // The palette is already the smallest form of these pixels.
+    s->encoder.auto_convert = 0;
     s->info_raw.colortype = LCT_PALETTE;
     s->info_raw.bitdepth = 8;
     s->info_png.color.colortype = LCT_PALETTE;
     s->info_png.color.bitdepth = 8;
-    for (unsigned i = 0; i < palette->count; ++i) {
-        const liq_color& c = palette->entries[i];
+    for (const unsigned entry : order.entries) {
+        const liq_color& c = palette->entries[entry];
         lodepng_palette_add(&s->info_png.color, c.r, c.g, c.b, c.a);
         lodepng_palette_add(&s->info_raw, c.r, c.g, c.b, c.a);
     }
-    unsigned char* encodedBytes = nullptr;
-    std::size_t encodedSize = 0;
-    const unsigned encodeError =
-        lodepng_encode(&encodedBytes, &encodedSize, indices.get(), width, height, s);
-    Bytes encoded(encodedBytes);
-    if (encodeError != 0) {
+    if (packPng(*s, indices.get(), width, height, paletteEffortFor(pixelCount), png) != 0) {
         return 0;
     }
-    png.assign(reinterpret_cast<const char*>(encoded.get()), encodedSize);
     return 1;
 }
 

@@ -98,8 +98,13 @@ PreparedPicture preparePicture(const PictureItem& listed, const std::string& out
         }
         // Written once, into the output folder as a file without a name, which gets its name only
         // when published.
-        prepared.output =
-            std::make_unique<UnnamedOutput>(outputFolder, extensionOf(item.outputName), made.bytes);
+        if (!made.extension.empty()) {
+            const std::string current = extensionOf(item.outputName);
+            prepared.outputName =
+                item.outputName.substr(0, item.outputName.size() - current.size()) + made.extension;
+        }
+        prepared.output = std::make_unique<UnnamedOutput>(
+            outputFolder, extensionOf(prepared.outputName), made.bytes);
         if (settings.output.keepFileDate) {
             prepared.output->setModificationTime(made.sourceModified);
         }

@@ -2,24 +2,12 @@
 
 #include <libdeflate.h>
 #include <lodepng.h>
+#include <zopfli/zopfli.h>
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-// Levels 1 to 9 are greedy and lazy parsers; 10 to 12 are libdeflate's near-optimal parser,
-// which on palette pictures writes 12 to 16% less than level 9 at twice its time or more, and
-// 17 times the time of level 6 (bench/README.md). Small pictures take it: a few milliseconds.
-constexpr int nearOptimalLevel = 10;
-// Above this many pixels the near-optimal parser's time is what the whole rest of the picture
-// costs, and level 6 writes about a fifth more (at half-strength dithering, about what level 10
-// wrote at full strength).
-constexpr std::size_t largePicture = 1000000;
-constexpr int largePictureLevel = 6;
-
-// Every level with static storage: LodePNG's settings carry a pointer to the one chosen.
-constexpr int levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
 
 // LodePNG's code for an allocation that failed.
 constexpr unsigned outOfMemory = 83;
@@ -32,12 +20,33 @@ struct CompressorDeleter
     }
 };
 
+unsigned compressZopfli(unsigned char** out, std::size_t* outSize, const unsigned char* in,
+                        std::size_t inSize, int iterations)
+{
+    ZopfliOptions options;
+    ZopfliInitOptions(&options);
+    options.numiterations = iterations;
+    // Zopfli grows its output with realloc(), as LodePNG frees it with free().
+    unsigned char* buffer = nullptr;
+    std::size_t written = 0;
+    ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, in, inSize, &buffer, &written);
+    if (buffer == nullptr) {
+        return outOfMemory;
+    }
+    *out = buffer;
+    *outSize = written;
+    return 0;
+}
+
 unsigned compressZlib(unsigned char** out, std::size_t* outSize, const unsigned char* in,
                       std::size_t inSize, const LodePNGCompressSettings* settings)
 {
-    const int level = *static_cast<const int*>(settings->custom_context);
+    const auto& effort = *static_cast<const DeflateEffort*>(settings->custom_context);
+    if (effort.zopfliIterations > 0) {
+        return compressZopfli(out, outSize, in, inSize, effort.zopfliIterations);
+    }
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(level));
+        libdeflate_alloc_compressor(effort.level));
     if (!compressor) {
         return outOfMemory;
     }
@@ -91,15 +100,10 @@ unsigned inflateZlib(unsigned char** out, std::size_t* outSize, const unsigned c
 
 } // namespace
 
-int deflateLevelFor(std::size_t pixelCount)
-{
-    return pixelCount > largePicture ? largePictureLevel : nearOptimalLevel;
-}
-
-void useDeflateFor(LodePNGCompressSettings& settings, std::size_t pixelCount)
+void useDeflate(LodePNGCompressSettings& settings, const DeflateEffort& effort)
 {
     settings.custom_zlib = compressZlib;
-    settings.custom_context = &levels[deflateLevelFor(pixelCount)];
+    settings.custom_context = &effort;
 }
 
 void useInflateFor(LodePNGDecompressSettings& settings, const std::size_t* expectedSize)

@@ -5,19 +5,26 @@
 
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 // The combo's entries, in the order the layout lists them.
+constexpr GoalKind entries[] = {GoalKind::Level, GoalKind::MaxSize, GoalKind::Similarity,
+                                GoalKind::Lossless};
+
 GoalKind kindAt(int index)
 {
-    return index == 1 ? GoalKind::MaxSize : index == 2 ? GoalKind::Similarity : GoalKind::Level;
+    return index > 0 && index < static_cast<int>(std::size(entries)) ? entries[index]
+                                                                     : GoalKind::Level;
 }
 
 int indexOf(GoalKind kind)
 {
-    return kind == GoalKind::MaxSize ? 1 : kind == GoalKind::Similarity ? 2 : 0;
+    const auto* found = std::find(std::begin(entries), std::end(entries), kind);
+    return found == std::end(entries) ? 0 : static_cast<int>(found - std::begin(entries));
 }
 
 } // namespace

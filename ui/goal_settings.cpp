@@ -46,6 +46,8 @@ GoalSettings loadGoalSettings()
         settings.kind = GoalKind::MaxSize;
     else if (mode == 2)
         settings.kind = GoalKind::Similarity;
+    else if (mode == 3)
+        settings.kind = GoalKind::Lossless;
     settings.level = std::clamp(readInt(levelKey, settings.level), 0, 100);
     settings.maxSizeKb = std::clamp(readInt(maxSizeKey, settings.maxSizeKb), 1, 1048576);
     settings.similarityPercent =
@@ -57,6 +59,7 @@ bool saveGoalSettings(const GoalSettings& settings)
 {
     const int mode = settings.kind == GoalKind::MaxSize      ? 1
                      : settings.kind == GoalKind::Similarity ? 2
+                     : settings.kind == GoalKind::Lossless   ? 3
                                                              : 0;
     const bool modeSaved = writeInt(modeKey, mode);
     const bool levelSaved = writeInt(levelKey, settings.level);

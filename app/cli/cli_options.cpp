@@ -87,6 +87,11 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             options.output.keepFolders = true;
             continue;
         }
+        if (arg == "--lossless") {
+            goals.push_back(arg);
+            options.goal.kind = GoalKind::Lossless;
+            continue;
+        }
         if (arg == "--again") {
             options.output.includeCompressed = true;
             continue;
@@ -159,6 +164,15 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
         error = "options " + goals.front() + " and " + goals.back() + " cannot be used together";
         return false;
     }
+    // Both would change the pixels a lossless output keeps.
+    if (options.goal.kind == GoalKind::Lossless && options.output.resize.mode != ResizeMode::Keep) {
+        error = "--lossless keeps every pixel, so it cannot make pictures smaller";
+        return false;
+    }
+    if (options.goal.kind == GoalKind::Lossless && options.output.format != OutputFormat::Auto) {
+        error = "--lossless chooses each output's format itself; leave out --format";
+        return false;
+    }
     if (!options.help && options.paths.empty()) {
         error = "no pictures or folders given";
         return false;
@@ -168,7 +182,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 
 std::string cliUsage()
 {
-    return "Usage: brvcompress [--level N | --max-size SIZE | --similarity S] [--out DIR]\n"
+    return "Usage: brvcompress [--level N | --max-size SIZE | --similarity S | --lossless]\n"
+           "                   [--out DIR]\n"
            "                   [--jobs N] [--strip] [--keep-date]\n"
            "                   [--long-edge N | --max-width N | --max-height N | --scale P]\n"
            "                   [--format F] [--keep-folders] [--again] [--estimate] PATH...\n"
@@ -182,6 +197,10 @@ std::string cliUsage()
            "              picture that cannot get under SIZE fails and is not written\n"
            "  --similarity S  per picture the smallest output whose similarity to its source\n"
            "              is at least S (0.97); the line gives the level chosen\n"
+           "  --lossless  per picture the smallest file with exactly the source's pixels: a\n"
+           "              JPEG re-coded, a PNG, GIF, BMP or TIFF as PNG, a WebP or AVIF as\n"
+           "              lossless WebP, each only when smaller; otherwise the source is kept.\n"
+           "              Not with a size option or --format\n"
            "  --out DIR   write every output into DIR (created if missing) instead of next to\n"
            "              its source\n"
            "  --jobs N    compress N pictures at once (default: one per processor core); output\n"

@@ -68,7 +68,7 @@ std::string framesNote(std::size_t sourceFrames)
 std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
                      std::optional<double> similarity, std::uint64_t originalSize)
 {
-    if (goal.kind == GoalKind::Level) {
+    if (goal.kind == GoalKind::Level || goal.kind == GoalKind::Lossless) {
         return {};
     }
     char figure[64];

@@ -420,8 +420,8 @@
         <translation>Tip: not small enough? Try a higher compression level.</translation>
     </message>
     <message>
-        <source>压缩等级：每张图片用同一等级；目标大小：每张图片不超过所给大小；相同观感：每张图片看起来与原图相同的最小文件</source>
-        <translation>Level: one level for every picture; Target size: every picture at most the given size; Same look: for every picture the smallest file that looks like the original</translation>
+        <source>压缩等级：每张图片用同一等级；目标大小：每张图片不超过所给大小；相同观感：每张图片看起来与原图相同的最小文件；无损：像素完全不变的最小文件</source>
+        <translation>Level: one level for every picture; Target size: every picture at most the given size; Same look: for every picture the smallest file that looks like the original; Lossless: the smallest file with exactly the same pixels</translation>
     </message>
     <message>
         <source>压缩等级</source>
@@ -434,6 +434,10 @@
     <message>
         <source>相同观感</source>
         <translation>Same look</translation>
+    </message>
+    <message>
+        <source>无损</source>
+        <translation>Lossless</translation>
     </message>
     <message>
         <source>每张图片压缩后不超过此大小；质量够不到时才缩小图片</source>

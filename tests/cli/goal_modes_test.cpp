@@ -328,7 +328,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "cannot be used together"},
         GoalUsageCase{"levelAndGoal",
                       {"--level", "5", "--similarity", "0.9", "x.jpg"},
-                      "cannot be used together"}),
+                      "cannot be used together"},
+        GoalUsageCase{
+            "losslessAndLevel", {"--lossless", "--level", "5", "x.jpg"}, "cannot be used together"},
+        GoalUsageCase{"targetAndLossless",
+                      {"--max-size", "200K", "--lossless", "x.jpg"},
+                      "cannot be used together"},
+        GoalUsageCase{"losslessAndSimilarity",
+                      {"--lossless", "--similarity", "0.9", "x.jpg"},
+                      "cannot be used together"},
+        GoalUsageCase{"losslessResized", {"--lossless", "--scale", "50", "x.jpg"}, "every pixel"},
+        GoalUsageCase{"losslessInAFormat",
+                      {"--lossless", "--format", "webp", "x.jpg"},
+                      "leave out --format"}),
     [](const testing::TestParamInfo<GoalUsageCase>& info) { return std::string(info.param.name); });
 
 } // namespace

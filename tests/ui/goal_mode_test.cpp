@@ -9,12 +9,17 @@
 
 #include "collection/picture_collection.h"
 #include "core/settings.h"
+#include "ui/picture_list_model.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -23,9 +28,12 @@ class GoalModeTest : public QObject
     Q_OBJECT
 
 private:
-    static std::unique_ptr<CMainDlg> openWindow()
+    static std::unique_ptr<CMainDlg> openWindow(ScriptedPrompts** prompts = nullptr)
     {
-        auto window = std::make_unique<CMainDlg>(std::make_unique<ScriptedPrompts>());
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        if (prompts)
+            *prompts = scripted.get();
+        auto window = std::make_unique<CMainDlg>(std::move(scripted));
         window->OnInit();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
@@ -55,6 +63,9 @@ private slots:
         QTest::newRow("same look")
             << 2 << 200 << 0.93 << "sb_similarity"
             << QString::fromStdString(CompressionGoal{GoalKind::Similarity, 0, 0.93}.key());
+        QTest::newRow("lossless") << 3 << 200 << 0.97 << ""
+                                  << QString::fromStdString(
+                                         CompressionGoal{GoalKind::Lossless}.key());
         QTest::newRow("level") << 0 << 200 << 0.97 << "sb_quarlity" << QString();
     }
 
@@ -86,6 +97,36 @@ private slots:
             QCOMPARE(!namedWidget<QWidget>(*second, name)->isHidden(), control == name);
         QCOMPARE(QString::fromStdString(second->collection().goal().key()), goalKey);
         second->close();
+    }
+
+    // A lossless estimate is of a file with the source's very pixels: figure 1.000, never larger.
+    void losslessEstimateIsIdentical()
+    {
+        QTemporaryDir folder;
+        const QString picture = folder.filePath(QStringLiteral("screen.png"));
+        QImage image(160, 120, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba(x * 3 % 256, y / 8 * 30 % 256, 90, x < 20 ? 0 : 255));
+        }
+        QVERIFY(image.save(picture, "PNG", 100));
+        ScriptedPrompts* prompts = nullptr;
+        const std::unique_ptr<CMainDlg> window = openWindow(&prompts);
+        mode(*window)->setCurrentIndex(3);
+        QCOMPARE(mode(*window)->currentText(), QStringLiteral("无损"));
+        prompts->fileAnswers = {{picture}};
+        QTest::mouseClick(namedWidget<QPushButton>(*window, "btn_addFile"), Qt::LeftButton);
+        auto* model =
+            qobject_cast<PictureListModel*>(namedWidget<QListView>(*window, "lv_test1")->model());
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 1, 60000);
+        const QModelIndex row = model->index(0, 0);
+        const int estimateRole =
+            PictureListModel::CellTextRole + PictureListModel::EstimatedSizeColumn;
+        QTRY_VERIFY_WITH_TIMEOUT(row.data(estimateRole).toString().endsWith(QStringLiteral("B")),
+                                 60000);
+        const QString tip = row.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("1.000")), qPrintable(tip));
+        window->close();
     }
 
     void similarityStaysInItsRange()
