@@ -661,7 +661,9 @@ TEST_F(BrvcompressTest, OutputNamesFollowTheListWhateverTheJobs)
 
     for (const std::string jobs : {"1", "3"}) {
         const std::string out = m_root.path() + "out" + jobs + "/";
-        std::vector<std::string> args{"--jobs", jobs, "--out", out};
+        // Asked as JPEG, every picture competes for the one name even where its own format is
+        // smaller.
+        std::vector<std::string> args{"--jobs", jobs, "--format", "jpeg", "--out", out};
         for (const std::string& source : sources) {
             args.push_back(m_pics + source);
         }
