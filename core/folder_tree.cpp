@@ -62,6 +62,7 @@ struct Listed
 {
     fs::path path;
     FileKind kind;
+    std::string failure; ///< why the entry could not be examined; empty when it could
 };
 
 // One folder being walked: its entries in order, the next one to report, and what went wrong
@@ -74,17 +75,33 @@ struct Frame
     std::string failure;
 };
 
-FileKind kindOf(const fs::directory_entry& entry)
+FileKind kindOf(const fs::directory_entry& entry, const fs::file_status& own)
 {
-    std::error_code error;
-    const fs::file_status own = entry.symlink_status(error);
-    if (error)
-        return FileKind::Missing;
     if (fs::is_symlink(own))
         return fileKind(entry.path().string());
     if (fs::is_directory(own))
         return FileKind::Directory;
     return fs::is_regular_file(own) ? FileKind::Regular : FileKind::Other;
+}
+
+// The system's words for an error, but for one a person would not understand as worded.
+std::string reasonFor(const std::error_code& error)
+{
+    if (error == std::errc::filename_too_long)
+        return "its path is longer than the system allows";
+    return error.message();
+}
+
+Listed examined(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    const fs::file_status own = entry.symlink_status(error);
+    // An entry gone since the listing is no failure; one that cannot be examined is.
+    if (error && error != std::errc::no_such_file_or_directory)
+        return {entry.path(), FileKind::Missing, reasonFor(error)};
+    if (error)
+        return {entry.path(), FileKind::Missing, {}};
+    return {entry.path(), kindOf(entry, own), {}};
 }
 
 // Lists a folder; false when it is no longer there, which is no failure of the walk.
@@ -96,16 +113,16 @@ bool list(const fs::path& folder, Frame& frame)
     if (error) {
         if (error == std::errc::no_such_file_or_directory)
             return false;
-        frame.failure = "cannot read the folder: " + error.message();
+        frame.failure = "cannot read the folder: " + reasonFor(error);
         return true;
     }
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (FolderTreeVisit::isHidden(it->path()))
             continue;
-        frame.entries.push_back({it->path(), kindOf(*it)});
+        frame.entries.push_back(examined(*it));
     }
     if (error)
-        frame.failure = "cannot read the folder to the end: " + error.message();
+        frame.failure = "cannot read the folder to the end: " + reasonFor(error);
     std::sort(frame.entries.begin(), frame.entries.end(), [](const Listed& a, const Listed& b) {
         return naturalNameLess(a.path.filename().string(), b.path.filename().string());
     });
@@ -159,7 +176,9 @@ void walkFolderTree(const fs::path& top, FolderTreeVisitor& visitor, FolderTreeV
         }
         const Listed entry = frame.entries[frame.next++];
         // open() may grow frames, so frame is not used after it.
-        if (entry.kind == FileKind::Directory)
+        if (!entry.failure.empty())
+            visitor.folderUnreadable(entry.path, entry.failure);
+        else if (entry.kind == FileKind::Directory)
             open(entry.path);
         else
             visitor.entry(entry.path, entry.kind);

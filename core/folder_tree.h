@@ -42,7 +42,9 @@ public:
     virtual void leaveFolder(const std::filesystem::path& folder) = 0;
     /// An entry that is not a folder: its kind, links followed (a dangling link is Missing).
     virtual void entry(const std::filesystem::path& path, FileKind kind) = 0;
-    /// The folder could not be listed, or not to the end; reason says which, with the cause.
+    /// The folder could not be listed, or not to the end; reason says which, with the cause. An
+    /// entry of a folder that cannot even be examined (its path is past the system's limit) is
+    /// reported here too, by its own path, with the cause as reason.
     virtual void folderUnreadable(const std::filesystem::path& folder,
                                   const std::string& reason) = 0;
 };

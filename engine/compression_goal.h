@@ -30,13 +30,19 @@ enum class KeptLook
 {
     Source,      ///< the source's own bytes
     WorkingCopy, ///< the working copy: the source re-encoded (turned upright, say), no level
-    ResizedCopy  ///< the working copy made smaller by the size rule, no level
+    ResizedCopy, ///< the working copy made smaller by the size rule, no level
+    /// The source's own bytes in their own format, smaller than the output made in the format the
+    /// program chose
+    SmallerSource
 };
 
 /// What a goal search chose for one picture.
 struct GoalChoice
 {
     int level = -1; ///< the level chosen; -1 in the level mode and where the source's look was kept
+    /// Where the similarity search went past level 0: the encoders' quality chosen (71 to 100),
+    /// level being 0; 0 otherwise.
+    int quality = 0;
     bool met = true;         ///< false when no level reached the similarity asked for
     std::size_t columns = 0; ///< the smaller picture's size when it was made smaller to fit, else 0
     std::size_t rows = 0;

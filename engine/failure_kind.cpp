@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -60,6 +61,28 @@ constexpr std::array notRegular{std::string_view("not a regular file"),
                                 std::string_view("is a directory")};
 
 } // namespace
+
+std::string tooLargeText(const MegapixelExcess& excess)
+{
+    return "too large: " + std::to_string(excess.megapixels) + " megapixels (limit " +
+           std::to_string(excess.limit) + ")";
+}
+
+std::optional<MegapixelExcess> megapixelExcess(std::string_view engineText)
+{
+    unsigned long long megapixels = 0;
+    unsigned long long limit = 0;
+    const std::size_t at = engineText.find("too large: ");
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string words(engineText.substr(at));
+    if (std::sscanf(words.c_str(), "too large: %llu megapixels (limit %llu)", &megapixels,
+                    &limit) != 2) {
+        return std::nullopt;
+    }
+    return MegapixelExcess{megapixels, limit};
+}
 
 FailureKind readFailureKind(int error)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +38,19 @@ public:
 private:
     FailureKind m_kind;
 };
+
+/// A picture refused for its pixel count, in megapixels, and the limit it exceeds.
+struct MegapixelExcess
+{
+    std::uint64_t megapixels = 0;
+    std::uint64_t limit = 0;
+};
+
+/// The words of that refusal: "too large: 400 megapixels (limit 134)".
+std::string tooLargeText(const MegapixelExcess& excess);
+
+/// The figures of a text holding tooLargeText()'s words; none for any other text.
+std::optional<MegapixelExcess> megapixelExcess(std::string_view engineText);
 
 /// The kind of an errno value met while reading a source.
 FailureKind readFailureKind(int error);

@@ -18,6 +18,12 @@
 namespace {
 
 constexpr int highestLevel = 100;
+// Past level 0 (the level scale's top quality, 70) the same-look search goes on up to the
+// encoders' top: step -k encodes at quality 70 + k, the palette asked for that quality too, where
+// a PNG whose palette cannot reach it is written in full colour.
+constexpr int levelTopQuality = 70;
+constexpr int encoderTopQuality = 100;
+constexpr int topStep = levelTopQuality - encoderTopQuality;
 // A smaller picture is at most this share of the last one tried on each side, so every step makes
 // progress where the size guessed from the area is too hopeful.
 constexpr double largestScaleStep = 0.9;
@@ -47,6 +53,10 @@ public:
     {
         CompressionSettings settings = m_settings;
         settings.setBatchLevel(level);
+        if (level < 0) {
+            settings.encodeQuality = std::min(levelTopQuality - level, encoderTopQuality);
+            settings.paletteQuality = settings.encodeQuality;
+        }
         const std::pair key(settings.encodeQuality, settings.paletteQuality);
         auto found = m_trials.find(key);
         if (found == m_trials.end()) {
@@ -154,7 +164,8 @@ Trial* lowestFitting(LevelTrials& trials, std::uint64_t maxBytes)
 }
 
 // The smallest output tried whose similarity is at least the goal's, found from both ends as
-// lowestFitting() does, as if the similarity never grew with the level.
+// lowestFitting() does, as if the similarity never grew with the level. Where level 0 falls short,
+// the steps past it are searched the same way, up to the encoders' top.
 Trial* smallestSimilar(LevelTrials& trials, double goal)
 {
     const auto shortfall = [&](int level) { return goal - trials.similarityAt(level); };
@@ -163,6 +174,11 @@ Trial* smallestSimilar(LevelTrials& trials, double goal)
         const double most = shortfall(highestLevel);
         if (most > 0) {
             narrowToBoundary(0, least, highestLevel, most, shortfall);
+        }
+    } else {
+        const double top = shortfall(topStep);
+        if (top <= 0) {
+            narrowToBoundary(topStep, top, 0, least, shortfall);
         }
     }
     Trial* best = nullptr;
@@ -179,7 +195,9 @@ Trial* smallestSimilar(LevelTrials& trials, double goal)
 GoalOutput outputOf(Trial& trial, LevelTrials& trials, bool compare)
 {
     GoalOutput output;
-    output.choice.level = trial.level;
+    output.choice.level = std::max(trial.level, 0);
+    output.choice.quality =
+        trial.level < 0 ? std::min(levelTopQuality - trial.level, encoderTopQuality) : 0;
     if (compare) {
         output.similarity = trials.similarity(trial);
     }
@@ -194,10 +212,22 @@ GoalOutput searchSimilarity(const PictureItem& item, const std::string& sourceBy
     LevelTrials trials(item, sourceBytes, workingCopy, &workingCopy.comparisonPlane(), settings,
                        library ? &workingCopy.picture() : nullptr);
     if (Trial* best = smallestSimilar(trials, settings.goal.similarity)) {
-        return outputOf(*best, trials, true);
+        GoalOutput output = outputOf(*best, trials, true);
+        // Where the not-smaller rule gave the source's look back, at a quality past level 0 say,
+        // no output made that is smaller reaches the look: the line says what was kept.
+        const bool source = output.bytes == sourceBytes;
+        if (source || (!library && output.bytes == unchangedOutputBytes(item, sourceBytes,
+                                                                        workingCopy, settings))) {
+            output.choice.level = -1;
+            output.choice.quality = 0;
+            output.choice.kept = source                  ? KeptLook::Source
+                                 : workingCopy.resized() ? KeptLook::ResizedCopy
+                                                         : KeptLook::WorkingCopy;
+        }
+        return output;
     }
     // No level is similar enough: the source's look is kept as the not-smaller rule keeps it,
-    // where that is similar enough, else the closest output a level gives, level 0's.
+    // where that is similar enough, else the closest output, the one at the encoders' top.
     // A library format has no working copy to fall back on; its level 0 already gives the
     // source's own bytes where they are a file of that format and not larger.
     if (!library) {
@@ -208,11 +238,13 @@ GoalOutput searchSimilarity(const PictureItem& item, const std::string& sourceBy
                                   : workingCopy.resized()        ? KeptLook::ResizedCopy
                                                                  : KeptLook::WorkingCopy;
             GoalOutput output = outputOf(unchanged, trials, true);
+            output.choice.level = -1;
+            output.choice.quality = 0;
             output.choice.kept = kept;
             return output;
         }
     }
-    GoalOutput output = outputOf(trials.at(0), trials, true);
+    GoalOutput output = outputOf(trials.at(topStep), trials, true);
     output.choice.met = false;
     return output;
 }

@@ -21,9 +21,10 @@ struct GoalOutput
 /// - MaxSize: the lowest level whose output is at most the target; where no level fits, the
 ///   picture scaled down in steps until one does. Throws PictureError (TargetUnreachable)
 ///   with targetUnreachableText() when even the smallest picture does not fit.
-/// - Similarity: the smallest output whose similarity is at least the goal's; where no level
-///   reaches it, the working copy or the source's own bytes (unchangedOutputBytes(), level -1)
-///   when they do, else level 0's output, not met.
+/// - Similarity: the smallest output whose similarity is at least the goal's, past level 0 up to
+///   the encoders' top quality (100) where level 0 falls short; where nothing reaches it, the
+///   working copy or the source's own bytes (unchangedOutputBytes(), level -1) when they do, else
+///   the output at the top quality, not met.
 /// Each output follows makeOutputBytes() (photo information, not-smaller rule), or
 /// makeLibraryOutputBytes() for a format the image library writes, which has no working copy to
 /// fall back on. compare measures the similarity of a MaxSize output too. The working copy must

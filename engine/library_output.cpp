@@ -6,9 +6,12 @@
 #include "engine/output_format.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
+#include "engine/source_copy.h"
 #include "engine/webp_container.h"
 
 #include <Magick++.h>
+
+#include <optional>
 
 namespace {
 
@@ -73,7 +76,12 @@ std::string makeLibraryOutputBytes(const PictureItem& item, const std::string& s
     }
     if (made.size() >= sourceBytes.size() && !resized && !metadata.turned &&
         holdsFormatOf(sourceBytes, format)) {
-        return sourceBytes;
+        // Stripping applies to a published copy of the source as to anything made; where the
+        // source's information cannot be taken out without encoding again, the made file goes.
+        if (std::optional<std::string> own =
+                publishableSource(sourceBytes, settings.output.stripMetadata)) {
+            return std::move(*own);
+        }
     }
     return made;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // The image library's security policy: the program's own policy file (see
@@ -15,6 +16,15 @@ struct ImageResourceLimits
     std::uint64_t map = 1024ull * 1024 * 1024;    ///< bytes
     std::uint64_t disk = 1024ull * 1024 * 1024;   ///< bytes
     std::uint64_t listLength = 128;               ///< frames in one image list
+
+    /// The most pixels one picture may have: its pixel cache (8 bytes a pixel) must fit in memory
+    /// within the area limit, or in a mapped file, or on disk.
+    std::uint64_t largestPicture() const
+    {
+        constexpr std::uint64_t cacheBytesPerPixel = 8;
+        const std::uint64_t inMemory = std::min(area, memory / cacheBytesPerPixel);
+        return std::max({inMemory, map / cacheBytesPerPixel, disk / cacheBytesPerPixel});
+    }
 };
 
 /// Points the library at the policy beside the executable ("magick/policy.xml") and its temporary

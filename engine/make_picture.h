@@ -21,9 +21,12 @@ struct MadePicture
     /// Frames of the source (an animated GIF or WebP has several); the output holds the first.
     std::size_t sourceFrames = 1;
     GoalChoice goal; ///< what a goal search chose
-    /// The extension the output is written under when it is not the item's outputName's: a
-    /// lossless output may be a PNG or WebP of another source, or the source's own bytes.
-    std::string extension;
+    /// The name the output is published under: the item's for its format, or the source's own
+    /// format's where the source's own bytes were kept in it, or a lossless output's (a PNG or WebP
+    /// of another source).
+    std::string outputName;
+    /// The source's own bytes were published without the photo's information strip removed.
+    bool sourceStripped = false;
 };
 
 /// The one make step of estimates, batch runs and the compared preview. Reads the source's bytes
@@ -31,6 +34,9 @@ struct MadePicture
 /// the picture's memory fits the budget, then compresses in memory (no file is written). With
 /// compare, also measures the similarity figure from the source's pixels decoded for compressing
 /// and the output's bytes. A goal other than the level mode searches the levels (goal_search.h).
+/// Where the program chooses the output's format and its output is larger than the source, the
+/// source's own bytes are published in their own format instead: no output is larger than its
+/// source.
 /// Throws an exception derived from std::exception
 /// on failure.
 MadePicture makePicture(const PictureItem& item, const CompressionSettings& settings,

@@ -1,5 +1,6 @@
 #include "engine/photo_metadata.h"
 
+#include "engine/heif_codec.h"
 #include "engine/jpeg_segments.h"
 #include "engine/png_chunks.h"
 
@@ -136,6 +137,29 @@ void readPngOwnChunks(const std::string& bytes, PhotoMetadata& metadata, bool st
     }
 }
 
+// A HEIC or AVIF file's EXIF and XMP are items of its own, which the decoder does not read. Its
+// pixels come out of the decoder upright already, by the container's own rotation and mirroring,
+// so an orientation tag still saying they are turned is set upright, never applied a second time.
+void readHeifOwnMetadata(const std::string& bytes, PhotoMetadata& metadata)
+{
+    const HeifMetadata heif = readHeifMetadata(bytes);
+    if (!heif.exif.empty()) {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order =
+            Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(heif.exif.data()),
+                                      static_cast<std::uint32_t>(heif.exif.size()));
+        const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation != data.end()) {
+            orientation->setValue("1");
+        }
+        metadata.exif =
+            keptExif(data, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order);
+    }
+    if (heif.xmp.size() + xmpSignature.size() <= maxBlockBytes) {
+        metadata.xmp = heif.xmp;
+    }
+}
+
 void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip, bool png)
 {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
@@ -147,6 +171,9 @@ void readWithExiv2(const std::string& bytes, PhotoMetadata& metadata, bool strip
     // the container (a file name "MemIo", a video MIME type, an aspect ratio): nothing of it is
     // the photo's own.
     if (image->mimeType().rfind("video/", 0) == 0) {
+        if (!strip) {
+            readHeifOwnMetadata(bytes, metadata);
+        }
         return;
     }
     image->readMetadata();

@@ -4,6 +4,7 @@
 #include "core/text_utils.h"
 #include "engine/failure_kind.h"
 #include "engine/heif_codec.h"
+#include "engine/magick_policy.h"
 #include "engine/png_text_guard.h"
 #include "engine/safe_files.h"
 #include "engine/upright.h"
@@ -191,6 +192,26 @@ void addHeifTransparency(Magick::Image& image, const std::string& bytes)
     image.composite(mask, 0, 0, Magick::CopyOpacityCompositeOp);
 }
 
+// Where the library read no picture, one whose header states more pixels than the library may hold
+// failed for its size, which is said in figures instead of the library's words.
+void refuseOversized(std::string bytes, const std::string& path)
+{
+    const PictureHeader header = readPictureHeader(bytes, path);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(header.columns) * header.rows;
+    const std::uint64_t limit = ImageResourceLimits{}.largestPicture();
+    if (pixels > limit) {
+        constexpr std::uint64_t mega = 1000000;
+        throw readError(FailureKind::TooLarge, path,
+                        tooLargeText({(pixels + mega / 2) / mega, limit / mega}));
+    }
+}
+
+bool isYCbCr(Magick::ColorspaceType space)
+{
+    return space == Magick::YCbCrColorspace || space == Magick::Rec601YCbCrColorspace ||
+           space == Magick::Rec709YCbCrColorspace;
+}
+
 // A preview decode (box set) lets a JPEG decode at a reduced scale.
 void decode(Magick::Image& image, std::string bytes, const std::string& path,
             std::optional<FitBox> preview, bool complete = false)
@@ -225,13 +246,19 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path,
                                          warning.what() + ")");
         }
     } catch (const Magick::Exception& error) {
+        refuseOversized(bytes, path);
         throw libraryReadError(path, error.what());
     }
     image.quiet(true);
     if (format == "HEIC" || format == "AVIF") {
         addHeifTransparency(image, bytes);
+        // The reader leaves the samples in YCbCr; whoever takes the pixels from here reads RGB.
+        if (isYCbCr(image.colorSpace())) {
+            image.colorSpace(Magick::sRGBColorspace);
+        }
     }
     if (image.columns() == 0 || image.rows() == 0) {
+        refuseOversized(bytes, path);
         // The file starts like a picture of its kind but yields none: it ends early.
         throw readError(FailureKind::Incomplete, path, "no image was read");
     }

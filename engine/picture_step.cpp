@@ -98,18 +98,15 @@ PreparedPicture preparePicture(const PictureItem& listed, const std::string& out
         }
         // Written once, into the output folder as a file without a name, which gets its name only
         // when published.
-        if (!made.extension.empty()) {
-            const std::string current = extensionOf(item.outputName);
-            prepared.outputName =
-                item.outputName.substr(0, item.outputName.size() - current.size()) + made.extension;
-        }
-        prepared.output = std::make_unique<UnnamedOutput>(
-            outputFolder, extensionOf(prepared.outputName), made.bytes);
+        prepared.outputName = made.outputName;
+        prepared.output =
+            std::make_unique<UnnamedOutput>(outputFolder, extensionOf(made.outputName), made.bytes);
         if (settings.output.keepFileDate) {
             prepared.output->setModificationTime(made.sourceModified);
         }
         prepared.result.finalSize = clampedSize(made.bytes.size());
         prepared.result.goal = made.goal;
+        prepared.result.sourceStripped = made.sourceStripped;
         if (settings.goal.kind == GoalKind::Similarity) {
             prepared.result.similarity = made.similarity;
         }
@@ -155,6 +152,7 @@ EstimateResult estimatePicture(PictureItem item, const CompressionSettings& sett
         result.similarity = made.similarity;
         result.sourceFrames = made.sourceFrames;
         result.goal = made.goal;
+        result.sourceStripped = made.sourceStripped;
     } catch (const std::exception& error) {
         result.error = failureText(error);
         result.failure = failureKindOf(error);

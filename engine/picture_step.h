@@ -23,6 +23,8 @@ struct PictureStepResult
     std::size_t sourceFrames = 1;
     GoalChoice goal;        ///< what a goal search chose
     double similarity = -1; ///< the similarity a goal search measured; -1 when not measured
+    /// The source's own bytes were written without the photo's information strip removed.
+    bool sourceStripped = false;
 
     bool ok() const { return error.empty(); }
 };
@@ -84,6 +86,8 @@ struct EstimateResult
     /// Frames of the source; above 1 the estimate is of the first frame of an animation only.
     std::size_t sourceFrames = 1;
     GoalChoice goal; ///< what a goal search chose
+    /// The source's own bytes would be written without the photo's information strip removed.
+    bool sourceStripped = false;
 
     bool ok() const { return error.empty(); }
 };

@@ -36,6 +36,19 @@ void appendChunk(std::string& out, const PngChunk& chunk)
     appendBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
+std::uint32_t crcOf(const std::string& bytes, std::size_t at, std::size_t length)
+{
+    return static_cast<std::uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data() + at), length));
+}
+
+// A chunk whose first letter is lower case only adds information; damaged, it says nothing
+// trustworthy and decoders drop it, so it is read as absent.
+bool ancillary(const std::string& type)
+{
+    return (static_cast<unsigned char>(type[0]) & 0x20) != 0;
+}
+
 bool drawsPicture(const std::string& type)
 {
     return type == "IHDR" || type == "PLTE" || type == "tRNS" || type == "IDAT" || type == "IEND";
@@ -63,7 +76,9 @@ std::vector<PngChunk> readPngChunks(const std::string& bytes,
         }
         std::string type = bytes.substr(i + 4, 4);
         const bool end = type == "IEND";
-        if (wanted(type)) {
+        const bool damaged = ancillary(type) && crcOf(bytes, i + 4, length + 4) !=
+                                                    readBigEndian(bytes, i + 8 + length);
+        if (!damaged && wanted(type)) {
             chunks.push_back({std::move(type), bytes.substr(i + 8, length)});
         }
         i += 12 + length;

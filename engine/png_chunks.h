@@ -15,7 +15,7 @@ struct PngChunk
 bool isPngData(const std::string& bytes);
 
 /// The chunks of the PNG file in bytes whose type is wanted, in file order; empty when the file
-/// does not parse up to its end chunk.
+/// does not parse up to its end chunk. An ancillary chunk whose CRC does not match is left out.
 std::vector<PngChunk> readPngChunks(const std::string& bytes,
                                     const std::function<bool(const std::string&)>& wanted);
 

@@ -1,6 +1,7 @@
 #include "engine/webp_container.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -87,4 +88,36 @@ std::string withWebpMetadataFlags(std::string bytes)
         setLittleEndian32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - chunkHeaderBytes));
     }
     return bytes;
+}
+
+std::optional<std::string> withoutWebpMetadata(const std::string& bytes)
+{
+    const std::string_view data(bytes);
+    if (data.size() < fileHeaderBytes || data.substr(0, 4) != "RIFF" ||
+        data.substr(8, 4) != "WEBP") {
+        return std::nullopt;
+    }
+    // Only an extended file holds metadata chunks.
+    if (data.substr(fileHeaderBytes, 4) != "VP8X") {
+        return bytes;
+    }
+    std::string kept(data.substr(0, fileHeaderBytes));
+    std::size_t at = fileHeaderBytes;
+    while (at < data.size()) {
+        if (data.size() - at < chunkHeaderBytes) {
+            return std::nullopt;
+        }
+        const std::uint64_t length = littleEndian32(data, at + 4);
+        const std::uint64_t padded = length + (length & 1);
+        if (padded > data.size() - at - chunkHeaderBytes) {
+            return std::nullopt;
+        }
+        const std::string_view type = data.substr(at, 4);
+        if (type != "EXIF" && type != "XMP " && type != std::string_view("XMP\0", 4)) {
+            kept += data.substr(at, chunkHeaderBytes + padded);
+        }
+        at += chunkHeaderBytes + padded;
+    }
+    setLittleEndian32(kept, 4, static_cast<std::uint32_t>(kept.size() - chunkHeaderBytes));
+    return withWebpMetadataFlags(std::move(kept));
 }

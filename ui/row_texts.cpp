@@ -57,6 +57,11 @@ QString failureAdvice(FailureKind kind)
 QStringList failureTipLines(FailureKind kind, const std::string& engineText)
 {
     QStringList lines{failureWords(kind)};
+    if (const std::optional<MegapixelExcess> excess = megapixelExcess(engineText)) {
+        lines.front() = QCoreApplication::translate("RowTexts", "图片太大：%1 百万像素（上限 %2）")
+                            .arg(excess->megapixels)
+                            .arg(excess->limit);
+    }
     const QString advice = failureAdvice(kind);
     if (!advice.isEmpty())
         lines << advice;

@@ -63,6 +63,12 @@ std::string framesNote(std::size_t sourceFrames)
                : std::string();
 }
 
+// Said on the picture's line: what was written is the source itself, its photo information removed.
+std::string strippedNote(bool sourceStripped)
+{
+    return sourceStripped ? ", the source without its metadata" : std::string();
+}
+
 // What a goal search chose, for the end of a picture's line; empty in the level mode.
 // similarity is left out where the line has it already.
 std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
@@ -73,13 +79,17 @@ std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
     }
     char figure[64];
     std::string text;
-    if (choice.level < 0) {
+    if (choice.kept == KeptLook::SmallerSource) {
+        text = ", kept as it is: smaller than any output made";
+    } else if (choice.level < 0) {
         // Says what was written: a resized working copy is no longer the picture as it was.
         const char* kept = choice.kept == KeptLook::ResizedCopy   ? "resized only"
                            : choice.kept == KeptLook::WorkingCopy ? "re-encoded only"
                                                                   : "kept as it is";
         std::snprintf(figure, sizeof figure, ", %s: no level reaches %.3f", kept, goal.similarity);
         text = figure;
+    } else if (choice.quality > 0) {
+        text = ", past level 0: quality " + std::to_string(choice.quality);
     } else {
         text = ", level " + std::to_string(choice.level);
     }
@@ -137,10 +147,11 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result,
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s%s%s\n", terminalText(item.sourcePath).c_str(),
+    std::printf("%s -> %s: %s -> %s, %s%s%s%s\n", terminalText(item.sourcePath).c_str(),
                 terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
                 formatSize(result.finalSize).c_str(),
                 savingText(result.originalSize, result.finalSize).c_str(),
+                strippedNote(result.sourceStripped).c_str(),
                 framesNote(result.sourceFrames).c_str(),
                 goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
     ++totals.succeeded;
@@ -156,12 +167,12 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s\n",
-                terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
-                formatSize(estimate.size).c_str(),
-                savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
-                framesNote(estimate.sourceFrames).c_str(),
-                goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
+    std::printf(
+        "%s: %s -> about %s, %s, similarity %.3f%s%s%s\n", terminalText(item.sourcePath).c_str(),
+        formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
+        savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
+        strippedNote(estimate.sourceStripped).c_str(), framesNote(estimate.sourceFrames).c_str(),
+        goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
     ++totals.succeeded;
     totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;

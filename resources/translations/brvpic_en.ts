@@ -575,6 +575,10 @@
         <translation>The picture is too large to process</translation>
     </message>
     <message>
+        <source>图片太大：%1 百万像素（上限 %2）</source>
+        <translation>Too large: %1 megapixels (limit %2)</translation>
+    </message>
+    <message>
         <source>无法写入输出文件夹</source>
         <translation>Cannot write to the output folder</translation>
     </message>

@@ -1,4 +1,5 @@
 #include "core/text_utils.h"
+#include "engine/heif_codec.h"
 #include "engine/similarity.h"
 #include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -196,6 +198,20 @@ TEST_F(BrvcompressTest, FailedPictureIsReportedAndTheRunGoesOn)
     EXPECT_FALSE(fs::exists(m_pics + "broken_brvyasuo.jpg"));
     EXPECT_EQ(fixtures::entryCount(m_pics), 4u) << "a partial or temporary file was left";
     EXPECT_NE(result.out.find("1 picture compressed, 2 failed, 0 skipped"), std::string::npos)
+        << result.out;
+}
+
+TEST_F(BrvcompressTest, AFolderPastThePathLimitIsANamedFailure)
+{
+    const std::string deep = fixtures::makeFolderPastPathLimit(m_pics);
+    fixtures::writeJpeg(m_pics + "good.jpg", 64, 48, 90);
+    const RunResult result = run({"--estimate", m_pics});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out.find("not a supported picture format"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("brvcompress: " + deep), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(": its path is longer than the system allows\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.out.find("1 picture estimated, 1 failed, 0 skipped"), std::string::npos)
         << result.out;
 }
 
@@ -425,6 +441,114 @@ TEST_F(BrvcompressTest, StripAndKeepDateOptions)
     }
 }
 
+// A picture stored small in a format the program writes only through the image library: noise at a
+// low quality, which no encoding at the level's quality makes smaller.
+std::string lowQualityNoise(const std::string& folder, const std::string& format)
+{
+    fixtures::writeNoise(folder + "noise.png", 160, 120);
+    Magick::Image image = fixtures::readImage(folder + "noise.png");
+    const std::string path = folder + "small." + format;
+    if (format == "avif") {
+        fixtures::writeBytes(path, encodeHeif(image, true, 10, HeifMetadata{}, path));
+    } else {
+        image.quality(10);
+        image.magick(format);
+        Magick::Blob blob;
+        image.write(&blob);
+        fixtures::writeBytes(path,
+                             std::string(static_cast<const char*>(blob.data()), blob.length()));
+    }
+    fs::remove(folder + "noise.png");
+    return path;
+}
+
+void addLocation(const std::string& path)
+{
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Artist"] = "Jo Fixture";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 2964/100";
+    image->setExifData(exif);
+    image->writeMetadata();
+}
+
+struct SourceKeptCase
+{
+    const char* name;
+    const char* format; ///< the source's
+    bool located;       ///< the source carries an artist and a location
+    std::vector<std::string> options;
+};
+
+void PrintTo(const SourceKeptCase& kept, std::ostream* out)
+{
+    *out << kept.name;
+}
+
+class SourceKeptTest : public BrvcompressTest, public testing::WithParamInterface<SourceKeptCase>
+{
+};
+
+// Whatever the format, nothing written is larger than its source, and with strip nothing written
+// holds the photo's information, a published copy of the source included; the line says when that
+// copy differs from the source.
+TEST_P(SourceKeptTest, NoOutputIsLargerThanItsSourceOrKeepsWhatStripRemoves)
+{
+    const SourceKeptCase& kept = GetParam();
+    const std::string source = lowQualityNoise(m_pics, kept.format);
+    if (kept.located) {
+        addLocation(source);
+    }
+    const std::uint64_t sourceSize = fs::file_size(source);
+    const bool strip =
+        std::find(kept.options.begin(), kept.options.end(), "--strip") != kept.options.end();
+    std::vector<std::string> args = kept.options;
+    args.insert(args.end(), {"--out", m_root.path() + "out/", source});
+    const RunResult batch = run(args);
+    ASSERT_EQ(batch.exitCode, 0) << batch.err;
+    std::vector<fs::path> outputs;
+    for (const auto& entry : fs::directory_iterator(m_root.path() + "out/")) {
+        outputs.push_back(entry.path());
+    }
+    ASSERT_EQ(outputs.size(), 1u);
+    const std::string output = outputs.front().string();
+    EXPECT_LE(fs::file_size(output), sourceSize) << batch.out;
+    EXPECT_EQ(output.find(".jpg"), std::string::npos) << batch.out;
+    if (kept.located) {
+        Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(output);
+        written->readMetadata();
+        const Exiv2::ExifData& exif = written->exifData();
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude")) != exif.end(), !strip);
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.Image.Artist")) != exif.end(), !strip);
+    }
+    EXPECT_EQ(batch.out.find("the source without its metadata") != std::string::npos,
+              strip && kept.located)
+        << batch.out;
+
+    args.erase(args.end() - 3, args.end() - 1);
+    args.insert(args.begin(), "--estimate");
+    const RunResult estimate = run(args);
+    ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+    EXPECT_NE(estimate.out.find("-> about " + formatSize(fs::file_size(output)) + ","),
+              std::string::npos)
+        << estimate.out << " written: " << fs::file_size(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SourceKeptTest,
+    testing::Values(
+        SourceKeptCase{"webpKeptStripped", "webp", true, {"--strip", "--format", "keep"}},
+        SourceKeptCase{"webpKeptWithItsMetadata", "webp", true, {"--format", "keep"}},
+        SourceKeptCase{"webpAsJpegStripped", "webp", true, {"--strip"}},
+        SourceKeptCase{"webpAsJpeg", "webp", false, {}},
+        SourceKeptCase{"webpSameLook", "webp", false, {"--similarity", "0.97"}},
+        SourceKeptCase{"avifAsJpeg", "avif", false, {}}),
+    [](const testing::TestParamInfo<SourceKeptCase>& info) {
+        return std::string(info.param.name);
+    });
+
 // A run killed at any moment leaves among the user's files only complete outputs under their own
 // names: unfinished ones have no name until they are done.
 TEST_F(BrvcompressTest, KilledRunLeavesNoTemporaryFile)
@@ -537,7 +661,9 @@ TEST_F(BrvcompressTest, OutputNamesFollowTheListWhateverTheJobs)
 
     for (const std::string jobs : {"1", "3"}) {
         const std::string out = m_root.path() + "out" + jobs + "/";
-        std::vector<std::string> args{"--jobs", jobs, "--out", out};
+        // Asked as JPEG, every picture competes for the one name even where its own format is
+        // smaller.
+        std::vector<std::string> args{"--jobs", jobs, "--format", "jpeg", "--out", out};
         for (const std::string& source : sources) {
             args.push_back(m_pics + source);
         }

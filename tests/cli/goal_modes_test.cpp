@@ -1,3 +1,4 @@
+#include "core/text_utils.h"
 #include "engine/similarity.h"
 #include "tests/cli/brvcompress_run.h"
 #include "tests/support/fixtures.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -267,6 +269,11 @@ TEST_P(SameLookTest, SmallestOutputThatLooksTheSame)
         }
         return;
     }
+    if (!c.args.empty()) {
+        // Made smaller, the output is compared with the source made smaller.
+        EXPECT_LT(pixelSize(output).columns, pixelSize(source).columns);
+        return;
+    }
     // Measured on its own, whole and through the image library, the output is as similar
     // within the tolerance of the sampled figure.
     EXPECT_GE(lumaSimilarity(source, output), goal - 0.005);
@@ -279,22 +286,51 @@ TEST_P(SameLookTest, SmallestOutputThatLooksTheSame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SameLookTest,
-                         testing::Values(SimilarityCase{"photo97", "photo.jpg", "0.97", true},
-                                         SimilarityCase{"photo90", "photo.jpg", "0.90", true},
-                                         SimilarityCase{"noisePng97", "noise.png", "0.97", true},
-                                         SimilarityCase{"gradient99", "gradient.png", "0.99", true},
-                                         SimilarityCase{"beyondEveryLevel", "photo.jpg", "0.9999",
-                                                        false},
-                                         SimilarityCase{"resizedBeyondEveryLevel",
-                                                        "photo.jpg",
-                                                        "0.95",
-                                                        false,
-                                                        {"--scale", "50"},
-                                                        "resized only: no level reaches"}),
-                         [](const testing::TestParamInfo<SimilarityCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SameLookTest,
+    testing::Values(SimilarityCase{"photo97", "photo.jpg", "0.97", true},
+                    SimilarityCase{"photo90", "photo.jpg", "0.90", true},
+                    SimilarityCase{"noisePng97", "noise.png", "0.97", true},
+                    SimilarityCase{"gradient99", "gradient.png", "0.99", true},
+                    SimilarityCase{"beyondEveryLevel", "photo.jpg", "0.9999", false},
+                    // Past level 0 the resized picture reaches the look at a higher
+                    // quality, smaller than the resized working copy.
+                    SimilarityCase{
+                        "resizedPastLevelZero", "photo.jpg", "0.95", true, {"--scale", "50"}}),
+    [](const testing::TestParamInfo<SimilarityCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// A look level 0 falls short of, by however little, is reached past it at a higher quality, by an
+// output smaller than the source, which the line names; the estimate finds the same.
+TEST_F(GoalModesTest, LookBeyondLevelZeroIsReachedSmallerThanTheSource)
+{
+    const std::string source = m_pics + "photo.jpg";
+    const RunResult levelZero = run({"--estimate", "--level", "0", source});
+    ASSERT_EQ(levelZero.exitCode, 0) << levelZero.err;
+    const double atLevelZero = numberAfter(levelZero.out, "similarity");
+    ASSERT_GT(atLevelZero, 0) << levelZero.out;
+    ASSERT_LT(atLevelZero, 0.999) << levelZero.out;
+    char goal[16];
+    std::snprintf(goal, sizeof goal, "%.4f", atLevelZero + (1 - atLevelZero) / 3);
+
+    const RunResult result = run({"--similarity", goal, "--out", m_out, source});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(fixtures::entryCount(m_out), 1u);
+    const std::string output = fs::directory_iterator(m_out)->path().string();
+    EXPECT_GE(numberAfter(result.out, "similarity"), std::stod(goal)) << result.out;
+    EXPECT_LT(fs::file_size(output), fs::file_size(source)) << result.out;
+    const double quality = numberAfter(result.out, "past level 0: quality");
+    EXPECT_GT(quality, 70) << result.out;
+    EXPECT_LE(quality, 100) << result.out;
+
+    const RunResult estimate = run({"--estimate", "--similarity", goal, source});
+    ASSERT_EQ(estimate.exitCode, 0) << estimate.err;
+    EXPECT_EQ(numberAfter(estimate.out, "past level 0: quality"), quality) << estimate.out;
+    EXPECT_NE(estimate.out.find("-> about " + formatSize(fs::file_size(output)) + ","),
+              std::string::npos)
+        << estimate.out;
+}
 
 struct GoalUsageCase
 {

@@ -66,7 +66,10 @@ public:
     void folderUnreadable(const fs::path& folder, const std::string& reason) override
     {
         events.push_back("unreadable " + at(folder) + ": " + reason.substr(0, 22));
+        reasons.push_back(reason);
     }
+
+    std::vector<std::string> reasons;
 
 private:
     std::string at(const fs::path& path) const
@@ -158,6 +161,24 @@ TEST_F(FolderTreeTest, AFolderThatCannotBeListedIsReportedAndTheWalkGoesOn)
         "leave top/open",   "leave top",
     };
     EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(FolderTreeTest, AFolderPastThePathLimitIsReportedAsUnreadable)
+{
+    fixtures::makeFolderPastPathLimit(at(""));
+
+    Recorder recorder(m_dir.path());
+    FolderTreeVisit visit;
+    walkFolderTree(at("deep"), recorder, visit);
+
+    std::size_t unreadable = 0;
+    for (const std::string& event : recorder.events) {
+        EXPECT_FALSE(event.starts_with("missing")) << event;
+        unreadable += event.starts_with("unreadable") ? 1 : 0;
+    }
+    EXPECT_EQ(unreadable, 1u);
+    EXPECT_EQ(recorder.reasons,
+              std::vector<std::string>{"its path is longer than the system allows"});
 }
 
 TEST_F(FolderTreeTest, AFolderThatIsGoneIsNotEntered)

@@ -1,6 +1,7 @@
 // The mark is read back from every kind of file that holds one, from the file's structure alone.
 #include "engine/compression_mark.h"
 #include "engine/heif_codec.h"
+#include "engine/png_chunks.h"
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,13 @@ std::string cut(std::string bytes, std::size_t keep)
 {
     bytes.resize(keep);
     return bytes;
+}
+
+std::string pngWithMark()
+{
+    return replacePngMetadata(
+        encoded(smallPicture(), "png"),
+        {PngChunk{"tEXt", std::string("Software\0", 9) + compressionMark(5)}});
 }
 
 struct MarkReadCase
@@ -112,6 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         MarkReadCase{"avifCutShort", [] { return cut(heif(true, markedXmp({}, 5)), 40); }, false},
         MarkReadCase{"heicXmp", [] { return heif(false, markedXmp({}, 5)); }, true},
+        MarkReadCase{"pngSoftwareText", [] { return pngWithMark(); }, true},
+        MarkReadCase{"pngSoftwareTextWithBadCrc",
+                     [] {
+                         std::string bytes = pngWithMark();
+                         const std::size_t text = bytes.find(mark);
+                         // The chunk's CRC follows its text; flipping one of its bits damages it.
+                         bytes[text + mark.size()] ^= 0x01;
+                         return bytes;
+                     },
+                     false},
         MarkReadCase{"bmpHasNoPlaceForIt", [] { return withComment("bmp", mark); }, false}),
     [](const testing::TestParamInfo<MarkReadCase>& info) { return std::string(info.param.name); });
 

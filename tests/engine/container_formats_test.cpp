@@ -2,6 +2,7 @@
 // outputs carry only the photo's own information.
 #include "core/app_folders.h"
 #include "engine/formats.h"
+#include "engine/output_options.h"
 #include "engine/picture_step.h"
 #include "tests/support/fixtures.h"
 
@@ -27,8 +28,10 @@ TEST_P(ContainerFormatTest, CompressesToJpegWithoutMadeUpInformation)
     ASSERT_TRUE(isSupportedExtension(source));
     PictureItem item = buildPictureItem(source);
 
-    const PictureStepResult result =
-        compressPicture(item, m_outputs.path(), CompressionSettings::forBatch(5));
+    // Asked as JPEG: a small source of its own format would be kept as the smaller file.
+    CompressionSettings settings = CompressionSettings::forBatch(5);
+    settings.output.format = OutputFormat::Jpeg;
+    const PictureStepResult result = compressPicture(item, m_outputs.path(), settings);
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_TRUE(fixtures::isJpegFile(result.outputPath));
     const Magick::Image output = fixtures::readImage(result.outputPath);

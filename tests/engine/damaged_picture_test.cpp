@@ -7,7 +7,9 @@
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +32,54 @@ void writeProgressiveJpeg(const std::string& path)
     Magick::Image image = fixtures::readImage(path + ".base.jpg");
     image.interlaceType(Magick::PlaneInterlace);
     image.write("jpeg:" + path);
+}
+
+void appendBigEndian(std::string& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>(value >> shift));
+    }
+}
+
+void appendChunk(std::string& out, const std::string& type, const std::string& data)
+{
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = type + data;
+    out += typed;
+    appendBigEndian(out, static_cast<std::uint32_t>(
+                             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+}
+
+// A whole black grey-scale PNG of the size given, deflated row by row, so a picture of hundreds of
+// megapixels takes a few hundred kilobytes and no more memory to make.
+void writeBlankPng(const std::string& path, std::uint32_t columns, std::uint32_t rows)
+{
+    std::string header;
+    appendBigEndian(header, columns);
+    appendBigEndian(header, rows);
+    header += std::string("\x08\x00\x00\x00\x00", 5);
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    std::string data;
+    const std::string row(columns + 1, '\0');
+    std::string buffer(1 << 16, '\0');
+    for (std::uint32_t y = 0; y <= rows; ++y) {
+        const bool last = y == rows;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.data()));
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", data);
+    appendChunk(png, "IEND", {});
+    fixtures::writeBytes(path, png);
 }
 
 struct Damage
@@ -69,6 +119,8 @@ const Damage damages[] = {
          cutShort(p, 0.6);
      },
      FailureKind::Incomplete},
+    {"400-megapixels.png", [](const std::string& p) { writeBlankPng(p, 20000, 20000); },
+     FailureKind::TooLarge},
 };
 
 class DamagedPictureTest : public testing::TestWithParam<Damage>
@@ -98,6 +150,10 @@ TEST_P(DamagedPictureTest, BatchFailsWithItsReasonAndWritesNothing)
     } else {
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(result.failure, *GetParam().failure) << result.error;
+        if (result.failure == FailureKind::TooLarge) {
+            EXPECT_TRUE(result.error.ends_with(": too large: 400 megapixels (limit 134)"))
+                << result.error;
+        }
         EXPECT_FALSE(result.error.empty());
         EXPECT_EQ(fixtures::entryCount(m_outputs.path()), 0u);
     }

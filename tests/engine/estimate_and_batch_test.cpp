@@ -1,4 +1,5 @@
 #include "engine/compressor.h"
+#include "engine/output_options.h"
 #include "engine/picture_step.h"
 
 #include "core/app_folders.h"
@@ -85,11 +86,15 @@ TEST_P(EstimateAndBatchTest, EstimateIsWhatTheBatchWrites)
     ASSERT_TRUE(batch.ok()) << batch.error;
     EXPECT_EQ(batch.finalSize, fs::file_size(batch.outputPath));
 
-    const std::string scratch = m_dir.path() + "estimate." + extensionOf(item.outputName);
-    const std::uint64_t size =
-        estimateItem(item, path, scratch, CompressionSettings::forBatch(level));
-    EXPECT_EQ(size, batch.finalSize);
-    EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
+    // The file-based estimate makes the item's own output format; a source kept in its own,
+    // smaller, format is the make step's choice, which the estimate below follows.
+    if (extensionOf(batch.outputPath) == extensionOf(item.outputName)) {
+        const std::string scratch = m_dir.path() + "estimate." + extensionOf(item.outputName);
+        const std::uint64_t size =
+            estimateItem(item, path, scratch, CompressionSettings::forBatch(level));
+        EXPECT_EQ(size, batch.finalSize);
+        EXPECT_TRUE(fixtures::sameBytes(scratch, batch.outputPath));
+    }
 
     MemoryBudget budget(defaultMemoryBudget());
     const EstimateResult estimate =
@@ -158,8 +163,10 @@ TEST_P(TransparencyTest, TransparentAreasTurnWhiteInJpegOutputs)
 
     for (const int level : {0, 50}) {
         SCOPED_TRACE(level);
-        const PictureStepResult result =
-            compressPicture(item, m_dir.path(), CompressionSettings::forBatch(level));
+        // Asked as JPEG: a small source of its own format would be kept as the smaller file.
+        CompressionSettings settings = CompressionSettings::forBatch(level);
+        settings.output.format = OutputFormat::Jpeg;
+        const PictureStepResult result = compressPicture(item, m_dir.path(), settings);
         ASSERT_TRUE(result.ok()) << result.error;
         ASSERT_TRUE(fixtures::isJpegFile(result.outputPath));
         const Magick::Image output = fixtures::readImage(result.outputPath);

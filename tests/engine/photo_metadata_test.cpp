@@ -650,3 +650,90 @@ INSTANTIATE_TEST_SUITE_P(Sources, ChromaTest, testing::ValuesIn(chromaSources),
                          });
 
 } // namespace
+
+namespace {
+
+struct HeifSource
+{
+    bool avif;
+    OutputFormat output;
+    bool strip;
+};
+
+void PrintTo(const HeifSource& source, std::ostream* out)
+{
+    *out << (source.avif ? "avif" : "heic") << " output " << static_cast<int>(source.output)
+         << (source.strip ? " stripped" : "");
+}
+
+// A HEIC or AVIF photo whose EXIF says its pixels are turned, while the container stores them
+// upright: the decoder gives them upright, so only the tag may be wrong.
+std::string writeHeifPhoto(const std::string& folder, bool avif)
+{
+    Exiv2::Blob exif;
+    Exiv2::ExifParser::encode(exif, Exiv2::littleEndian, photoExif(6));
+    Exiv2::XmpData xmpData;
+    xmpData["Xmp.dc.title"] = "Roses";
+    std::string xmp;
+    Exiv2::XmpParser::encode(xmp, xmpData);
+    const std::string path = folder + (avif ? "photo.avif" : "photo.heic");
+    fixtures::writeGradient(folder + "gradient.png", 96, 64);
+    fixtures::writeBytes(
+        path, encodeHeif(fixtures::readImage(folder + "gradient.png"), avif, 90,
+                         HeifMetadata{
+                             .exif = std::string(exif.begin(), exif.end()), .icc = {}, .xmp = xmp},
+                         path));
+    return path;
+}
+
+class HeifSourceMetadataTest : public testing::TestWithParam<HeifSource>
+{
+protected:
+    void SetUp() override { EnsureAppFolders(); }
+
+    fixtures::TempDir m_dir;
+};
+
+TEST_P(HeifSourceMetadataTest, OutputKeepsItsExifAndXmpUprightUnlessStripped)
+{
+    const std::string path = writeHeifPhoto(m_dir.path(), GetParam().avif);
+    PictureItem item = buildPictureItem(path);
+    item.originalSize = fileSize(path);
+    item.isLoaded = true;
+    CompressionSettings settings = CompressionSettings::forBatch(5);
+    settings.output.format = GetParam().output;
+    settings.output.stripMetadata = GetParam().strip;
+    const std::string outFolder = m_dir.path() + "out/";
+    fs::create_directory(outFolder);
+
+    const PictureStepResult batch = compressPicture(item, outFolder, settings);
+    ASSERT_TRUE(batch.ok()) << batch.error;
+    Exiv2::Image::AutoPtr published = openMetadata(batch.outputPath);
+    const Exiv2::ExifData& exif = published->exifData();
+    const Exiv2::XmpData& xmp = published->xmpData();
+    if (GetParam().strip) {
+        EXPECT_EQ(exifText(exif, "Exif.Image.Model"), "");
+        EXPECT_EQ(exifText(exif, "Exif.GPSInfo.GPSLatitude"), "");
+        EXPECT_EQ(xmp.findKey(Exiv2::XmpKey("Xmp.dc.title")), xmp.end());
+    } else {
+        EXPECT_EQ(exifText(exif, "Exif.Image.Model"), "F-1");
+        EXPECT_EQ(exifText(exif, "Exif.Photo.DateTimeOriginal"), dateTaken);
+        EXPECT_EQ(exifText(exif, "Exif.Image.Orientation"), "1");
+        const auto title = xmp.findKey(Exiv2::XmpKey("Xmp.dc.title"));
+        ASSERT_NE(title, xmp.end());
+        EXPECT_EQ(title->toString(), "lang=\"x-default\" Roses");
+    }
+    // Upright as decoded, never turned by the tag.
+    const Magick::Image picture = fixtures::readImage(batch.outputPath);
+    EXPECT_EQ(picture.columns(), 96u);
+    EXPECT_EQ(picture.rows(), 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, HeifSourceMetadataTest,
+                         testing::Values(HeifSource{false, OutputFormat::Jpeg, false},
+                                         HeifSource{true, OutputFormat::Jpeg, false},
+                                         HeifSource{true, OutputFormat::Webp, false},
+                                         HeifSource{false, OutputFormat::Jpeg, true},
+                                         HeifSource{true, OutputFormat::Webp, true}));
+
+} // namespace

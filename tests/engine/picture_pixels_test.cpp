@@ -1,11 +1,14 @@
 #include "engine/picture_pixels.h"
 
+#include "engine/heif_codec.h"
 #include "engine/image_ops.h"
 #include "engine/memory_budget.h"
 #include "engine/picture_io.h"
 #include "tests/support/fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -124,5 +127,57 @@ TEST(FittedDecodeTest, UnreadablePictureThrows)
     EXPECT_ANY_THROW(decodeFitted(broken, budget));
     EXPECT_ANY_THROW(decodeRegion(broken, {0, 0, 10, 10}, budget));
 }
+
+} // namespace
+
+namespace {
+
+// The mean absolute difference of two pictures' RGB samples of the same size, 0 to 255.
+double meanDifference(const PicturePixels& a, const PicturePixels& b)
+{
+    double total = 0;
+    std::size_t samples = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+        if (i % 4 != 3) {
+            total += std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+            ++samples;
+        }
+    }
+    return samples == 0 ? 255.0 : total / static_cast<double>(samples);
+}
+
+class HeifColoursTest : public testing::TestWithParam<bool>
+{
+};
+
+// A HEIC or AVIF original shows in the colours a JPEG of the same picture shows, in the fitted
+// preview and in a region at full resolution.
+TEST_P(HeifColoursTest, PixelsMatchTheSamePictureAsJpeg)
+{
+    fixtures::TempDir dir;
+    fixtures::writeGradient(dir.path() + "gradient.png", 120, 80);
+    const Magick::Image picture = fixtures::readImage(dir.path() + "gradient.png");
+    const std::string heif = dir.path() + (GetParam() ? "picture.avif" : "picture.heic");
+    fixtures::writeBytes(heif, encodeHeif(picture, GetParam(), 95, HeifMetadata{}, heif));
+    const std::string jpeg = dir.path() + "picture.jpg";
+    fixtures::writeBytes(jpeg, encodeImageBytes(picture, "jpg", 95, jpeg));
+    MemoryBudget budget(std::uint64_t(1) << 30);
+
+    const PicturePixels heifFitted = decodeFitted(heif, budget);
+    const PicturePixels jpegFitted = decodeFitted(jpeg, budget);
+    ASSERT_EQ(heifFitted.columns, jpegFitted.columns);
+    ASSERT_EQ(heifFitted.rows, jpegFitted.rows);
+    EXPECT_LT(meanDifference(heifFitted, jpegFitted), 4.0);
+
+    const PixelRegion region{10, 10, 60, 40};
+    EXPECT_LT(
+        meanDifference(decodeRegion(heif, region, budget), decodeRegion(jpeg, region, budget)),
+        4.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HeifColoursTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "avif" : "heic";
+                         });
 
 } // namespace

@@ -2,6 +2,12 @@
 
 #include <Magick++.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,10 +29,61 @@ TempDir::TempDir()
     m_path = pattern + "/";
 }
 
+namespace {
+
+// Removes the entry name of the folder open as parent, descending by descriptors, so paths past
+// the system's limit go too.
+void removeAt(int parent, const std::string& name)
+{
+    if (::unlinkat(parent, name.c_str(), 0) == 0) {
+        return;
+    }
+    const int folder = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (folder < 0) {
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* listing = ::fdopendir(::dup(folder))) {
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string entryName = entry->d_name;
+            if (entryName != "." && entryName != "..") {
+                names.push_back(entryName);
+            }
+        }
+        ::closedir(listing);
+    }
+    for (const std::string& entryName : names) {
+        removeAt(folder, entryName);
+    }
+    ::close(folder);
+    ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+} // namespace
+
 TempDir::~TempDir()
 {
-    std::error_code ignored;
-    fs::remove_all(m_path, ignored);
+    removeAt(AT_FDCWD, m_path.substr(0, m_path.size() - 1));
+}
+
+std::string makeFolderPastPathLimit(const std::string& parent)
+{
+    const std::string top = parent + "deep";
+    fs::create_directory(top);
+    const std::string name(200, 'd');
+    int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (std::size_t length = top.size(); length <= PATH_MAX + name.size() && folder >= 0;
+         length += name.size() + 1) {
+        ::mkdirat(folder, name.c_str(), 0700);
+        const int inner = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = inner;
+    }
+    if (folder < 0) {
+        throw std::runtime_error("cannot make a folder past the path limit");
+    }
+    ::close(folder);
+    return top;
 }
 
 namespace {

@@ -26,6 +26,10 @@ private:
     std::string m_path;
 };
 
+/// Makes the folder "deep" in parent with folders nested inside it until their path is longer than
+/// the system allows (PATH_MAX); returns the path of "deep".
+std::string makeFolderPastPathLimit(const std::string& parent);
+
 /// A smooth colour gradient (with a transparent corner when withAlpha), written in the format
 /// given ("png", "jpeg", ...) or else by the name's extension.
 void writeGradient(const std::string& path, int width, int height, bool withAlpha = false,
