@@ -543,7 +543,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(expected)) && idle(), 60000);
         }
         QTRY_COMPARE(m_prompts->urls.size(), 2);
-        QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path() + "/"));
+        QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path()));
         QVERIFY(!m_window->loadingDlg()->isVisible());
     }
 
@@ -590,8 +590,8 @@ private slots:
     {
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<QString>("said");
-        QTest::newRow("Chinese") << true << QStringLiteral("已缩小到 %1 x %2 以符合 20 KB");
-        QTest::newRow("English") << false << QStringLiteral("Shrunk to %1 x %2 to fit 20 KB");
+        QTest::newRow("Chinese") << true << QStringLiteral("已缩小到 %1 x %2 以符合 5 KB");
+        QTest::newRow("English") << false << QStringLiteral("Shrunk to %1 x %2 to fit 5 KB");
     }
     void aTargetSizeThatShrinksThePictureSaysSo()
     {
@@ -600,7 +600,7 @@ private slots:
         const UiTranslations translations(chinese);
         windowRows::makePicture(path("plasma.jpg"), 1200, 900, "plasma:fractal");
         addFiles({path("plasma.jpg")});
-        collection().setGoal({GoalKind::MaxSize, 20 * 1024, 0});
+        collection().setGoal({GoalKind::MaxSize, 5 * 1024, 0});
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded() && idle(), 120000);
         const QString estimated = model()->index(0, 0).data(PictureListModel::NoteRole).toString();
 
