@@ -14,6 +14,10 @@ const QByteArray kActivate = "activate\n";
 const QByteArray kShown = "shown\n";
 const QByteArray kNoWindow = "none\n";
 constexpr int kWaitMs = 3000;
+// Paths are short, so a longer line or request is not a later start of this program; it is
+// dropped before it can grow the window's memory.
+constexpr qint64 kMaxLineBytes = 64 * 1024;
+constexpr qint64 kMaxRequestBytes = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -77,11 +81,19 @@ void SingleInstance::onNewConnection()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Nothing beyond one line is held in memory while its end has not come.
+        socket->setReadBufferSize(kMaxLineBytes);
         // The paths of one request, gathered until its "activate" line.
         auto paths = std::make_shared<QStringList>();
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, paths] {
+        auto requestBytes = std::make_shared<qint64>(0);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, paths, requestBytes] {
             while (socket->canReadLine()) {
                 const QByteArray line = socket->readLine();
+                *requestBytes += line.size();
+                if (*requestBytes > kMaxRequestBytes) {
+                    socket->abort();
+                    return;
+                }
                 if (line.startsWith(kAdd)) {
                     paths->append(QUrl::fromPercentEncoding(line.mid(kAdd.size()).chopped(1)));
                     continue;
@@ -97,6 +109,9 @@ void SingleInstance::onNewConnection()
                 }
                 socket->disconnectFromServer();
                 return;
+            }
+            if (socket->bytesAvailable() >= kMaxLineBytes) {
+                socket->abort();
             }
         });
     }

@@ -12,7 +12,9 @@
 /// come to the front and ends.
 ///
 /// A request is one line "add <path>" per path (the path percent-encoded, so that any file name
-/// fits on one line) and then the line "activate"; the answer is "shown" or "none".
+/// fits on one line) and then the line "activate"; the answer is "shown" or "none". A line over
+/// 64 KiB or a request over 8 MiB is no start of this program: its connection is dropped, and
+/// no more than one line is ever held for it.
 class SingleInstance : public QObject
 {
     Q_OBJECT

@@ -4,43 +4,69 @@
 #include "collection/qt_text.h"
 #include "engine/batch_runner.h"
 
-#include <QFileInfo>
-
+#include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
-void PictureCollection::startBatch(const QString& outputFolder)
+BatchStart PictureCollection::startBatch(const QString& outputFolder)
 {
     if (m_running)
-        return;
+        return BatchStart::NothingToRun;
     const OutputOptions output = m_estimator.outputOptions();
+    const std::string folder = toUtf8(outputFolder);
     // Pictures this program made are left out unless asked for: compressing them again would
-    // only take quality away.
-    std::vector<PictureId> ids;
+    // only take quality away. A picture an earlier run wrote with the same settings is done, so a
+    // run after a stop goes on with the rest instead of making copies of what is there.
+    struct Candidate
+    {
+        PictureId id;
+        std::string written; ///< its output when it is done; empty when it is to be made
+    };
+    std::vector<Candidate> candidates;
     m_store.readAll([&](const PictureRecord& record) {
-        if (!record.leftOut(output))
-            ids.push_back(record.id);
+        if (record.leftOut(output))
+            return;
+        const RunOutcome& run = record.run;
+        const bool done =
+            run.state == RunOutcome::Written && run.level == m_level && run.outputFolder == folder;
+        candidates.push_back({record.id, done ? run.outputPath : std::string()});
     });
+    // Looked at outside the store's lock: an output deleted since is made again.
+    std::vector<PictureId> ids;
+    bool anyDone = false;
+    for (const Candidate& candidate : candidates) {
+        std::error_code error;
+        if (!candidate.written.empty() &&
+            std::filesystem::is_regular_file(candidate.written, error)) {
+            anyDone = true;
+            continue;
+        }
+        ids.push_back(candidate.id);
+    }
     if (ids.empty())
-        return;
+        return anyDone ? BatchStart::AllDone : BatchStart::NothingToRun;
     m_running = true;
     m_stopRequested = false;
     m_runStarted = 0;
     m_runReported = 0;
     // Loads in flight finish; the run loads what it reaches itself.
     m_loader.setPaused(true);
-    m_store.forgetRunOutcomes();
+    m_store.forgetRunOutcomes(ids);
     // Copied here, so the worker reads nothing that changes while it runs.
     BatchOptions options;
     options.settings = CompressionSettings::forBatch(m_level);
     options.settings.output = output;
     options.settings.goal = m_estimator.goal();
-    options.customFolder = toUtf8(outputFolder);
+    options.customFolder = folder;
     options.jobs = defaultJobs();
     emit m_events.runStarted(static_cast<int>(ids.size()));
     m_workers.start([this, ids = std::move(ids), options, level = m_level] {
         runBatchLoop(ids, options, level);
     });
+    return BatchStart::Started;
 }
 
 void PictureCollection::stopRun()
@@ -56,7 +82,7 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
 {
     RunAccount account;
     account.total = static_cast<int>(ids.size());
-    std::string lastFolder;
+    account.chosenFolder = fromUtf8(options.customFolder);
     runBatch(
         ids.size(), options, m_memoryBudget,
         [this, &ids, &options](std::size_t i) -> std::optional<PictureItem> {
@@ -67,6 +93,13 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
             if (!record) {
                 ++m_runStarted;
                 return PictureItem{};
+            }
+            // A file changed since it was read is read again, so its row tells of what is written.
+            if (record->item.isLoaded &&
+                fileStampOf(record->item.sourcePath) != record->sourceStamp &&
+                m_store.forgetSourceReadings(ids[i])) {
+                emit m_events.sourceChanged(ids[i]);
+                record->item.isLoaded = false;
             }
             if (!record->item.isLoaded) {
                 loadPictureDetails(*record);
@@ -89,10 +122,16 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
             const PictureStepResult& result = picture.result;
             RunOutcome outcome;
             outcome.level = level;
+            outcome.outputFolder = options.customFolder;
             if (result.ok()) {
-                lastFolder = picture.outputFolder;
+                const QString folder = fromUtf8(picture.outputFolder);
+                if (std::find(account.outputFolders.begin(), account.outputFolders.end(), folder) ==
+                    account.outputFolders.end())
+                    account.outputFolders.push_back(folder);
                 outcome.state = RunOutcome::Written;
                 outcome.writtenBytes = result.finalSize;
+                outcome.outputPath = result.outputPath;
+                outcome.shrunkToFit = {result.goal.columns, result.goal.rows};
                 ++account.written;
                 if (result.sourceFrames > 1)
                     ++account.firstFrameOnly;
@@ -124,11 +163,10 @@ void PictureCollection::runBatchLoop(const std::vector<PictureId>& ids, const Ba
             return true;
         });
     account.stopped = m_stopRequested;
-    account.lastFolder = fromUtf8(lastFolder);
     emit m_events.runEnded(account);
 }
 
-void PictureCollection::onRunEnded(const RunAccount& account)
+void PictureCollection::onRunEnded()
 {
     m_running = false;
     m_stopRequested = false;
@@ -136,7 +174,4 @@ void PictureCollection::onRunEnded(const RunAccount& account)
     m_estimator.resume();
     // A compared result waiting for the run is made now.
     m_compared.setLoadsPending(m_loader.isBusy());
-    // A folder that is gone (the reason the run failed) has nothing to show.
-    if (!account.lastFolder.isEmpty() && QFileInfo(account.lastFolder).isDir())
-        m_prompts.openFolder(account.lastFolder);
 }

@@ -28,8 +28,10 @@ struct RunAccount
     bool stopped = false;
     /// The failures in list order.
     std::vector<BatchFailure> failures;
-    /// The folder of the last output written; empty when none was.
-    QString lastFolder;
+    /// The folders outputs were written into, each once, in list order.
+    std::vector<QString> outputFolders;
+    /// The one folder chosen for every output; empty when each went beside its source.
+    QString chosenFolder;
 };
 Q_DECLARE_METATYPE(RunAccount)
 
@@ -56,6 +58,10 @@ signals:
     void orderChanged();
     /// A picture's details (or why it cannot be read) are in the store.
     void detailsRead(PictureId id);
+    /// A picture's file was changed or replaced since it was read: the store has forgotten what
+    /// was read from it, which is being read again (window thread, or the batch worker, which
+    /// reads it at once and tells detailsRead next).
+    void sourceChanged(PictureId id);
     /// The person included a picture this program made in the next runs, or left it out again;
     /// the store holds the choice (window thread).
     void includedChanged(PictureId id);

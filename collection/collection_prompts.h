@@ -36,9 +36,8 @@ struct CollectionQuestion
     QStringList names;
 };
 
-/// What the picture collection asks of the person at the window: questions and choosers, and
-/// handing a folder to the desktop. Called on the window thread only. Everything else the window
-/// learns from CollectionEvents.
+/// What the picture collection asks of the person at the window: questions and choosers. Called on
+/// the window thread only. Everything else the window learns from CollectionEvents.
 class CollectionPrompts
 {
 public:
@@ -48,6 +47,4 @@ public:
     virtual int ask(const CollectionQuestion& question) = 0;
     /// The open-file dialog with multiple selection; empty when cancelled.
     virtual QStringList chooseFiles() = 0;
-    /// Shows a folder in the file manager.
-    virtual void openFolder(const QString& folder) = 0;
 };

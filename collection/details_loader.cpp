@@ -16,7 +16,10 @@ DetailsLoader::DetailsLoader(PictureStore& store, CollectionEvents& events, Work
 void DetailsLoader::add(PictureId id)
 {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back(id);
+    // In id order, which takeNext relies on; a picture read again has an early id.
+    const auto place = std::lower_bound(m_queue.begin(), m_queue.end(), id);
+    if (place == m_queue.end() || *place != id)
+        m_queue.insert(place, id);
     startWorkers();
 }
 

@@ -23,7 +23,7 @@ public:
     DetailsLoader(const DetailsLoader&) = delete;
     DetailsLoader& operator=(const DetailsLoader&) = delete;
 
-    /// Queues a picture and starts a worker when one is free.
+    /// Queues a picture (once) and starts a worker when one is free.
     void add(PictureId id);
     /// Queued pictures to take first, most wanted first.
     void setPriority(std::vector<PictureId> ids);

@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+
 PictureCollection::PictureCollection(CollectionPrompts& prompts, int jobs)
     : m_prompts(prompts), m_loader(m_store, m_events, m_workers, jobs),
       m_estimator(m_store, m_events, m_running, m_workers, m_memoryBudget, jobs),
@@ -12,8 +14,10 @@ PictureCollection::PictureCollection(CollectionPrompts& prompts, int jobs)
     // The collection's own bookkeeping runs first: it is connected before any window.
     QObject::connect(&m_events, &CollectionEvents::detailsRead, &m_events,
                      [this] { onDetailsRead(); });
-    QObject::connect(&m_events, &CollectionEvents::runEnded, &m_events,
-                     [this](const RunAccount& account) { onRunEnded(account); });
+    QObject::connect(&m_events, &CollectionEvents::runEnded, &m_events, [this] { onRunEnded(); });
+    QObject::connect(&m_sourceCheck, &QTimer::timeout, &m_events,
+                     [this] { checkSources(m_wanted); });
+    m_sourceCheck.start(std::chrono::seconds(2));
 }
 
 PictureCollection::~PictureCollection()
@@ -25,6 +29,7 @@ void PictureCollection::shutdown()
 {
     // No event leaves from here on, so nothing reaches a window that is going away.
     QObject::disconnect(&m_events, nullptr, nullptr, nullptr);
+    m_sourceCheck.stop();
     m_stopRequested = true;
     m_loader.shutdown();
     m_estimator.shutdown();
@@ -116,6 +121,8 @@ void PictureCollection::setOutputOptions(const OutputOptions& options)
     const OutputOptions current = m_estimator.outputOptions();
     if (options == current)
         return;
+    if (!sameOutputs(options, current))
+        m_store.forgetRunOutcomes();
     m_compared.setOutputOptions(options);
     m_estimator.setOutputOptions(options);
     emit m_events.estimatesRestarted();
@@ -161,8 +168,38 @@ bool PictureCollection::isWorking() const
     return m_loader.isBusy() || m_estimator.isWorking();
 }
 
+void PictureCollection::checkSources(const std::vector<PictureId>& ids)
+{
+    // During a run the batch looks at each file as it reaches it.
+    if (m_running)
+        return;
+    std::vector<PictureId> changed;
+    for (const PictureId id : ids) {
+        FileStamp read;
+        std::string path;
+        bool loaded = false;
+        m_store.read(id, [&](const PictureRecord& record) {
+            read = record.sourceStamp;
+            path = record.item.sourcePath;
+            loaded = record.item.isLoaded;
+        });
+        // Looked at outside the store's lock.
+        if (loaded && fileStampOf(path) != read)
+            changed.push_back(id);
+    }
+    for (const PictureId id : changed) {
+        if (!m_store.forgetSourceReadings(id))
+            continue;
+        m_loader.add(id);
+        emit m_events.sourceChanged(id);
+    }
+    m_estimator.again(changed);
+}
+
 void PictureCollection::setWantedPictures(const std::vector<PictureId>& ids)
 {
+    m_wanted = ids;
+    checkSources(ids);
     m_loader.setPriority(ids);
     m_estimator.setPriority(ids);
     // New wanted pictures may be estimated while the others still load.

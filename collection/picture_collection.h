@@ -14,10 +14,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
+
+/// What pressing run led to.
+enum class BatchStart
+{
+    Started,     ///< a run started
+    AllDone,     ///< every picture was written with these settings already; nothing to do
+    NothingToRun ///< no picture to run (none listed, all left out, or a run is on)
+};
 
 /// The pictures of the main window and the background work on them: adding and removing, loading
 /// details, the batch run and the size estimation. It owns the level, the output options and the
@@ -65,7 +74,8 @@ public:
     /// Every estimate follows the new level; the next run uses it.
     void setLevel(int level);
     OutputOptions outputOptions() const;
-    /// The estimates start over with the new options, which the next run uses.
+    /// The estimates start over with the new options, which the next run uses. Outputs made
+    /// otherwise than before make the last run's outcomes another setting's: they are forgotten.
     void setOutputOptions(const OutputOptions& options);
 
     CompressionGoal goal() const;
@@ -73,8 +83,10 @@ public:
     /// size or a similarity. The last run's outcomes are forgotten, being another goal's.
     void setGoal(const CompressionGoal& goal);
 
-    /// Compresses every picture at the level into outputFolder (empty: next to each source).
-    void startBatch(const QString& outputFolder);
+    /// Compresses every picture at the level into outputFolder (empty: next to each source),
+    /// but those an earlier run wrote with the same level, options and folder whose output is
+    /// still there: a run after a stop goes on where it stopped.
+    BatchStart startBatch(const QString& outputFolder);
     /// No further picture of the run starts; those under way finish.
     void stopRun();
     bool isRunning() const { return m_running; }
@@ -86,7 +98,8 @@ public:
     bool isWorking() const;
 
     /// The pictures a person looks at: the selected one first, then those on show. Their details
-    /// and estimates come before the others'.
+    /// and estimates come before the others', and their files are looked at now and every few
+    /// seconds: one changed or replaced since it was read is read again.
     void setWantedPictures(const std::vector<PictureId>& ids);
 
 private:
@@ -94,7 +107,9 @@ private:
     /// listed), or 0.
     PictureId addPicture(const QString& path, FileKind kind, const std::string& addedFolder = {});
     void onDetailsRead();
-    void onRunEnded(const RunAccount& account);
+    void onRunEnded();
+    /// Reads again the pictures among ids whose files changed since they were read.
+    void checkSources(const std::vector<PictureId>& ids);
     /// Runs on the batch worker.
     void runBatchLoop(const std::vector<PictureId>& ids, const BatchOptions& options, int level);
 
@@ -116,6 +131,11 @@ private:
     CPreZipManager m_estimator;
     // After the estimation, which it holds back while it makes the picture on show.
     ComparedPreview m_compared;
+
+    std::vector<PictureId> m_wanted;
+    // Looks at the wanted pictures' files: a stat of the few on show costs nothing, where watching
+    // thousands of files would take as many of the system's watches and miss network folders.
+    QTimer m_sourceCheck;
 
     // The first picture of one add (files, folder tree or drop), told once the add has ended.
     int m_addDepth = 0;

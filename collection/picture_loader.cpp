@@ -13,6 +13,8 @@
 void loadPictureDetails(PictureRecord& entry)
 {
     PictureItem& item = entry.item;
+    // Taken first: a change while the file is read shows as a change afterwards.
+    entry.sourceStamp = fileStampOf(item.sourcePath);
     const PictureDetails details = readPictureDetails(item.sourcePath, item.previewPath);
     if (details.read) {
         item.originalSize = details.fileSize;
@@ -48,6 +50,8 @@ bool storeLoadedDetails(PictureStore& store, const PictureRecord& loaded)
         stored.item = loaded.item;
         stored.thumbnail = loaded.thumbnail;
         stored.loadError = loaded.loadError;
+        stored.loadFailure = loaded.loadFailure;
+        stored.sourceStamp = loaded.sourceStamp;
         stored.madeHere = loaded.madeHere;
     });
     // The removal deleted the preview before the load wrote it, so the load's file is its own.

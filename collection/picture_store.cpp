@@ -124,6 +124,7 @@ void PictureStore::forgetEstimates()
     for (PictureRecord& record : m_records) {
         record.sizeByLevel.fill(0);
         record.similarityByLevel.fill(0);
+        record.shrunkToFit = {};
     }
     m_keptEstimates = {};
 }
@@ -137,7 +138,7 @@ void PictureStore::switchEstimates(const std::string& from, const std::string& t
     auto found = m_keptEstimates.find(to);
     for (PictureRecord& record : m_records) {
         keep[record.id] = {record.sizeByLevel, record.similarityByLevel,
-                           record.estimateFailureByLevel};
+                           record.estimateFailureByLevel, record.shrunkToFit};
         KeptEstimates back;
         if (found != m_keptEstimates.end())
             if (const auto kept = found->second.find(record.id); kept != found->second.end())
@@ -145,9 +146,29 @@ void PictureStore::switchEstimates(const std::string& from, const std::string& t
         record.sizeByLevel = back.sizes;
         record.similarityByLevel = back.similarities;
         record.estimateFailureByLevel = back.failures;
+        record.shrunkToFit = back.shrunkToFit;
     }
     if (found != m_keptEstimates.end())
         m_keptEstimates.erase(found);
+}
+
+bool PictureStore::forgetSourceReadings(PictureId id)
+{
+    std::lock_guard lock(m_mutex);
+    PictureRecord* record = find(id);
+    if (!record)
+        return false;
+    record->item.isLoaded = false;
+    record->loadError.clear();
+    record->sizeByLevel = {};
+    record->similarityByLevel = {};
+    record->estimateFailureByLevel = {};
+    record->shrunkToFit = {};
+    record->run = {};
+    record->sourceFrames = 1;
+    for (auto& [goal, kept] : m_keptEstimates)
+        kept.erase(id);
+    return true;
 }
 
 void PictureStore::forgetRunOutcomes()
@@ -155,6 +176,15 @@ void PictureStore::forgetRunOutcomes()
     std::lock_guard lock(m_mutex);
     for (PictureRecord& record : m_records)
         record.run = {};
+}
+
+void PictureStore::forgetRunOutcomes(const std::vector<PictureId>& ids)
+{
+    std::lock_guard lock(m_mutex);
+    for (const PictureId id : ids) {
+        if (PictureRecord* record = find(id))
+            record->run = {};
+    }
 }
 
 void PictureStore::sortBy(

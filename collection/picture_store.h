@@ -1,5 +1,6 @@
 #pragma once
 
+#include "collection/file_stamp.h"
 #include "collection/picture_id.h"
 #include "engine/failure_kind.h"
 #include "engine/output_options.h"
@@ -18,6 +19,13 @@
 #include <unordered_map>
 #include <vector>
 
+/// Equal but for which pictures a run leaves out: every output comes out the same.
+inline bool sameOutputs(OutputOptions a, const OutputOptions& b)
+{
+    a.includeCompressed = b.includeCompressed;
+    return a == b;
+}
+
 /// What the last batch run did with a picture.
 struct RunOutcome
 {
@@ -32,6 +40,11 @@ struct RunOutcome
     std::string error;
     FailureKind failure = FailureKind::Other; ///< the kind of that failure
     int level = -1;                           ///< the level the run worked at
+    std::string
+        outputFolder;       ///< the folder chosen for the run's outputs; empty: beside each source
+    std::string outputPath; ///< the file written
+    /// The output's pixel size where the target size made the picture smaller to fit, else 0.
+    PixelSize shrunkToFit;
 };
 
 /// Everything known of one listed picture.
@@ -41,6 +54,9 @@ struct PictureRecord
     PictureItem item;
     /// The bitmap the tile view draws; null until loaded or when the picture cannot be read.
     QImage thumbnail;
+    /// The source file as its details were read: when it differs from the file's now, the file
+    /// was changed or replaced and is read again.
+    FileStamp sourceStamp;
     /// Why the picture could not be read when its details were loaded; empty when it was read.
     std::string loadError;
     FailureKind loadFailure = FailureKind::Other; ///< the kind of that failure
@@ -51,6 +67,9 @@ struct PictureRecord
     std::array<float, 101> similarityByLevel{};
     /// Why no output can be made, where sizeByLevel holds `failedEstimate`.
     std::array<FailureKind, 101> estimateFailureByLevel{};
+    /// The estimate's pixel size where the target size made the picture smaller to fit, else 0;
+    /// the target does not depend on the level.
+    PixelSize shrunkToFit;
     RunOutcome run;
     /// Frames of the source as the last estimate or run found them; an animation's results hold
     /// its first frame only.
@@ -100,13 +119,19 @@ public:
     /// Changes a listed picture under the lock; false (nothing changed) when it is gone. change
     /// must be short and must not call back into the store.
     bool update(PictureId id, const std::function<void(PictureRecord&)>& change);
+    /// The picture's file changed: everything read from it (details, estimates of every goal, the
+    /// last run's outcome) is forgotten, so it is loaded and estimated again; false when it is
+    /// not listed.
+    bool forgetSourceReadings(PictureId id);
     /// Empties every picture's estimates (what they were made with changed), kept ones included.
     void forgetEstimates();
     /// Keeps every picture's estimates under the key from and brings back those kept under to
     /// (none where nothing was kept), so going back to a goal shows its sizes without compressing.
     void switchEstimates(const std::string& from, const std::string& to);
-    /// Forgets every picture's last run outcome (a new run starts).
+    /// Forgets every picture's last run outcome (what outputs are made with changed).
     void forgetRunOutcomes();
+    /// Forgets the last run outcome of these pictures (a new run makes them again).
+    void forgetRunOutcomes(const std::vector<PictureId>& ids);
     /// Puts the pictures in the order `before` gives (true when the first record comes before the
     /// second); pictures it finds equal keep their order. before must be short and must not call
     /// back into the store.
@@ -132,6 +157,7 @@ private:
         std::array<std::uint32_t, 101> sizes{};
         std::array<float, 101> similarities{};
         std::array<FailureKind, 101> failures{};
+        PixelSize shrunkToFit;
     };
     std::unordered_map<std::string, std::unordered_map<PictureId, KeptEstimates>> m_keptEstimates;
 };

@@ -16,13 +16,6 @@ bool validLevel(int level)
     return level >= 0 && level <= 100;
 }
 
-// Equal but for which pictures a run leaves out: every output keeps its size.
-bool sameOutputs(OutputOptions a, const OutputOptions& b)
-{
-    a.includeCompressed = b.includeCompressed;
-    return a == b;
-}
-
 bool leftOutOfRuns(const PictureRecord& record, const OutputOptions& options)
 {
     if (record.item.isLoaded)
@@ -241,8 +234,10 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
                     stored.sizeByLevel[level] = size;
                     stored.similarityByLevel[level] = static_cast<float>(estimate.similarity);
                     stored.estimateFailureByLevel[level] = estimate.failure;
-                    if (estimate.ok())
+                    if (estimate.ok()) {
                         stored.sourceFrames = estimate.sourceFrames;
+                        stored.shrunkToFit = {estimate.goal.columns, estimate.goal.rows};
+                    }
                 });
         } else {
             std::lock_guard lock(m_mutex);

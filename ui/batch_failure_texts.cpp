@@ -27,12 +27,37 @@ QString failureLine(const BatchFailure& failure)
 
 } // namespace
 
-bool runEndHasNews(const RunAccount& account)
+QString runOutputFolder(const RunAccount& account)
 {
-    return !account.failures.empty() || account.firstFrameOnly > 0;
+    const auto withoutSlash = [](QString folder) {
+        while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        return folder;
+    };
+    if (account.outputFolders.size() == 1)
+        return withoutSlash(account.outputFolders.front());
+    // Kept subfolders are all under the folder chosen.
+    if (!account.outputFolders.empty() && !account.chosenFolder.isEmpty())
+        return withoutSlash(account.chosenFolder);
+    return {};
 }
 
-TipTexts runEndTexts(const RunAccount& account)
+QString runPlaceLine(const RunAccount& account, bool folderShown)
+{
+    if (account.outputFolders.empty() || folderShown)
+        return {};
+    const QString folder = runOutputFolder(account);
+    if (folder.isEmpty())
+        return QCoreApplication::translate("BatchFailures", "已保存在每张图片旁边");
+    return QCoreApplication::translate("BatchFailures", "保存在：%1").arg(folder);
+}
+
+bool runEndHasNews(const RunAccount& account, const QString& place)
+{
+    return !account.failures.empty() || account.firstFrameOnly > 0 || !place.isEmpty();
+}
+
+TipTexts runEndTexts(const RunAccount& account, const QString& place)
 {
     // Nothing is asked: the account is a notice with the OK button alone.
     TipTexts texts = notice(QString());
@@ -47,7 +72,8 @@ TipTexts runEndTexts(const RunAccount& account)
         // A stopped run wrote fewer than it was given.
         texts.message = QCoreApplication::translate("BatchFailures", "%1张图片已压缩完成：")
                             .arg(account.written);
-        texts.note1 = animations;
+        texts.note1 = place.isEmpty() ? animations : place;
+        texts.note2 = place.isEmpty() ? QString() : animations;
         return texts;
     }
     texts.message = QCoreApplication::translate("BatchFailures", "%1张图片中有%2张压缩失败：")
@@ -63,9 +89,10 @@ TipTexts runEndTexts(const RunAccount& account)
             break;
     }
     QString* notes[] = {&texts.note1, &texts.note2, &texts.note3};
-    const int lines = 3 - (advice.isEmpty() ? 0 : 1) - (animations.isEmpty() ? 0 : 1);
-    // With one line left the first failure is named; the message gives the count.
-    const int shown = failed <= lines ? failed : std::max(1, lines - 1);
+    const int lines =
+        3 - (advice.isEmpty() ? 0 : 1) - (place.isEmpty() ? 0 : 1) - (animations.isEmpty() ? 0 : 1);
+    // With one line left the first failure is named, with none only the message gives the count.
+    const int shown = failed <= lines ? failed : std::min(lines, std::max(1, lines - 1));
     for (int i = 0; i < shown; ++i)
         *notes[i] = failureLine(failures[static_cast<std::size_t>(i)]);
     int used = shown;
@@ -75,6 +102,8 @@ TipTexts runEndTexts(const RunAccount& account)
                 .arg(failed - shown);
     if (!advice.isEmpty())
         *notes[used++] = advice;
+    if (!place.isEmpty())
+        *notes[used++] = place;
     if (!animations.isEmpty())
         *notes[used] = animations;
     return texts;

@@ -1,7 +1,6 @@
 #include "ui/collection_host.h"
 
 #include "main_dlg.h"
-#include "ui/desktop_links.h"
 #include "ui/file_drops.h"
 #include "ui/output_settings.h"
 #include "ui/picture_file_filter.h"
@@ -13,7 +12,6 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QFileInfo>
-#include <QUrl>
 
 CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
                                const QList<QWidget*>& dropAreas)
@@ -67,9 +65,4 @@ QStringList CollectionHost::chooseFiles()
     if (!files.isEmpty())
         m_window.rememberAddedFrom(QFileInfo(files.front()).absolutePath());
     return files;
-}
-
-void CollectionHost::openFolder(const QString& folder)
-{
-    openOrShowAddress(m_window.prompts(), &m_window, QUrl::fromLocalFile(folder));
 }

@@ -35,7 +35,6 @@ public:
     // CollectionPrompts
     int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override;
-    void openFolder(const QString& folder) override;
 
 private:
     CMainDlg& m_window;

@@ -11,8 +11,10 @@
 #include "ui_page_format.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QUrl>
 
 void CMainDlg::initCollection()
 {
@@ -86,8 +88,14 @@ void CMainDlg::onRunEnded(const RunAccount& account)
         close();
         return;
     }
-    if (runEndHasNews(account))
-        m_prompts->tip(this, runEndTexts(account));
+    // The folder is shown in the file manager; where none shows it, or the outputs went beside
+    // pictures in several folders, the one prompt of the run's end says where they are.
+    const QString folder = runOutputFolder(account);
+    const bool folderShown = !folder.isEmpty() && QFileInfo(folder).isDir() &&
+                             m_prompts->openUrl(QUrl::fromLocalFile(folder));
+    const QString place = runPlaceLine(account, folderShown);
+    if (runEndHasNews(account, place))
+        m_prompts->tip(this, runEndTexts(account, place));
 }
 
 void CMainDlg::addFiles()
@@ -112,7 +120,13 @@ void CMainDlg::startBatch()
                                  "CMainDlg", "列表中还没有图片，请先添加要压缩的图片。")));
         return;
     }
-    collection().startBatch(isCustomFolder() ? outputFolder() : QString());
+    if (collection().startBatch(isCustomFolder() ? outputFolder() : QString()) ==
+        BatchStart::AllDone) {
+        TipTexts texts =
+            notice(QCoreApplication::translate("CMainDlg", "列表中的图片都已按当前设置压缩完成。"));
+        texts.note1 = QCoreApplication::translate("CMainDlg", "更改设置或输出位置后可再压缩一次。");
+        m_prompts->tip(this, texts);
+    }
 }
 
 void CMainDlg::layoutListHeader()

@@ -66,6 +66,7 @@ PictureListModel::PictureListModel(PictureCollection& collection, QObject* paren
     });
     connect(events, &CollectionEvents::orderChanged, this, &PictureListModel::followOrder);
     connect(events, &CollectionEvents::detailsRead, this, &PictureListModel::pictureChanged);
+    connect(events, &CollectionEvents::sourceChanged, this, &PictureListModel::pictureChanged);
     connect(events, &CollectionEvents::includedChanged, this, &PictureListModel::pictureChanged);
     connect(events, &CollectionEvents::estimateReady, this, [this](PictureId id, int level) {
         if (level == m_collection.level())
@@ -232,6 +233,12 @@ PictureListModel::Cells PictureListModel::cellsOf(const PictureRecord& record,
     }
     const bool resultShown =
         (runAtLevel && run.state == RunOutcome::Written) || cells.similarity.has_value();
+    // What the row shows was made smaller to get under the target: said, as no one asked for it.
+    const PixelSize shrunk = runAtLevel && run.state == RunOutcome::Written ? run.shrunkToFit
+                             : cells.similarity                             ? record.shrunkToFit
+                                                                            : PixelSize{};
+    if (goal.kind == GoalKind::MaxSize && shrunk.columns != 0)
+        cells.notes << rowTexts::shrunkToFit(shrunk.columns, shrunk.rows, goal.maxBytes);
     if (resultShown && record.sourceFrames > 1) {
         cells.notes << rowTexts::firstFrameOnly();
         cells.noteWarns = true;

@@ -106,11 +106,14 @@ PictureViews::PictureViews(PictureCollection& collection, const PictureViewWidge
         m_widgets.mainPages->setCurrentIndex(1);
         selectPicture(first);
     });
-    // The stored preview and the picture's size arrive with its details.
-    connect(events, &CollectionEvents::detailsRead, this, [this](PictureId id) {
-        if (id == m_previewed)
-            showPreview(id);
-    });
+    // The stored preview and the picture's size arrive with its details, and go when its file
+    // changed, until they are read again.
+    for (const auto event : {&CollectionEvents::detailsRead, &CollectionEvents::sourceChanged}) {
+        connect(events, event, this, [this](PictureId id) {
+            if (id == m_previewed)
+                showPreview(id);
+        });
+    }
     ComparedPreview& compared = collection.comparedPreview();
     compared.setView(m_widgets.preview);
     m_widgets.preview->setRegionWanted(

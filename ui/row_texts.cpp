@@ -2,14 +2,29 @@
 
 namespace rowTexts {
 
-QString targetUnreachableTip(std::uint64_t maxBytes)
+namespace {
+
+// In the unit the target was given in.
+QString targetText(std::uint64_t maxBytes)
 {
     constexpr std::uint64_t kilo = 1024;
-    // In the unit the target was given in.
-    const QString target =
-        maxBytes % kilo == 0 ? QStringLiteral("%1 KB").arg(maxBytes / kilo) : fileSize(maxBytes);
+    return maxBytes % kilo == 0 ? QStringLiteral("%1 KB").arg(maxBytes / kilo) : fileSize(maxBytes);
+}
+
+} // namespace
+
+QString targetUnreachableTip(std::uint64_t maxBytes)
+{
     return QCoreApplication::translate("RowTexts", "即使缩小尺寸，也无法压缩到 %1 以内")
-        .arg(target);
+        .arg(targetText(maxBytes));
+}
+
+QString shrunkToFit(std::size_t columns, std::size_t rows, std::uint64_t maxBytes)
+{
+    return QCoreApplication::translate("RowTexts", "已缩小到 %1 x %2 以符合 %3")
+        .arg(columns)
+        .arg(rows)
+        .arg(targetText(maxBytes));
 }
 
 QString failureWords(FailureKind kind)

@@ -81,6 +81,9 @@ inline QString fileSize(std::uint64_t bytes)
 /// The tooltip line of a picture whose output cannot get under maxBytes, naming the size.
 QString targetUnreachableTip(std::uint64_t maxBytes);
 
+/// The note of a picture the target size made smaller, to columns x rows, to get under maxBytes.
+QString shrunkToFit(std::size_t columns, std::size_t rows, std::uint64_t maxBytes);
+
 /// Why a picture failed, in plain words of the window's language.
 QString failureWords(FailureKind kind);
 

@@ -5,6 +5,7 @@
 #include "wechat_dlg.h"
 
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QPointer>
 #include <QUrl>
@@ -24,7 +25,20 @@ template <typename Dialog, typename... Args> int runGuarded(QWidget* parent, Arg
 
 int DialogPrompts::tip(QWidget* parent, const TipTexts& texts)
 {
-    return runGuarded<TipDlg>(parent, texts);
+    // Prompts asked from an open prompt's event loop (a run ending, a later start handing over
+    // pictures) would stand on top of it; each waits its turn instead.
+    while (m_openTip) {
+        QEventLoop turn;
+        QObject::connect(m_openTip, &QDialog::finished, &turn, &QEventLoop::quit);
+        QObject::connect(m_openTip, &QObject::destroyed, &turn, &QEventLoop::quit);
+        turn.exec();
+    }
+    QPointer<TipDlg> dialog = new TipDlg(texts, parent);
+    m_openTip = dialog.data();
+    QObject::connect(dialog, &QDialog::finished, dialog, [this] { m_openTip.clear(); });
+    const int result = dialog->exec();
+    delete dialog.data();
+    return result;
 }
 
 QString DialogPrompts::chooseFolder(QWidget* parent, const QString& title,

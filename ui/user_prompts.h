@@ -3,6 +3,8 @@
 #include "engine/output_options.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -79,7 +81,9 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
 };
 
-/// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices.
+/// The real prompts: TipDlg, QFileDialog, WechatDlg, SettingsDlg and QDesktopServices. One
+/// prompt stands at a time: one asked while another is open (from that one's event loop) waits
+/// until it has been answered.
 class DialogPrompts final : public UserPrompts
 {
 public:
@@ -91,4 +95,7 @@ public:
     int customerService(QWidget* parent) override;
     int settings(QWidget* parent, OutputOptions& options) override;
     bool openUrl(const QUrl& url) override;
+
+private:
+    QPointer<QDialog> m_openTip;
 };

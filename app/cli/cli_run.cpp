@@ -69,6 +69,19 @@ std::string strippedNote(bool sourceStripped)
     return sourceStripped ? ", the source without its metadata" : std::string();
 }
 
+// A target size in whole units where it is one, as it was most likely typed.
+std::string targetText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kilo = 1024;
+    if (bytes >= kilo * kilo && bytes % (kilo * kilo) == 0) {
+        return std::to_string(bytes / (kilo * kilo)) + " MB";
+    }
+    if (bytes >= kilo && bytes % kilo == 0) {
+        return std::to_string(bytes / kilo) + " KB";
+    }
+    return formatSize(bytes);
+}
+
 // What a goal search chose, for the end of a picture's line; empty in the level mode.
 // similarity is left out where the line has it already.
 std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
@@ -104,8 +117,8 @@ std::string goalText(const CompressionGoal& goal, const GoalChoice& choice,
         }
     }
     if (choice.scaled()) {
-        text += ", made smaller to " + std::to_string(choice.columns) + "x" +
-                std::to_string(choice.rows);
+        text += ", shrunk to " + std::to_string(choice.columns) + " x " +
+                std::to_string(choice.rows) + " to fit " + targetText(goal.maxBytes);
     }
     if (goal.kind == GoalKind::MaxSize && originalSize <= goal.maxBytes) {
         text += ", source already within the size";

@@ -23,6 +23,14 @@
         <source>%1张图片已压缩完成：</source>
         <translation>%1 pictures compressed:</translation>
     </message>
+    <message>
+        <source>已保存在每张图片旁边</source>
+        <translation>Saved next to each picture</translation>
+    </message>
+    <message>
+        <source>保存在：%1</source>
+        <translation>Saved in %1</translation>
+    </message>
 </context>
 <context>
     <name>CMainDlg</name>
@@ -49,6 +57,14 @@
     <message>
         <source>列表中还没有图片，请先添加要压缩的图片。</source>
         <translation>The list is empty: add pictures first.</translation>
+    </message>
+    <message>
+        <source>列表中的图片都已按当前设置压缩完成。</source>
+        <translation>Every picture in the list has been compressed with these settings.</translation>
+    </message>
+    <message>
+        <source>更改设置或输出位置后可再压缩一次。</source>
+        <translation>Change a setting or the output place to compress them again.</translation>
     </message>
 </context>
 <context>
@@ -629,6 +645,10 @@
     <message>
         <source>超出目标</source>
         <translation>Over target</translation>
+    </message>
+    <message>
+        <source>已缩小到 %1 x %2 以符合 %3</source>
+        <translation>Shrunk to %1 x %2 to fit %3</translation>
     </message>
 </context>
 <context>

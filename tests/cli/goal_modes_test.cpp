@@ -152,8 +152,8 @@ TEST_P(TargetSizeTest, EveryOutputFitsAtTheBestQualityThatFits)
     case Fit::Smaller: {
         EXPECT_LT(outputPixels.columns, sourcePixels.columns);
         EXPECT_LT(outputPixels.rows, sourcePixels.rows);
-        const std::string named = "made smaller to " + std::to_string(outputPixels.columns) + "x" +
-                                  std::to_string(outputPixels.rows);
+        const std::string named = "shrunk to " + std::to_string(outputPixels.columns) + " x " +
+                                  std::to_string(outputPixels.rows) + " to fit ";
         EXPECT_NE(result.out.find(named), std::string::npos) << result.out;
         // Scaled down in steps: not far smaller than the target asks for.
         EXPECT_GT(outputPixels.columns * outputPixels.rows * 4,

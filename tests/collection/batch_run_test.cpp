@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -29,6 +30,9 @@ TEST_F(BatchRunTest, OutputsNextToTheSourcesNeverReplaceAFile)
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
 
     for (const char* second : {"", "(0)"}) {
+        // Another level, so the second run makes every picture again.
+        if (*second)
+            m_collection->setLevel(40);
         const std::size_t statesBefore = m_window.loadingStates.size();
         ASSERT_TRUE(runBatch());
         EXPECT_EQ(m_window.loadingStates[statesBefore], std::make_pair(0, 3));
@@ -39,7 +43,10 @@ TEST_F(BatchRunTest, OutputsNextToTheSourcesNeverReplaceAFile)
     EXPECT_TRUE(fs::exists(m_folder + "b_brvyasuo.jpg"));
     EXPECT_EQ(m_window.loadingStates.back(), std::make_pair(3, 3));
     EXPECT_FALSE(m_collection->isRunning());
-    EXPECT_EQ(m_window.openedFolders, (QStringList{q(m_folder), q(m_folder)}));
+    for (const RunAccount& account : m_window.accounts) {
+        EXPECT_EQ(account.outputFolders, std::vector<QString>{q(m_folder)});
+        EXPECT_TRUE(account.chosenFolder.isEmpty());
+    }
     // The rows show what the run wrote.
     EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(m_folder + "photo_brvyasuo(0).jpg"))));
     EXPECT_TRUE(QDir(q(m_folder)).entryList({".brvtmp*"}, QDir::Files | QDir::Hidden).isEmpty());
@@ -54,7 +61,8 @@ TEST_F(BatchRunTest, CustomFolderCollectsEveryOutput)
     ASSERT_TRUE(runBatch(q(out).chopped(1)));
     EXPECT_TRUE(fs::exists(out + "x.jpg"));
     EXPECT_TRUE(fs::exists(out + "y.png"));
-    EXPECT_EQ(m_window.openedFolders, QStringList{q(out)});
+    EXPECT_EQ(m_window.accounts.back().outputFolders, std::vector<QString>{q(out)});
+    EXPECT_EQ(m_window.accounts.back().chosenFolder, q(out).chopped(1));
 }
 
 TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
@@ -110,8 +118,7 @@ TEST_F(BatchRunTest, StopStartsNoMorePicturesAndFinishesTheStartedOnes)
     // looked at once it rests.
     ASSERT_TRUE(waitUntil([&] { return allEstimated(); }));
     EXPECT_TRUE(QDir(q(GetZipFolder())).entryList(QDir::Files).isEmpty());
-    // The folder that the next picture would have used is opened.
-    EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
+    EXPECT_EQ(account.outputFolders, std::vector<QString>{q(m_folder)});
     EXPECT_TRUE(idle());
 }
 
@@ -143,7 +150,7 @@ TEST_F(BatchRunTest, PicturesFinishingOutOfOrderAreNamedAndReportedInListOrder)
         expectedStates.emplace_back(i, 4);
     EXPECT_EQ(std::vector(m_window.loadingStates.end() - 5, m_window.loadingStates.end()),
               expectedStates);
-    EXPECT_EQ(m_window.openedFolders, QStringList{q(m_folder)});
+    EXPECT_EQ(m_window.accounts.back().outputFolders, std::vector<QString>{q(m_folder)});
 }
 
 TEST_F(BatchRunTest, BatchStartedWhileLoadsAreQueuedRunsFirst)
@@ -289,14 +296,15 @@ TEST_F(BatchRunTest, AfterAStopEveryUnwrittenPictureIsEstimatedAgain)
     EXPECT_EQ(written, account.written);
 }
 
-// Each run accounts for itself: when a second run starts, no picture holds the first run's
-// outcome, and its steps count up from zero to its own total.
+// Each run accounts for itself: when a second run at another level starts, no picture holds the
+// first run's outcome, and its steps count up from zero to its own total.
 TEST_F(BatchRunTest, SecondRunCountsFromZero)
 {
     for (const char* name : {"r0.jpg", "r1.png", "r2.jpg"})
         m_collection->addPicture(q(picture(name)));
     ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
     ASSERT_TRUE(runBatch());
+    m_collection->setLevel(40);
     const std::size_t statesBefore = m_window.loadingStates.size();
     ASSERT_TRUE(runBatch());
 
@@ -318,6 +326,111 @@ TEST_F(BatchRunTest, SecondRunCountsFromZero)
         writtenOutcomes += record.run.state == RunOutcome::Written ? 1 : 0;
     });
     EXPECT_EQ(writtenOutcomes, 3);
+}
+
+// Run, stop, run again: the second run makes only the pictures the first did not write, so no
+// copy of a written output appears; pressing run once more finds everything done.
+TEST_F(BatchRunTest, ARunAfterAStopGoesOnWithThePicturesNotWritten)
+{
+    const int count = defaultJobs() + 3;
+    for (int i = 0; i < count; ++i)
+        m_collection->addPicture(q(picture("g" + std::to_string(i) + ".jpg", 200 + i, 150)));
+    ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+    QObject::connect(
+        &m_collection->events(), &CollectionEvents::runProgress, &m_collection->events(),
+        [this] { m_gate.pass(); }, Qt::DirectConnection);
+    m_window.onProgress = [this](int done, int) {
+        if (done == 1) {
+            m_collection->stopRun();
+            m_gate.open();
+        }
+    };
+    ASSERT_TRUE(runBatch());
+    const int firstWritten = m_window.accounts.at(0).written;
+    ASSERT_LT(firstWritten, count);
+
+    m_window.onProgress = {};
+    ASSERT_TRUE(runBatch());
+    ASSERT_EQ(m_window.accounts.size(), 2u);
+    EXPECT_EQ(m_window.accounts[1].total, count - firstWritten);
+    EXPECT_EQ(m_window.accounts[1].written, count - firstWritten);
+    for (int i = 0; i < count; ++i) {
+        const std::string stem = m_folder + "g" + std::to_string(i) + "_brvyasuo";
+        EXPECT_TRUE(fs::exists(stem + ".jpg")) << i;
+        EXPECT_FALSE(fs::exists(stem + "(0).jpg")) << i;
+        // Every row shows what was written for it, by either run.
+        EXPECT_EQ(m_window.rows[i][3], q(formatSize(fileSize(stem + ".jpg")))) << i;
+    }
+    const auto files = QDir(q(m_folder)).entryList(QDir::Files);
+    EXPECT_EQ(m_collection->startBatch({}), BatchStart::AllDone);
+    EXPECT_FALSE(m_collection->isRunning());
+    EXPECT_EQ(QDir(q(m_folder)).entryList(QDir::Files), files);
+}
+
+// A written picture stays done until what its output is made with changes: then the next run
+// makes it again, under a free name beside the first output.
+TEST_F(BatchRunTest, AWrittenPictureIsMadeAgainOnceItsSettingsChange)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<QString(PictureCollection&, const std::string& firstOutput)> make;
+        std::string secondOutput;
+    };
+    const std::string out = freshFolder("elsewhere");
+    const std::vector<Change> changes = {
+        {"level",
+         [](PictureCollection& c, const std::string&) {
+             c.setLevel(60);
+             return QString();
+         },
+         m_folder + "h_brvyasuo(0).jpg"},
+        {"format",
+         [](PictureCollection& c, const std::string&) {
+             OutputOptions options = c.outputOptions();
+             options.format = OutputFormat::Webp;
+             c.setOutputOptions(options);
+             return QString();
+         },
+         m_folder + "h.webp"},
+        {"size",
+         [](PictureCollection& c, const std::string&) {
+             OutputOptions options = c.outputOptions();
+             options.resize = ResizeRule{ResizeMode::LongEdge, 100};
+             c.setOutputOptions(options);
+             return QString();
+         },
+         m_folder + "h_brvyasuo(0).jpg"},
+        {"output place",
+         [&out](PictureCollection&, const std::string&) { return q(out).chopped(1); },
+         out + "h.jpg"},
+        {"output deleted",
+         [](PictureCollection&, const std::string& firstOutput) {
+             fs::remove(firstOutput);
+             return QString();
+         },
+         m_folder + "h_brvyasuo.jpg"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_folder))
+            if (entry.path().filename().string().find("_brvyasuo") != std::string::npos)
+                fs::remove(entry.path());
+        useJobs(defaultJobs());
+        m_collection->addPicture(q(picture("h.jpg", 320, 240)));
+        ASSERT_TRUE(waitUntil([&] { return allLoaded(); }));
+        ASSERT_TRUE(runBatch());
+        const std::string first = m_folder + "h_brvyasuo.jpg";
+        ASSERT_TRUE(fs::exists(first));
+        ASSERT_EQ(m_collection->startBatch({}), BatchStart::AllDone);
+
+        const QString folder = change.make(*m_collection, first);
+        ASSERT_TRUE(runBatch(folder));
+        EXPECT_EQ(m_window.accounts.back().written, 1);
+        EXPECT_TRUE(fs::exists(change.secondOutput));
+    }
 }
 
 } // namespace

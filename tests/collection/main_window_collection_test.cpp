@@ -14,9 +14,11 @@
 #include "engine/picture_step.h"
 #include "loading_dlg.h"
 #include "main_dlg.h"
+#include "ui/display_language.h"
 #include "ui/picture_list_delegate.h"
 #include "ui/picture_list_model.h"
 #include "ui/rows_on_show.h"
+#include "window_rows.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QListView>
 #include <QMimeData>
@@ -536,11 +539,14 @@ private slots:
         QVERIFY(m_window->addFolder(m_folder->path()));
         QTRY_VERIFY(idle());
         for (const char* expected : {"photo_brvyasuo.jpg", "photo_brvyasuo(0).jpg"}) {
+            // The second run at another level, which makes the picture again.
+            if (QFileInfo::exists(path("photo_brvyasuo.jpg")))
+                widget<QSlider>("sb_quarlity")->setValue(40);
             QTest::mouseClick(m_window->findChild<QAbstractButton*>("btn_start"), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path(expected)) && idle(), 60000);
         }
         QTRY_COMPARE(m_prompts->urls.size(), 2);
-        QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path() + "/"));
+        QCOMPARE(m_prompts->urls.back(), QUrl::fromLocalFile(m_folder->path()));
         QVERIFY(!m_window->loadingDlg()->isVisible());
     }
 
@@ -563,6 +569,10 @@ private slots:
         const QObject listening;
         connect(model(), &PictureListModel::totalsChanged, &listening,
                 [&] { shown << header->text(); });
+        // At another level, so both pictures are made again.
+        widget<QSlider>("sb_quarlity")->setValue(40);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 60000);
+        shown.clear();
         QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
         QVERIFY(ended.wait(120000));
         QTRY_VERIFY(!shown.isEmpty() && shown.back().startsWith(QStringLiteral("已压缩 2 张")));
@@ -575,6 +585,37 @@ private slots:
                      qPrintable(shown.join(" | ")));
             counted = count;
         }
+    }
+
+    // A target size that only a smaller picture gets under says so in the row, before the run and
+    // after it, with the output's pixel size, in the window's language.
+    void aTargetSizeThatShrinksThePictureSaysSo_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Chinese") << true << QStringLiteral("已缩小到 %1 x %2 以符合 5 KB");
+        QTest::newRow("English") << false << QStringLiteral("Shrunk to %1 x %2 to fit 5 KB");
+    }
+    void aTargetSizeThatShrinksThePictureSaysSo()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(QString, said);
+        const UiTranslations translations(chinese);
+        windowRows::makePicture(path("plasma.jpg"), 1200, 900, "plasma:fractal");
+        addFiles({path("plasma.jpg")});
+        collection().setGoal({GoalKind::MaxSize, 5 * 1024, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(allLoaded() && idle(), 120000);
+        const QString estimated = model()->index(0, 0).data(PictureListModel::NoteRole).toString();
+
+        Received ended(collection().events(), &CollectionEvents::runEnded);
+        QTest::mouseClick(widget<QPushButton>("btn_start"), Qt::LeftButton);
+        QVERIFY(ended.wait(120000));
+        const QSize written = QImageReader(path("plasma_brvyasuo.jpg")).size();
+        QVERIFY(written.width() < 1200 && written.height() < 900);
+        const QString wanted = said.arg(written.width()).arg(written.height());
+        QCOMPARE(estimated, wanted);
+        QCOMPARE(model()->index(0, 0).data(PictureListModel::NoteRole).toString(), wanted);
+        QVERIFY(model()->index(0, 0).data(Qt::ToolTipRole).toString().contains(wanted));
     }
 
     // After Stop the progress display says what it waits for, and the header then names what

@@ -333,4 +333,55 @@ TEST_F(CollectionTest, RemovalDuringLoadsNeverWaitsNorShowsAnotherPicturesDetail
         EXPECT_FALSE(fs::exists(preview)) << preview;
 }
 
+// A picture whose file is replaced after it was listed is read again once it is looked at or run:
+// its row shows the new file's pixel size, size and estimate, and the run writes the new picture.
+TEST_F(CollectionTest, APictureReplacedOnDiskIsReadAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool byRename; ///< a new file moved over it, else written over in place
+        bool byRun;    ///< found by a run, else by being on show
+    };
+    for (const Case& c :
+         {Case{"written over, on show", false, false}, Case{"moved over, on show", true, false},
+          Case{"written over, run", false, true}, Case{"moved over, run", true, true}}) {
+        SCOPED_TRACE(c.what);
+        useJobs(defaultJobs());
+        const std::string path =
+            picture(std::string(c.byRun ? "r" : "s") + (c.byRename ? "m" : "w") + ".jpg", 160, 120);
+        ASSERT_TRUE(m_collection->addPicture(q(path)));
+        ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
+        const TestWindow::Row before = m_window.rows[0];
+        ASSERT_EQ(before[1], "160*120");
+
+        const std::string fresh = m_folder + "fresh.jpg";
+        makePicture(fresh, 400, 300);
+        if (c.byRename) {
+            fs::rename(fresh, path);
+        } else {
+            std::ifstream in(fresh, std::ios::binary);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << in.rdbuf();
+            fs::remove(fresh);
+        }
+        if (c.byRun) {
+            ASSERT_TRUE(runBatch());
+            const std::string output = m_folder + fs::path(path).stem().string() + "_brvyasuo.jpg";
+            Magick::Image written;
+            ASSERT_NO_THROW(readPictureFile(written, output));
+            EXPECT_EQ(written.columns(), 400u);
+            EXPECT_EQ(m_window.rows[0][3], q(formatSize(fileSize(output))));
+        } else {
+            m_collection->setWantedPictures({idAt(0)});
+            ASSERT_TRUE(waitUntil([&] { return allLoaded() && allEstimated(); }));
+            EXPECT_NE(m_window.rows[0][3], before[3]);
+            EXPECT_NE(m_window.rows[0][3], estimating);
+        }
+        EXPECT_EQ(m_window.rows[0][1], "400*300");
+        EXPECT_EQ(m_window.rows[0][2], q(formatSize(fileSize(path))));
+        EXPECT_NE(m_window.rows[0][2], before[2]);
+        fs::remove(path);
+    }
+}
+
 } // namespace

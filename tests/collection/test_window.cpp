@@ -38,6 +38,8 @@ void TestWindow::watch(PictureCollection& collection)
     });
     QObject::connect(source, &CollectionEvents::includedChanged, receiver,
                      [this](PictureId id) { refresh(id); });
+    QObject::connect(source, &CollectionEvents::sourceChanged, receiver,
+                     [this](PictureId id) { refresh(id); });
     QObject::connect(source, &CollectionEvents::detailsRead, receiver, [this](PictureId id) {
         const int row = rowOf(id);
         const bool wasLoading = row >= 0 && rows[row][1] == loading();

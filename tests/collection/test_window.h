@@ -36,7 +36,6 @@ public:
 
     int ask(const CollectionQuestion& question) override;
     QStringList chooseFiles() override { return chosenFiles; }
-    void openFolder(const QString& folder) override { openedFolders << folder; }
 
     /// The row of a picture, -1 when it has none.
     int rowOf(PictureId id) const;
@@ -58,7 +57,6 @@ public:
     std::vector<std::pair<int, int>> viewsAtPrompt;
     std::deque<int> answers; ///< prompt results to give, then 1
     QStringList chosenFiles;
-    QStringList openedFolders;
     /// The first picture of each add that has ended.
     std::vector<PictureId> addEnds;
     /// (0, total) when a run starts, (done, total) at each of its steps.

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 class DialogsTest : public QObject
@@ -100,6 +101,38 @@ private slots:
         QFETCH(bool, escape);
         QFETCH(int, result);
         QCOMPARE(runTip(nullptr, button.constData(), escape), result);
+    }
+
+    // A prompt asked while another is open (from its event loop: a run ending, a later start
+    // handing over pictures) waits until that one is answered: two never stand at once.
+    void onePromptStandsAtATime()
+    {
+        DialogPrompts prompts;
+        QWidget window;
+        window.show();
+        qsizetype mostShown = 0;
+        QStringList answered;
+        QTimer person;
+        // Looks at the prompts on show and answers one of them.
+        connect(&person, &QTimer::timeout, &window, [&] {
+            QList<TipDlg*> shown = window.findChildren<TipDlg*>();
+            shown.removeIf([](const TipDlg* tip) { return !tip->isVisible(); });
+            mostShown = std::max(mostShown, shown.size());
+            if (shown.isEmpty())
+                return;
+            answered << shown.front()->findChild<QLabel*>("pro_text")->text();
+            QTest::mouseClick(shown.front()->findChild<QAbstractButton*>("btn_dir_ok"),
+                              Qt::LeftButton);
+        });
+        person.start(20);
+        int second = -1;
+        QTimer::singleShot(
+            0, &window, [&] { second = prompts.tip(&window, notice(QStringLiteral("second"))); });
+        const int first = prompts.tip(&window, notice(QStringLiteral("first")));
+        QCOMPARE(first, int(TipOk));
+        QCOMPARE(second, int(TipOk));
+        QCOMPARE(answered, (QStringList{"first", "second"}));
+        QCOMPARE(mostShown, 1);
     }
 
     void progressStates_data()

@@ -356,6 +356,59 @@ private slots:
         QVERIFY2(!refused.note1.isEmpty() && !refused.note2.isEmpty(), qPrintable(refused.note2));
         QVERIFY2(prompts->cutLines.isEmpty(), qPrintable(prompts->cutLines.join('\n')));
     }
+
+    // The end of a run tells in one prompt what went wrong and where the outputs are, when no
+    // file manager shows them: the one folder they went into, or beside each picture when they
+    // went into several.
+    void runEndSaysWhereTheOutputsAreInOnePrompt_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<bool>("twoFolders");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Chinese, one folder") << true << false << QStringLiteral("保存在：%1");
+        QTest::newRow("Chinese, two folders")
+            << true << true << QStringLiteral("已保存在每张图片旁边");
+        QTest::newRow("English, one folder") << false << false << QStringLiteral("Saved in %1");
+        QTest::newRow("English, two folders")
+            << false << true << QStringLiteral("Saved next to each picture");
+    }
+    void runEndSaysWhereTheOutputsAreInOnePrompt()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(bool, twoFolders);
+        QFETCH(QString, place);
+        const UiTranslations translations(chinese);
+        QTemporaryDir folder;
+        QVERIFY(QDir().mkpath(folder.filePath("a")) && QDir().mkpath(folder.filePath("b")));
+        QStringList paths{folder.filePath("a/one.png"), folder.filePath("a/broken.png")};
+        makePicture(paths[0]);
+        writeFile(paths[1], "not a picture");
+        if (twoFolders) {
+            paths << folder.filePath("b/two.png");
+            makePicture(paths.back());
+        }
+        FittingPrompts* prompts = nullptr;
+        const auto window = openScriptedWindow(prompts);
+        prompts->openSucceeds = false;
+        QTest::mouseClick(window->findChild<QAbstractButton*>("original_folder"), Qt::LeftButton);
+        window->addPaths(paths);
+        QTRY_COMPARE_WITH_TIMEOUT(list(*window)->model()->rowCount(), int(paths.size()),
+                                  runTimeout);
+
+        window->startBatch();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->tips.empty(), runTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->collection().isRunning(), runTimeout);
+        QCoreApplication::processEvents();
+        QCOMPARE(int(prompts->tips.size()), 1);
+        const TipTexts& end = prompts->tips.front();
+        const QStringList notes{end.note1, end.note2, end.note3};
+        QVERIFY2(notes.filter(QStringLiteral("broken.png")).size() == 1,
+                 qPrintable(notes.join('|')));
+        const QString wanted = twoFolders ? place : place.arg(folder.filePath("a"));
+        QVERIFY2(notes.contains(wanted), qPrintable(notes.join('|')));
+        // One folder is offered to the file manager; of several none is picked out.
+        QCOMPARE(prompts->urls.size(), twoFolders ? 0 : 1);
+    }
 };
 
 BRV_UI_TEST_MAIN(MessagesTest)
