@@ -150,7 +150,7 @@ bool needsFullColourResolution(const JpegSamples& samples)
     }
     // A cell whose colour differs this much from its mean loses a visible edge to averaging.
     constexpr float edgeDifference = 24.0f;
-    constexpr double edgeShare = 0.01;
+    constexpr double edgeShare = 0.10;
     const std::size_t stride = static_cast<std::size_t>(samples.width) * 3;
     std::size_t cells = 0;
     std::size_t edges = 0;

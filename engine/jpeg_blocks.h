@@ -39,5 +39,5 @@ private:
 };
 
 /// True when colour at half resolution would blur colour edges that carry the picture (coloured
-/// text, graphics): more than a small share of 2 x 2 cells hold strongly different colours.
+/// text, graphics): a tenth of its 2 x 2 cells or more hold strongly different colours.
 bool needsFullColourResolution(const JpegSamples& samples);

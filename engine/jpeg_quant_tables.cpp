@@ -28,7 +28,10 @@ JpegQuantTable scaled(const std::array<int, 64>& base, int scale)
 std::array<JpegQuantTable, 2> jpegQuantTables(int quality)
 {
     quality = std::clamp(quality, 1, 100);
-    // The usual quality scale: 50 keeps the base steps, 100 makes every step 1.
-    const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    // The usual quality scale (50 keeps the base steps, 100 makes every step 1), with steps
+    // finer by a fixed share: the trellis drops what does not pay, and at this share a quality
+    // looks as it did with plain rounding of the standard's example tables.
+    const int usual = quality < 50 ? 5000 / quality : 200 - 2 * quality;
+    const int scale = std::max(1, usual * 78 / 100);
     return {scaled(lumaBase, scale), scaled(colourBase, scale)};
 }

@@ -1,16 +1,17 @@
 #include "engine/jpeg_lossless.h"
 
-#include "fixtures.h"
+#include "tests/support/fixtures.h"
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace fixtures;
 
 namespace {
 
@@ -98,31 +99,32 @@ protected:
     void SetUp() override
     {
         const SourceCase& c = GetParam();
-        m_path = (std::filesystem::temp_directory_path() /
-                  ("brv-lossless-" + std::string(c.name) + ".jpg"))
-                     .string();
+        m_path = m_dir.path() + c.name + ".jpg";
         writeJpeg(m_path, c.width, c.height, c.quality);
-        Magick::Image image(m_path);
+        Magick::Image image = readImage(m_path);
         if (std::string(c.colourSpace) == "Gray") {
             image.type(Magick::GrayscaleType);
         } else if (std::string(c.colourSpace) == "CMYK") {
             image.colorSpace(Magick::CMYKColorspace);
         }
-        image.samplingFactor(c.sampling);
+        image.defineValue("jpeg", "sampling-factor", c.sampling);
         image.quality(static_cast<std::size_t>(c.quality));
         if (c.progressive) {
             image.interlaceType(Magick::PlaneInterlace);
         }
         if (c.withMetadata) {
             image.comment("a comment kept as it was");
-            image.profile("APP1", Magick::Blob("http://ns.example/\0<x/>", 22));
-            image.profile("ICC", Magick::Blob(std::string(70000, 'i').data(), 70000));
+            const std::string xmp = "<x:xmpmeta>" + std::string(60000, ' ') + "</x:xmpmeta>";
+            image.profile("XMP", Magick::Blob(xmp.data(), xmp.size()));
         }
-        image.write(m_path);
-        m_source = readBytes(m_path);
+        image.magick("jpg");
+        Magick::Blob blob;
+        image.write(&blob);
+        m_source.assign(static_cast<const char*>(blob.data()), blob.length());
+        writeBytes(m_path, m_source);
     }
-    void TearDown() override { std::filesystem::remove(m_path); }
 
+    TempDir m_dir;
     std::string m_path;
     std::string m_source;
 };
@@ -151,11 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JpegLosslessRecodeFailures, DamagedOrForeignBytesThrow)
 {
-    const auto path =
-        (std::filesystem::temp_directory_path() / "brv-lossless-damaged.jpg").string();
+    const TempDir dir;
+    const std::string path = dir.path() + "whole.jpg";
     writeJpeg(path, 64, 64, 80);
     const std::string whole = readBytes(path);
-    std::filesystem::remove(path);
     std::string corrupted = whole;
     // Past the headers: the entropy-coded data cut short, and a marker in the middle of it.
     corrupted[corrupted.size() - 40] = static_cast<char>(0xFF);
