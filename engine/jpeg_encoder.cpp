@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -16,35 +15,17 @@ namespace {
 
 constexpr unsigned maxDimension = 65500;
 
+// How the trellis weighs error against bits: lambda is the price in bits of one squared
+// quantiser step of error in a flat block; tilt 2 measures error in each coefficient's own steps,
+// 0 in grey levels alike for every frequency; maskSigma is the standard deviation (grey levels)
+// at which a busy block pays half the price; erosion how much the calmest neighbour decides
+// instead of the block itself.
 struct Tuning
 {
     float lambda = 19.0f;
     float tilt = 2.0f;
     float maskSigma = 38.0f;
     float erosion = 0.5f;
-    float colourLambda = 1.0f;
-    int loops = 1;
-    bool trellis = true;
-
-    Tuning()
-    {
-        const auto read = [](const char* name, float& value) {
-            if (const char* text = std::getenv(name)) {
-                value = std::strtof(text, nullptr);
-            }
-        };
-        read("BRV_JPEG_LAMBDA", lambda);
-        read("BRV_JPEG_TILT", tilt);
-        read("BRV_JPEG_MASK", maskSigma);
-        read("BRV_JPEG_EROSION", erosion);
-        read("BRV_JPEG_COLOUR", colourLambda);
-        float l = static_cast<float>(loops);
-        read("BRV_JPEG_LOOPS", l);
-        loops = static_cast<int>(l);
-        float t = trellis ? 1.0f : 0.0f;
-        read("BRV_JPEG_TRELLIS", t);
-        trellis = t != 0.0f;
-    }
 };
 
 // Variance of the samples of each luma block, from its AC energy (the DCT is orthonormal).
@@ -127,10 +108,6 @@ public:
                                      m_subsampled ? 2 : 1);
         gatherStatistics();
         quantise(arrays);
-        for (int loop = 1; loop < m_tuning.loops; ++loop) {
-            recount(arrays);
-            quantise(arrays);
-        }
         JpegFrameLayout layout;
         layout.width = m_samples.width;
         layout.height = m_samples.height;
@@ -181,22 +158,6 @@ private:
         m_masking = maskingVariance(activity, m_tuning.erosion);
     }
 
-    void recount(JpegCoefficientArrays& arrays)
-    {
-        std::array<SymbolCounts, 2> counts{};
-        for (int c = 0; c < m_rows.components(); ++c) {
-            for (unsigned row = 0; row < m_high[c]; ++row) {
-                JBLOCKROW blocks = arrays.row(c, row);
-                for (unsigned b = 0; b < m_wide[c]; ++b) {
-                    countAcSymbols(blocks[b], counts[tableOf(c)]);
-                }
-            }
-        }
-        for (int t = 0; t < 2; ++t) {
-            m_rates[t].symbolBits = huffmanCodeLengths(counts[t]);
-        }
-    }
-
     // Error weight of a block: error in flat surroundings costs more than in busy ones.
     float blockLambda(int component, unsigned x, unsigned y) const
     {
@@ -213,8 +174,7 @@ private:
             }
         }
         const float sigma2 = m_tuning.maskSigma * m_tuning.maskSigma;
-        const float lambda = m_tuning.lambda * sigma2 / (sigma2 + variance);
-        return component == 0 ? lambda : lambda * m_tuning.colourLambda;
+        return m_tuning.lambda * sigma2 / (sigma2 + variance);
     }
 
     void quantise(JpegCoefficientArrays& arrays)
@@ -231,10 +191,6 @@ private:
                     const float* block = dct.data() + b * 64;
                     JCOEF* indices = blocks[b];
                     indices[0] = dcIndex(block[0], table[0]);
-                    if (!m_tuning.trellis) {
-                        roundAcCoefficients(block, table.data(), indices);
-                        continue;
-                    }
                     const float lambda = blockLambda(c, b, row);
                     for (int k = 0; k < 64; ++k) {
                         weights[k] = lambda * m_weights[t][k];
