@@ -1,6 +1,7 @@
 #include "engine/image_ops.h"
 
 #include "core/text_utils.h"
+#include "engine/jpeg_encoder.h"
 #include "engine/magick_policy.h"
 #include "engine/photo_metadata.h"
 #include "engine/picture_io.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,9 +35,8 @@ std::string outputFormat(const std::string& outputPath, const std::string& forma
 }
 
 // The format keeps the letter case it was set with ("jpg" from an output name).
-bool isJpeg(const Magick::Image& image)
+bool isJpeg(std::string format)
 {
-    std::string format = image.magick();
     std::transform(format.begin(), format.end(), format.begin(),
                    [](unsigned char c) { return std::toupper(c); });
     return format == "JPEG" || format == "JPG" || format == "JPE";
@@ -63,6 +64,60 @@ void prepareJpegEncode(Magick::Image& image)
         image.colorSpace() != Magick::CMYKColorspace) {
         image.attribute("jpeg:sampling-factor", "2x2,1x1,1x1");
     }
+}
+
+// The density the JFIF header states: the picture's own when it has one.
+JpegDensity jfifDensity(const Magick::Image& image)
+{
+    JpegDensity density;
+    const double x = image.xResolution();
+    const double y = image.yResolution();
+    if (x >= 1.0 && y >= 1.0 && x <= 65535.0 && y <= 65535.0) {
+        const Magick::ResolutionType units = image.resolutionUnits();
+        density.unit = units == Magick::PixelsPerInchResolution         ? 1
+                       : units == Magick::PixelsPerCentimeterResolution ? 2
+                                                                        : 0;
+        density.x = static_cast<std::uint16_t>(x);
+        density.y = static_cast<std::uint16_t>(y);
+    }
+    return density;
+}
+
+// JPEG bytes from our own encoder. CMYK pictures keep the library's encoder, which writes them
+// with the inverted samples and Adobe marker viewers expect.
+std::string encodeOwnJpeg(const Magick::Image& picture, int quality)
+{
+    Magick::Image image(picture);
+    image.quiet(picture.quiet());
+    if (image.matte()) {
+        image.backgroundColor(Magick::Color("white"));
+        image.alphaChannel(MagickCore::RemoveAlphaChannel);
+    }
+    if (image.colorSpace() != Magick::sRGBColorspace &&
+        image.colorSpace() != Magick::GRAYColorspace) {
+        image.colorSpace(Magick::sRGBColorspace);
+    }
+    const std::size_t width = image.columns();
+    const std::size_t height = image.rows();
+    std::vector<std::uint8_t> rgb(width * height * 3);
+    image.write(0, 0, width, height, "RGB", Magick::CharPixel, rgb.data());
+    // A picture whose every pixel is grey is written with one component, as the library did.
+    bool grey = true;
+    for (std::size_t i = 0; i < rgb.size() && grey; i += 3) {
+        grey = rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2];
+    }
+    if (grey) {
+        for (std::size_t i = 0; i < width * height; ++i) {
+            rgb[i] = rgb[3 * i];
+        }
+        rgb.resize(width * height);
+    }
+    JpegSamples samples;
+    samples.samples = rgb.data();
+    samples.width = static_cast<unsigned>(width);
+    samples.height = static_cast<unsigned>(height);
+    samples.channels = grey ? 1 : 3;
+    return encodeJpegSamples(samples, quality, jfifDensity(picture));
 }
 
 // The gamma of sRGB as PNG's gAMA chunk states it (1 / 2.2).
@@ -104,6 +159,9 @@ std::string writtenFormat(const std::string& outputName, const std::string& form
 std::string encodeImageBytes(const Magick::Image& picture, const std::string& format, int quality,
                              const std::string& name)
 {
+    if (isJpeg(format) && picture.colorSpace() != Magick::CMYKColorspace) {
+        return encodeOwnJpeg(picture, quality);
+    }
     // A copy shares the pixels; the settings below must not change the caller's picture.
     Magick::Image image(picture);
     image.magick(format);
@@ -114,7 +172,7 @@ std::string encodeImageBytes(const Magick::Image& picture, const std::string& fo
     // Every published file gets the photo's information from its source afterwards; carrying
     // the library's copy through each pass would only cost time (some editors leave megabytes).
     image.strip();
-    if (isJpeg(image)) {
+    if (isJpeg(image.magick())) {
         prepareJpegEncode(image);
     }
     return encodePicture(image, name);

@@ -2,7 +2,8 @@
 
 #include <string>
 
-/// The JPEG in jpegBytes re-coded without decoding its pixels: the same quantised coefficients
-/// with optimised Huffman tables in progressive scans, every marker kept. Throws
-/// std::runtime_error when the data is no readable JPEG.
+/// The JPEG coded again without decoding its coefficients: optimised Huffman tables and the
+/// smallest of several scan scripts, every application segment and comment kept. Decodes to
+/// exactly the source's pixels. Throws std::runtime_error when the bytes are not a whole,
+/// undamaged JPEG.
 std::string recodeJpegLosslessly(const std::string& jpegBytes);

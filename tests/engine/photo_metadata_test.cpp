@@ -6,6 +6,8 @@
 #include "engine/compressor.h"
 #include "engine/heif_codec.h"
 #include "engine/image_ops.h"
+#include "engine/jpeg_quant_tables.h"
+#include "engine/jpeg_trellis.h"
 #include "engine/output_format.h"
 #include "engine/picture_step.h"
 #include "engine/png_chunks.h"
@@ -231,10 +233,26 @@ Magick::ColorRGB meanColour(Magick::Image picture, std::size_t x, std::size_t y)
     return picture.pixelColor(0, 0);
 }
 
+// True when the file's first quantisation table is the luma table of the quality.
+bool quantisedAtQuality(const std::string& jpeg, int quality)
+{
+    const std::size_t at = jpeg.find("\xFF\xDB");
+    if (at == std::string::npos || at + 5 + 64 > jpeg.size()) {
+        return false;
+    }
+    const JpegQuantTable luma = jpegQuantTables(quality)[0];
+    for (int z = 0; z < 64; ++z) {
+        if (static_cast<unsigned char>(jpeg[at + 5 + z]) != luma[jpegZigzag[z]]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Published publishedKind(const std::string& output, const std::string& source)
 {
     Magick::Image made = fixtures::readImage(output);
-    if (made.quality() == 66) {
+    if (quantisedAtQuality(fixtures::readBytes(output), 66)) {
         return Published::Compressed;
     }
     Magick::Image original = fixtures::readImage(source);

@@ -1,0 +1,226 @@
+#include "engine/jpeg_encoder.h"
+
+#include "engine/jpeg_coefficient_arrays.h"
+#include "engine/jpeg_quant_tables.h"
+#include "engine/jpeg_scan_writer.h"
+#include "engine/jpeg_trellis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr unsigned maxDimension = 65500;
+
+// How the trellis weighs error against bits: lambda is the price in bits of one squared
+// quantiser step of error in a flat block; tilt 2 measures error in each coefficient's own steps,
+// 0 in grey levels alike for every frequency; maskSigma is the standard deviation (grey levels)
+// at which a busy block pays half the price; erosion how much the calmest neighbour decides
+// instead of the block itself.
+struct Tuning
+{
+    float lambda = 19.0f;
+    float tilt = 2.0f;
+    float maskSigma = 38.0f;
+    float erosion = 0.5f;
+};
+
+// Variance of the samples of each luma block, from its AC energy (the DCT is orthonormal).
+struct BlockActivity
+{
+    unsigned wide = 0;
+    unsigned high = 0;
+    std::vector<float> variance;
+
+    float at(unsigned x, unsigned y) const
+    {
+        return variance[static_cast<std::size_t>(y) * wide + x];
+    }
+};
+
+float acEnergy(const float* dct)
+{
+    float sum = 0.0f;
+    for (int k = 1; k < 64; ++k) {
+        sum += dct[k] * dct[k];
+    }
+    return sum / 64.0f;
+}
+
+std::int16_t dcIndex(float coefficient, std::uint16_t step)
+{
+    return static_cast<std::int16_t>(std::lround(coefficient / static_cast<float>(step)));
+}
+
+// The variance error is weighed against near a block: its own mixed with the calmest of its
+// neighbours, since error next to a flat area shows there even when the block itself is busy.
+std::vector<float> maskingVariance(const BlockActivity& activity, float erosion)
+{
+    std::vector<float> result(activity.variance.size());
+    for (unsigned y = 0; y < activity.high; ++y) {
+        for (unsigned x = 0; x < activity.wide; ++x) {
+            float calmest = activity.at(x, y);
+            for (unsigned ny = y > 0 ? y - 1 : 0; ny <= std::min(y + 1, activity.high - 1); ++ny) {
+                for (unsigned nx = x > 0 ? x - 1 : 0; nx <= std::min(x + 1, activity.wide - 1);
+                     ++nx) {
+                    calmest = std::min(calmest, activity.at(nx, ny));
+                }
+            }
+            result[static_cast<std::size_t>(y) * activity.wide + x] =
+                (1.0f - erosion) * activity.at(x, y) + erosion * calmest;
+        }
+    }
+    return result;
+}
+
+class Encoder
+{
+public:
+    Encoder(const JpegSamples& samples, int quality)
+        : m_samples(samples), m_subsampled(samples.channels == 3 && quality < 90 &&
+                                           !needsFullColourResolution(samples)),
+          m_rows(samples, m_subsampled), m_tables(jpegQuantTables(quality))
+    {
+        for (int c = 0; c < m_rows.components(); ++c) {
+            m_wide[c] = m_rows.blocksWide(c);
+            m_high[c] = m_rows.blocksHigh(c);
+        }
+        for (int t = 0; t < 2; ++t) {
+            float reference = 0.0f;
+            for (int k = 1; k < 64; ++k) {
+                reference += std::log(static_cast<float>(m_tables[t][k]));
+            }
+            reference = std::exp(reference / 63.0f);
+            for (int k = 0; k < 64; ++k) {
+                const float step = m_tables[t][k];
+                m_weights[t][k] = 1.0f / (std::pow(step, m_tuning.tilt) *
+                                          std::pow(reference, 2.0f - m_tuning.tilt));
+            }
+        }
+    }
+
+    std::string encode(const JpegDensity& density)
+    {
+        JpegCoefficientArrays arrays(m_rows.components(), m_wide.data(), m_high.data(),
+                                     m_subsampled ? 2 : 1);
+        gatherStatistics();
+        quantise(arrays);
+        JpegFrameLayout layout;
+        layout.width = m_samples.width;
+        layout.height = m_samples.height;
+        layout.components = m_rows.components();
+        layout.lumaSampling = m_subsampled ? 2 : 1;
+        layout.quantTables = m_tables;
+        layout.densityUnit = density.unit;
+        layout.xDensity = density.x;
+        layout.yDensity = density.y;
+        JpegCoefficientSet set;
+        set.arrays = arrays.arrays();
+        set.layout = &layout;
+        return writeSmallestJpeg(set);
+    }
+
+private:
+    int tableOf(int component) const { return component == 0 ? 0 : 1; }
+
+    // Plain rounding gives the symbol statistics the trellis prices its choices with, and the
+    // luma activity its weights come from.
+    void gatherStatistics()
+    {
+        std::array<SymbolCounts, 2> counts{};
+        BlockActivity activity;
+        activity.wide = m_wide[0];
+        activity.high = m_high[0];
+        activity.variance.resize(static_cast<std::size_t>(activity.wide) * activity.high);
+        std::vector<float> dct;
+        std::int16_t indices[64];
+        for (int c = 0; c < m_rows.components(); ++c) {
+            const JpegQuantTable& table = m_tables[tableOf(c)];
+            for (unsigned row = 0; row < m_high[c]; ++row) {
+                m_rows.transformRow(c, row, dct);
+                for (unsigned b = 0; b < m_wide[c]; ++b) {
+                    const float* block = dct.data() + b * 64;
+                    if (c == 0) {
+                        activity.variance[static_cast<std::size_t>(row) * activity.wide + b] =
+                            acEnergy(block);
+                    }
+                    roundAcCoefficients(block, table.data(), indices);
+                    countAcSymbols(indices, counts[tableOf(c)]);
+                }
+            }
+        }
+        for (int t = 0; t < 2; ++t) {
+            m_rates[t].symbolBits = huffmanCodeLengths(counts[t]);
+        }
+        m_masking = maskingVariance(activity, m_tuning.erosion);
+    }
+
+    // Error weight of a block: error in flat surroundings costs more than in busy ones.
+    float blockLambda(int component, unsigned x, unsigned y) const
+    {
+        float variance = 0.0f;
+        if (component == 0 || !m_subsampled) {
+            variance = m_masking[static_cast<std::size_t>(y) * m_wide[0] + x];
+        } else {
+            variance = std::numeric_limits<float>::max();
+            for (unsigned ly = 2 * y; ly <= std::min(2 * y + 1, m_high[0] - 1); ++ly) {
+                for (unsigned lx = 2 * x; lx <= std::min(2 * x + 1, m_wide[0] - 1); ++lx) {
+                    variance = std::min(variance,
+                                        m_masking[static_cast<std::size_t>(ly) * m_wide[0] + lx]);
+                }
+            }
+        }
+        const float sigma2 = m_tuning.maskSigma * m_tuning.maskSigma;
+        return m_tuning.lambda * sigma2 / (sigma2 + variance);
+    }
+
+    void quantise(JpegCoefficientArrays& arrays)
+    {
+        std::vector<float> dct;
+        float weights[64];
+        for (int c = 0; c < m_rows.components(); ++c) {
+            const int t = tableOf(c);
+            const JpegQuantTable& table = m_tables[t];
+            for (unsigned row = 0; row < m_high[c]; ++row) {
+                m_rows.transformRow(c, row, dct);
+                JBLOCKROW blocks = arrays.row(c, row);
+                for (unsigned b = 0; b < m_wide[c]; ++b) {
+                    const float* block = dct.data() + b * 64;
+                    JCOEF* indices = blocks[b];
+                    indices[0] = dcIndex(block[0], table[0]);
+                    const float lambda = blockLambda(c, b, row);
+                    for (int k = 0; k < 64; ++k) {
+                        weights[k] = lambda * m_weights[t][k];
+                    }
+                    trellisQuantiseAc(block, table.data(), weights, m_rates[t], indices);
+                }
+            }
+        }
+    }
+
+    JpegSamples m_samples;
+    bool m_subsampled;
+    JpegBlockRows m_rows;
+    std::array<JpegQuantTable, 2> m_tables;
+    Tuning m_tuning;
+    std::array<unsigned, 3> m_wide{};
+    std::array<unsigned, 3> m_high{};
+    std::array<std::array<float, 64>, 2> m_weights{};
+    std::array<AcRate, 2> m_rates{};
+    std::vector<float> m_masking;
+};
+
+} // namespace
+
+std::string encodeJpegSamples(const JpegSamples& samples, int quality, const JpegDensity& density)
+{
+    if (samples.width == 0 || samples.height == 0 || samples.width > maxDimension ||
+        samples.height > maxDimension) {
+        throw std::runtime_error("a JPEG cannot hold a picture of this size");
+    }
+    Encoder encoder(samples, std::clamp(quality, 1, 100));
+    return encoder.encode(density);
+}
