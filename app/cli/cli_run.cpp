@@ -131,18 +131,20 @@ void reportFailure(const std::string& path, const std::string& reason, Totals& t
 }
 
 void reportCompressed(const PictureItem& item, const PictureStepResult& result,
-                      const CompressionGoal& goal, Totals& totals)
+                      const CompressionGoal& goal, bool quiet, Totals& totals)
 {
     if (!result.ok()) {
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s%s%s\n", terminalText(item.sourcePath).c_str(),
-                terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
-                formatSize(result.finalSize).c_str(),
-                savingText(result.originalSize, result.finalSize).c_str(),
-                framesNote(result.sourceFrames).c_str(),
-                goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
+    if (!quiet) {
+        std::printf("%s -> %s: %s -> %s, %s%s%s\n", terminalText(item.sourcePath).c_str(),
+                    terminalText(result.outputPath).c_str(),
+                    formatSize(result.originalSize).c_str(), formatSize(result.finalSize).c_str(),
+                    savingText(result.originalSize, result.finalSize).c_str(),
+                    framesNote(result.sourceFrames).c_str(),
+                    goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
+    }
     ++totals.succeeded;
     totals.firstFrameOnly += result.sourceFrames > 1 ? 1 : 0;
     totals.original += result.originalSize;
@@ -150,18 +152,20 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result,
 }
 
 void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
-                     const CompressionGoal& goal, Totals& totals)
+                     const CompressionGoal& goal, bool quiet, Totals& totals)
 {
     if (!estimate.ok()) {
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s\n",
-                terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
-                formatSize(estimate.size).c_str(),
-                savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
-                framesNote(estimate.sourceFrames).c_str(),
-                goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
+    if (!quiet) {
+        std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s\n",
+                    terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
+                    formatSize(estimate.size).c_str(),
+                    savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
+                    framesNote(estimate.sourceFrames).c_str(),
+                    goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
+    }
     ++totals.succeeded;
     totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;
@@ -202,8 +206,10 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
         settings.goal = options.goal;
         runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {
-                         return report(
-                             i, [&] { reportEstimated(items[i], estimate, options.goal, totals); });
+                         return report(i, [&] {
+                             reportEstimated(items[i], estimate, options.goal, options.quiet,
+                                             totals);
+                         });
                      });
         return;
     }
@@ -212,11 +218,12 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
                        .jobs = jobs};
     batch.settings.output = options.output;
     batch.settings.goal = options.goal;
-    runBatch(items.size(), batch, budget, source,
-             [&](std::size_t i, const BatchPictureResult& picture) {
-                 return report(
-                     i, [&] { reportCompressed(items[i], picture.result, options.goal, totals); });
-             });
+    runBatch(
+        items.size(), batch, budget, source, [&](std::size_t i, const BatchPictureResult& picture) {
+            return report(i, [&] {
+                reportCompressed(items[i], picture.result, options.goal, options.quiet, totals);
+            });
+        });
 }
 
 // An output folder that cannot be made is a usage error: nothing could be written.
@@ -255,16 +262,21 @@ int runCli(const CliOptions& options)
     for (const WalkFailure& failure : walk.failed) {
         reportFailure(failure.path, failure.reason, totals);
     }
-    for (const std::string& path : walk.skipped) {
-        std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
+    if (!options.quiet) {
+        for (const std::string& path : walk.skipped) {
+            std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
+        }
     }
     std::vector<WalkedPicture> pictures;
     std::size_t madeHere = 0;
     for (const WalkedPicture& picture : walk.pictures) {
         // Compressing what this program made would only lose quality again.
         if (!options.output.includeCompressed && fileCarriesCompressionMark(picture.path)) {
-            std::printf("skipped %s: already compressed by this program (--again includes it)\n",
-                        terminalText(picture.path).c_str());
+            if (!options.quiet) {
+                std::printf(
+                    "skipped %s: already compressed by this program (--again includes it)\n",
+                    terminalText(picture.path).c_str());
+            }
             ++madeHere;
         } else {
             pictures.push_back(picture);

@@ -23,6 +23,10 @@ int main(int argc, char** argv)
         std::fputs(cliUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(cliVersion().c_str(), stdout);
+        return 0;
+    }
     initImageLibrary();
     return runCli(options);
 }

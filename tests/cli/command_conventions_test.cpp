@@ -1,0 +1,143 @@
+#include "resources/string_table.h"
+#include "tests/cli/brvcompress_run.h"
+#include "tests/support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CommandConventionsTest : public testing::Test
+{
+protected:
+    void SetUp() override { fs::create_directories(m_pics + "sub"); }
+
+    RunSetup setup() const { return {m_home.path() + "data", m_home.path(), {}}; }
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        return runBrvcompress(args, setup());
+    }
+
+    static std::size_t lineCount(const std::string& text)
+    {
+        return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    fixtures::TempDir m_home;
+    fixtures::TempDir m_root;
+    std::string m_pics = m_root.path() + "pics/";
+};
+
+TEST_F(CommandConventionsTest, VersionNamesTheProgramAndItsVersion)
+{
+    for (const char* option : {"-V", "--version"}) {
+        const RunResult result = run({option});
+        EXPECT_EQ(result.exitCode, 0) << option << ": " << result.err;
+        EXPECT_EQ(result.out, "brvcompress " + uiString("version") + "\n") << option;
+        EXPECT_EQ(result.err, "") << option;
+    }
+}
+
+TEST_F(CommandConventionsTest, HelpNamesEveryOption)
+{
+    const RunResult result = run({"-h"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* option : {"-l, --level N", "-o, --out DIR", "-j, --jobs N", "-q, --quiet",
+                               "-V, --version", "-h, --help", "  --  "}) {
+        EXPECT_NE(result.out.find(option), std::string::npos) << option << "\n" << result.out;
+    }
+}
+
+struct ShortUsageCase
+{
+    const char* name;
+    std::vector<std::string> args;
+    const char* text;
+};
+
+class ShortUsageTest : public CommandConventionsTest,
+                       public testing::WithParamInterface<ShortUsageCase>
+{
+};
+
+// Short forms check their values as the long ones do; a bad one is a usage error, nothing runs.
+TEST_P(ShortUsageTest, IsAUsageErrorAndWritesNothing)
+{
+    fixtures::writeJpeg(m_pics + "x.jpg", 32, 24, 90);
+    std::vector<std::string> args = GetParam().args;
+    args.push_back(m_pics + "x.jpg");
+    const RunResult result = run(args);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find(GetParam().text), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(fixtures::entryCount(m_pics), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortUsageTest,
+    testing::Values(ShortUsageCase{"jobsApart", {"-j", "0"}, "from 1 to 256"},
+                    ShortUsageCase{"levelAttached", {"-l101"}, "from 0 to 100"},
+                    ShortUsageCase{"groupedValueLast", {"-qj0"}, "from 1 to 256"},
+                    ShortUsageCase{"unknownLetterInGroup", {"-qx"}, "unknown option \"-x\""}),
+    [](const testing::TestParamInfo<ShortUsageCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The same run spelt short and long writes the same files; the level given does change them.
+TEST_F(CommandConventionsTest, ShortFormsDoWhatTheLongFormsDo)
+{
+    fixtures::writeJpeg(m_pics + "photo.jpg", 160, 120, 95);
+    fixtures::writePosterized(m_pics + "a.png", 120, 90);
+    const std::string shortOut = m_root.path() + "short/";
+    const std::string longOut = m_root.path() + "long/";
+    const std::string defaultOut = m_root.path() + "default/";
+    const RunResult shortRun = run({"-ql", "60", "-j2", "-o", shortOut, m_pics});
+    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
+    const RunResult longRun =
+        run({"--quiet", "--level=60", "--jobs", "2", "--out", longOut, m_pics});
+    ASSERT_EQ(longRun.exitCode, 0) << longRun.err;
+    const RunResult defaultRun = run({"-o" + defaultOut, m_pics});
+    ASSERT_EQ(defaultRun.exitCode, 0) << defaultRun.err;
+
+    EXPECT_EQ(shortRun.out, longRun.out);
+    for (const char* name : {"photo.jpg", "a.png"}) {
+        EXPECT_TRUE(fixtures::sameBytes(shortOut + name, longOut + name)) << name;
+        EXPECT_FALSE(fixtures::sameBytes(shortOut + name, defaultOut + name)) << name;
+    }
+}
+
+// --quiet leaves out the lines of pictures done and skipped, never a failure or the totals.
+TEST_F(CommandConventionsTest, QuietPrintsOnlyFailuresAndTheTotals)
+{
+    fixtures::writeJpeg(m_pics + "good.jpg", 160, 120, 95);
+    fixtures::writeBytes(m_pics + "broken.png", "no picture");
+    fixtures::writeBytes(m_pics + "notes.txt", "not a picture");
+    const RunResult earlier = run({"--out", m_pics + "sub", m_pics + "good.jpg"});
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.err;
+
+    for (const char* mode : {"estimated", "compressed"}) {
+        std::vector<std::string> args{"-q", m_pics};
+        if (mode == std::string("estimated")) {
+            args.insert(args.begin(), "--estimate");
+        }
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exitCode, 1) << mode;
+        EXPECT_EQ(lineCount(result.out), 1u) << mode << "\n" << result.out;
+        EXPECT_TRUE(
+            result.out.starts_with(std::string("1 picture ") + mode + ", 1 failed, 2 skipped: "))
+            << result.out;
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+        EXPECT_TRUE(result.err.starts_with("brvcompress: " + m_pics + "broken.png: "))
+            << result.err;
+    }
+    EXPECT_TRUE(fs::exists(m_pics + "good_brvyasuo.jpg"));
+}
+
+} // namespace
