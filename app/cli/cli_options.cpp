@@ -272,6 +272,8 @@ std::string cliUsage()
            "              show the program's name and version\n"
            "\n"
            "Short options can be grouped, with a value attached or apart: -qj4 -o DIR.\n"
+           "On a terminal, a run of several pictures shows on standard error how many are\n"
+           "done and about how long the rest takes, on one line that is cleared at the end.\n"
            "\n"
            "Files of unsupported formats are listed as skipped. A named pipe, device or socket\n"
            "with a picture's extension, or a folder that cannot be read, fails like a picture\n"

@@ -1,6 +1,7 @@
 #include "app/cli/cli_run.h"
 
 #include "app/cli/picture_walk.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/terminal_text.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
@@ -9,8 +10,6 @@
 #include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,33 +26,6 @@ std::string savingText(std::uint64_t original, std::uint64_t result)
 {
     return std::to_string(savedPercent(original, result)) + "% saved";
 }
-
-// Progress goes to a terminal only, on one line that is cleared before anything else is printed.
-class Progress
-{
-public:
-    Progress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-
-    void show(std::size_t index, std::size_t count, const std::string& path) const
-    {
-        if (m_enabled) {
-            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count,
-                         terminalText(fileNameOf(path)).c_str());
-            std::fflush(stderr);
-        }
-    }
-
-    void clear() const
-    {
-        if (m_enabled) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    bool m_enabled;
-};
 
 // Said on the picture's line: only the first frame of an animation goes into the output.
 std::string framesNote(std::size_t sourceFrames)
@@ -175,7 +147,7 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
 // Pictures are worked on several at once; their outputs get their names and their lines in list
 // order, so a run gives the same names and the same output whatever the timing.
 void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& options,
-            const std::string& outFolder, const Progress& progress, Totals& totals)
+            const std::string& outFolder, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
@@ -187,16 +159,14 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
     const PictureSource source = [&](std::size_t i) {
         return std::optional<PictureItem>(items[i]);
     };
-    // The progress names the picture the run waits for next.
-    if (!items.empty()) {
-        progress.show(0, items.size(), items[0].sourcePath);
-    }
+    const ProgressLine progress(items.size(), !options.quiet);
+    progress.show(0);
     const auto report = [&](std::size_t i, auto&& show) {
         progress.clear();
         show();
         std::fflush(stdout);
         if (i + 1 < items.size()) {
-            progress.show(i + 1, items.size(), items[i + 1].sourcePath);
+            progress.show(i + 1);
         }
         return true;
     };
@@ -283,7 +253,7 @@ int runCli(const CliOptions& options)
         }
     }
 
-    runAll(pictures, options, outFolder, Progress(), totals);
+    runAll(pictures, options, outFolder, totals);
 
     const std::string animations =
         totals.firstFrameOnly == 0

@@ -140,4 +140,59 @@ TEST_F(CommandConventionsTest, QuietPrintsOnlyFailuresAndTheTotals)
     EXPECT_TRUE(fs::exists(m_pics + "good_brvyasuo.jpg"));
 }
 
+struct ProgressCase
+{
+    const char* name;
+    bool onTerminal;
+    bool quiet;
+    int pictures;
+    bool shown;
+};
+
+class ProgressTest : public CommandConventionsTest, public testing::WithParamInterface<ProgressCase>
+{
+};
+
+// The progress line goes to standard error while it is a terminal, for a run of several pictures:
+// redrawn in place with the count done and the time left, and cleared at the end.
+TEST_P(ProgressTest, ShowsOnATerminalOnly)
+{
+    const ProgressCase& test = GetParam();
+    for (int i = 0; i < test.pictures; ++i) {
+        fixtures::writeNoise(m_pics + "p" + std::to_string(i) + ".png", 96, 64,
+                             static_cast<std::uint32_t>(i + 1));
+    }
+    RunSetup where = setup();
+    where.stderrOnTerminal = test.onTerminal;
+    std::vector<std::string> args{"--estimate", m_pics};
+    if (test.quiet) {
+        args.insert(args.begin(), "-q");
+    }
+    const RunResult result = runBrvcompress(args, where);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << result.out;
+    if (!test.shown) {
+        EXPECT_EQ(result.err, "");
+        return;
+    }
+    const std::string total = std::to_string(test.pictures);
+    EXPECT_TRUE(result.err.starts_with("\r\x1b[K0 of " + total + " done\r\x1b[K")) << result.err;
+    for (int done = 1; done < test.pictures; ++done) {
+        const std::regex line("\r\x1b\\[K" + std::to_string(done) + " of " + total +
+                              " done, about (\\d+ s|\\d+ min \\d+ s) left\r\x1b\\[K");
+        EXPECT_TRUE(std::regex_search(result.err, line)) << done << "\n" << result.err;
+    }
+    EXPECT_EQ(result.err.find(total + " of " + total), std::string::npos) << result.err;
+    EXPECT_TRUE(result.err.ends_with("left\r\x1b[K")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest,
+                         testing::Values(ProgressCase{"terminal", true, false, 4, true},
+                                         ProgressCase{"quiet", true, true, 4, false},
+                                         ProgressCase{"onePicture", true, false, 1, false},
+                                         ProgressCase{"file", false, false, 4, false}),
+                         [](const testing::TestParamInfo<ProgressCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
