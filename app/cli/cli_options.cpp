@@ -158,7 +158,7 @@ bool parseCliOptions(const std::vector<std::string>& given, CliOptions& options,
             hasValue = true;
         }
         if (name != "--level" && name != "--out" && name != "--jobs" && name != "--max-size" &&
-            name != "--similarity" && !isFitOption(name)) {
+            name != "--similarity" && name != "--from-file" && !isFitOption(name)) {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -195,6 +195,12 @@ bool parseCliOptions(const std::vector<std::string>& given, CliOptions& options,
             }
             goals.push_back(name);
             options.goal.kind = GoalKind::Similarity;
+        } else if (name == "--from-file") {
+            if (value.empty()) {
+                error = "option --from-file needs a file, or - for standard input";
+                return false;
+            }
+            options.pathLists.push_back(value);
         } else if (name == "--jobs") {
             if (!parseWholeNumber(value, 1, 256, options.jobs)) {
                 error = "the number of jobs must be a whole number from 1 to 256, not \"" + value +
@@ -217,7 +223,8 @@ bool parseCliOptions(const std::vector<std::string>& given, CliOptions& options,
         error = "options " + goals.front() + " and " + goals.back() + " cannot be used together";
         return false;
     }
-    if (!options.help && !options.version && options.paths.empty()) {
+    // An empty list is a batch with nothing to do, as a script that found no files expects.
+    if (!options.help && !options.version && options.paths.empty() && options.pathLists.empty()) {
         error = "no pictures or folders given";
         return false;
     }
@@ -230,7 +237,7 @@ std::string cliUsage()
            "                   [--jobs N] [--strip] [--keep-date]\n"
            "                   [--long-edge N | --max-width N | --max-height N | --scale P]\n"
            "                   [--format F] [--keep-folders] [--again] [--estimate] [--quiet]\n"
-           "                   [--] PATH...\n"
+           "                   [--from-file FILE]... [--] PATH...\n"
            "       brvcompress --help | --version\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
@@ -266,6 +273,10 @@ std::string cliUsage()
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "              and its similarity to the source (1 means identical)\n"
            "  -q, --quiet print only failures and the totals\n"
+           "  --from-file FILE\n"
+           "              also work on the paths listed in FILE, one a line (- reads standard\n"
+           "              input); empty lines are skipped, every other line is taken as a path\n"
+           "              as it is, never as an option; they follow the PATH arguments\n"
            "  --          take every later argument as a path, even one starting with -\n"
            "  -h, --help  show this text\n"
            "  -V, --version\n"

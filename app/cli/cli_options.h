@@ -17,8 +17,9 @@ struct CliOptions
     int jobs = 0;         ///< pictures compressed at once; 0: one per core
     bool help = false;
     bool version = false;
-    bool quiet = false;             ///< print only failures and the totals
-    std::vector<std::string> paths; ///< files and folders, as given
+    bool quiet = false;                 ///< print only failures and the totals
+    std::vector<std::string> paths;     ///< files and folders, as given
+    std::vector<std::string> pathLists; ///< --from-file: files of paths, one a line; "-" is stdin
 };
 
 /// Parses the arguments after the program name; on a usage error returns false with the reason.

@@ -50,7 +50,7 @@ TEST_F(CommandConventionsTest, HelpNamesEveryOption)
     const RunResult result = run({"-h"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* option : {"-l, --level N", "-o, --out DIR", "-j, --jobs N", "-q, --quiet",
-                               "-V, --version", "-h, --help", "  --  "}) {
+                               "-V, --version", "-h, --help", "--from-file FILE", "  --  "}) {
         EXPECT_NE(result.out.find(option), std::string::npos) << option << "\n" << result.out;
     }
 }
@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ShortUsageCase{"jobsApart", {"-j", "0"}, "from 1 to 256"},
                     ShortUsageCase{"levelAttached", {"-l101"}, "from 0 to 100"},
                     ShortUsageCase{"groupedValueLast", {"-qj0"}, "from 1 to 256"},
-                    ShortUsageCase{"unknownLetterInGroup", {"-qx"}, "unknown option \"-x\""}),
+                    ShortUsageCase{"unknownLetterInGroup", {"-qx"}, "unknown option \"-x\""},
+                    ShortUsageCase{"listMissing",
+                                   {"--from-file", "/nowhere/list.txt"},
+                                   "cannot open the list \"/nowhere/list.txt\""},
+                    ShortUsageCase{"listIsAFolder", {"--from-file", "/"}, "cannot read the list"},
+                    ShortUsageCase{"listUnnamed", {"--from-file="}, "needs a file"}),
     [](const testing::TestParamInfo<ShortUsageCase>& info) {
         return std::string(info.param.name);
     });
@@ -138,6 +143,60 @@ TEST_F(CommandConventionsTest, QuietPrintsOnlyFailuresAndTheTotals)
             << result.err;
     }
     EXPECT_TRUE(fs::exists(m_pics + "good_brvyasuo.jpg"));
+}
+
+// Lines of a list are paths exactly as written, relative to the working folder: never options,
+// patterns or "--"; empty lines are skipped; the list's paths follow the arguments.
+TEST_F(CommandConventionsTest, PathListsFromAFileOrStandardInput)
+{
+    const std::string work = m_root.path() + "work/";
+    fs::create_directories(work + "sub");
+    fixtures::writeJpeg(work + "-l90.jpg", 48, 32, 95);
+    fixtures::writeJpeg(work + "ends in a space .jpg", 48, 32, 95);
+    fixtures::writeJpeg(work + "sub/a.jpg", 48, 32, 95);
+    fixtures::writeGradient(m_pics + "argument.png", 40, 30);
+    const std::string list = m_root.path() + "list.txt";
+    fixtures::writeBytes(list, "-l90.jpg\n\nends in a space .jpg\nsub/*.jpg\n--\n");
+
+    for (const bool fromStdin : {false, true}) {
+        SCOPED_TRACE(fromStdin ? "standard input" : "file");
+        const std::string out = m_root.path() + (fromStdin ? "out-stdin/" : "out-file/");
+        RunSetup where = setup();
+        where.workDir = work;
+        if (fromStdin) {
+            where.stdinFile = list;
+        }
+        const RunResult result = runBrvcompress(
+            {"--from-file", fromStdin ? "-" : list, "-o", out, m_pics + "argument.png"}, where);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_EQ(fixtures::entryCount(out), 3u) << result.out;
+        EXPECT_TRUE(fixtures::isJpegFile(out + "-l90.jpg")) << result.out;
+        EXPECT_TRUE(fixtures::isJpegFile(out + "ends in a space .jpg")) << result.out;
+        EXPECT_FALSE(fs::exists(out + "a.jpg"));
+        EXPECT_NE(result.err.find("brvcompress: sub/*.jpg: no such file or folder"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("brvcompress: --: no such file or folder"), std::string::npos)
+            << result.err;
+        const std::size_t argumentLine = result.out.find(m_pics + "argument.png -> ");
+        ASSERT_NE(argumentLine, std::string::npos) << result.out;
+        EXPECT_LT(argumentLine, result.out.find(work + "-l90.jpg -> ")) << result.out;
+        EXPECT_NE(result.out.find("3 pictures compressed, 2 failed, 0 skipped"), std::string::npos)
+            << result.out;
+    }
+
+    // An empty list is a run with nothing to do; a NUL byte, which no path holds, stops the run.
+    fixtures::writeBytes(list, "\n\n");
+    const RunResult empty = run({"--from-file", list});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_TRUE(empty.out.starts_with("0 pictures compressed, 0 failed, 0 skipped")) << empty.out;
+    fixtures::writeBytes(list, m_pics + "argument.png" + std::string(1, '\0') + "x\n");
+    const RunResult withNul = run({"--from-file", list});
+    EXPECT_EQ(withNul.exitCode, 2);
+    EXPECT_NE(withNul.err.find("line 1 of the list \"" + list + "\" holds a NUL byte"),
+              std::string::npos)
+        << withNul.err;
+    EXPECT_EQ(fixtures::entryCount(m_pics), 2u);
 }
 
 struct ProgressCase
