@@ -118,6 +118,24 @@ TEST_F(CommandConventionsTest, ShortFormsDoWhatTheLongFormsDo)
     }
 }
 
+// After "--" an argument that looks like a short option, grouped or not, is a path.
+TEST_F(CommandConventionsTest, DoubleDashEndsTheShortFormsToo)
+{
+    const std::string work = m_root.path() + "work/";
+    fs::create_directories(work);
+    fixtures::writeJpeg(work + "-q", 48, 32, 95);
+    fixtures::writeJpeg(work + "-l90.jpg", 48, 32, 95);
+    const std::string out = m_root.path() + "out/";
+    RunSetup where = setup();
+    where.workDir = work;
+    const RunResult result = runBrvcompress({"-o", out, "--", "-l90.jpg", "-q"}, where);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fixtures::isJpegFile(out + "-l90.jpg")) << result.out;
+    EXPECT_NE(result.out.find("skipped " + work + "-q: not a supported picture format"),
+              std::string::npos)
+        << result.out;
+}
+
 // --quiet leaves out the lines of pictures done and skipped, never a failure or the totals.
 TEST_F(CommandConventionsTest, QuietPrintsOnlyFailuresAndTheTotals)
 {
