@@ -2,7 +2,9 @@
 
 #include "app/cli/fit_options.h"
 #include "app/cli/whole_number.h"
+#include "resources/string_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -50,10 +52,49 @@ bool parseSimilarity(const std::string& text, double& similarity)
     return true;
 }
 
+struct ShortOption
+{
+    char letter;
+    const char* longName;
+    bool takesValue;
+};
+
+constexpr ShortOption shortOptions[] = {
+    {'h', "--help", false}, {'V', "--version", false}, {'q', "--quiet", false},
+    {'o', "--out", true},   {'j', "--jobs", true},     {'l', "--level", true},
+};
+
+// "-qj4" becomes "--quiet" "--jobs=4": a letter that takes a value takes the rest of the argument,
+// or, when nothing is left, the next argument, as the long option does.
+bool expandShortOptions(const std::string& arg, std::vector<std::string>& longForms,
+                        std::string& error)
+{
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const auto* option =
+            std::find_if(std::begin(shortOptions), std::end(shortOptions),
+                         [&](const ShortOption& known) { return known.letter == arg[at]; });
+        if (option == std::end(shortOptions)) {
+            error = "unknown option \"-" + std::string(1, arg[at]) + "\"";
+            return false;
+        }
+        if (!option->takesValue) {
+            longForms.emplace_back(option->longName);
+        } else if (at + 1 < arg.size()) {
+            longForms.push_back(std::string(option->longName) + "=" + arg.substr(at + 1));
+            break;
+        } else {
+            longForms.emplace_back(option->longName);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+bool parseCliOptions(const std::vector<std::string>& given, CliOptions& options, std::string& error)
 {
+    // Grouped short options are replaced by their long forms in place, ahead of the next argument.
+    std::vector<std::string> args = given;
     bool optionsEnded = false;
     bool levelGiven = false;
     std::vector<std::string> goals;
@@ -67,8 +108,25 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h") {
+        if (arg[1] != '-') {
+            std::vector<std::string> longForms;
+            if (!expandShortOptions(arg, longForms, error)) {
+                return false;
+            }
+            args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, longForms.begin(),
+                        longForms.end());
+            continue;
+        }
+        if (arg == "--help") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            options.quiet = true;
             continue;
         }
         if (arg == "--estimate") {
@@ -105,7 +163,7 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             hasValue = true;
         }
         if (name != "--level" && name != "--out" && name != "--jobs" && name != "--max-size" &&
-            name != "--similarity" && !isFitOption(name)) {
+            name != "--similarity" && name != "--from-file" && !isFitOption(name)) {
             error = "unknown option \"" + arg + "\"";
             return false;
         }
@@ -142,6 +200,12 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
             }
             goals.push_back(name);
             options.goal.kind = GoalKind::Similarity;
+        } else if (name == "--from-file") {
+            if (value.empty()) {
+                error = "option --from-file needs a file, or - for standard input";
+                return false;
+            }
+            options.pathLists.push_back(value);
         } else if (name == "--jobs") {
             if (!parseWholeNumber(value, 1, 256, options.jobs)) {
                 error = "the number of jobs must be a whole number from 1 to 256, not \"" + value +
@@ -173,7 +237,8 @@ bool parseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
         error = "--lossless chooses each output's format itself; leave out --format";
         return false;
     }
-    if (!options.help && options.paths.empty()) {
+    // An empty list is a batch with nothing to do, as a script that found no files expects.
+    if (!options.help && !options.version && options.paths.empty() && options.pathLists.empty()) {
         error = "no pictures or folders given";
         return false;
     }
@@ -186,12 +251,15 @@ std::string cliUsage()
            "                   [--out DIR]\n"
            "                   [--jobs N] [--strip] [--keep-date]\n"
            "                   [--long-edge N | --max-width N | --max-height N | --scale P]\n"
-           "                   [--format F] [--keep-folders] [--again] [--estimate] PATH...\n"
+           "                   [--format F] [--keep-folders] [--again] [--estimate] [--quiet]\n"
+           "                   [--from-file FILE]... [--] PATH...\n"
+           "       brvcompress --help | --version\n"
            "Compresses pictures and folder trees: PNGs become 8-bit palette PNGs, every other\n"
            "supported picture becomes a JPEG. No existing file is ever replaced: an output whose\n"
            "name is taken gets the suffix _brvyasuo, then _brvyasuo(0), _brvyasuo(1), ...\n"
            "\n"
-           "  --level N   compression level from 0 to 100, higher compresses harder (default 5)\n"
+           "  -l, --level N\n"
+           "              compression level from 0 to 100, higher compresses harder (default 5)\n"
            "  --max-size SIZE  make each output at most SIZE bytes (200K, 2M, 150000): the\n"
            "              lowest level that fits; only where none does, a smaller picture. A\n"
            "              picture that cannot get under SIZE fails and is not written\n"
@@ -201,9 +269,11 @@ std::string cliUsage()
            "              JPEG re-coded, a PNG, GIF, BMP or TIFF as PNG, a WebP or AVIF as\n"
            "              lossless WebP, each only when smaller; otherwise the source is kept.\n"
            "              Not with a size option or --format\n"
-           "  --out DIR   write every output into DIR (created if missing) instead of next to\n"
+           "  -o, --out DIR\n"
+           "              write every output into DIR (created if missing) instead of next to\n"
            "              its source\n"
-           "  --jobs N    compress N pictures at once (default: one per processor core); output\n"
+           "  -j, --jobs N\n"
+           "              compress N pictures at once (default: one per processor core); output\n"
            "              names and printed lines follow the order of the pictures all the same\n"
            "  --strip     keep none of the photo's own information (date, camera, location,\n"
            "              orientation) but its colour profile; pictures are turned upright first\n"
@@ -221,10 +291,27 @@ std::string cliUsage()
            "  --again     also compress pictures this program made (skipped otherwise)\n"
            "  --estimate  write nothing; print each picture's estimated size at the level\n"
            "              and its similarity to the source (1 means identical)\n"
-           "  --help      show this text\n"
+           "  -q, --quiet print only failures and the totals\n"
+           "  --from-file FILE\n"
+           "              also work on the paths listed in FILE, one a line (- reads standard\n"
+           "              input); empty lines are skipped, every other line is taken as a path\n"
+           "              as it is, never as an option; they follow the PATH arguments\n"
+           "  --          take every later argument as a path, even one starting with -\n"
+           "  -h, --help  show this text\n"
+           "  -V, --version\n"
+           "              show the program's name and version\n"
+           "\n"
+           "Short options can be grouped, with a value attached or apart: -qj4 -o DIR.\n"
+           "On a terminal, a run of several pictures shows on standard error how many are\n"
+           "done and about how long the rest takes, on one line that is cleared at the end.\n"
            "\n"
            "Files of unsupported formats are listed as skipped. A named pipe, device or socket\n"
            "with a picture's extension, or a folder that cannot be read, fails like a picture\n"
            "that cannot be compressed; links to folders are followed, each folder entered once.\n"
            "Exit status: 0 when every picture succeeded, 1 when any failed, 2 on a usage error.\n";
+}
+
+std::string cliVersion()
+{
+    return "brvcompress " + uiString("version") + "\n";
 }

@@ -1,6 +1,7 @@
 #include "app/cli/cli_run.h"
 
 #include "app/cli/picture_walk.h"
+#include "app/cli/progress_line.h"
 #include "app/cli/terminal_text.h"
 #include "core/app_folders.h"
 #include "core/text_utils.h"
@@ -9,8 +10,6 @@
 #include "engine/failure_kind.h"
 #include "engine/picture_item.h"
 #include "engine/picture_step.h"
-
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,33 +26,6 @@ std::string savingText(std::uint64_t original, std::uint64_t result)
 {
     return std::to_string(savedPercent(original, result)) + "% saved";
 }
-
-// Progress goes to a terminal only, on one line that is cleared before anything else is printed.
-class Progress
-{
-public:
-    Progress() : m_enabled(::isatty(STDERR_FILENO) == 1) {}
-
-    void show(std::size_t index, std::size_t count, const std::string& path) const
-    {
-        if (m_enabled) {
-            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index + 1, count,
-                         terminalText(fileNameOf(path)).c_str());
-            std::fflush(stderr);
-        }
-    }
-
-    void clear() const
-    {
-        if (m_enabled) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-        }
-    }
-
-private:
-    bool m_enabled;
-};
 
 // Said on the picture's line: only the first frame of an animation goes into the output.
 std::string framesNote(std::size_t sourceFrames)
@@ -154,19 +126,21 @@ void reportFailure(const std::string& path, const std::string& reason, Totals& t
 }
 
 void reportCompressed(const PictureItem& item, const PictureStepResult& result,
-                      const CompressionGoal& goal, Totals& totals)
+                      const CompressionGoal& goal, bool quiet, Totals& totals)
 {
     if (!result.ok()) {
         reportFailure(item.sourcePath, result.error, totals);
         return;
     }
-    std::printf("%s -> %s: %s -> %s, %s%s%s%s\n", terminalText(item.sourcePath).c_str(),
-                terminalText(result.outputPath).c_str(), formatSize(result.originalSize).c_str(),
-                formatSize(result.finalSize).c_str(),
-                savingText(result.originalSize, result.finalSize).c_str(),
-                strippedNote(result.sourceStripped).c_str(),
-                framesNote(result.sourceFrames).c_str(),
-                goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
+    if (!quiet) {
+        std::printf("%s -> %s: %s -> %s, %s%s%s%s\n", terminalText(item.sourcePath).c_str(),
+                    terminalText(result.outputPath).c_str(),
+                    formatSize(result.originalSize).c_str(), formatSize(result.finalSize).c_str(),
+                    savingText(result.originalSize, result.finalSize).c_str(),
+                    strippedNote(result.sourceStripped).c_str(),
+                    framesNote(result.sourceFrames).c_str(),
+                    goalText(goal, result.goal, result.similarity, result.originalSize).c_str());
+    }
     ++totals.succeeded;
     totals.firstFrameOnly += result.sourceFrames > 1 ? 1 : 0;
     totals.original += result.originalSize;
@@ -174,18 +148,21 @@ void reportCompressed(const PictureItem& item, const PictureStepResult& result,
 }
 
 void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
-                     const CompressionGoal& goal, Totals& totals)
+                     const CompressionGoal& goal, bool quiet, Totals& totals)
 {
     if (!estimate.ok()) {
         reportFailure(item.sourcePath, estimate.error, totals);
         return;
     }
-    std::printf(
-        "%s: %s -> about %s, %s, similarity %.3f%s%s%s\n", terminalText(item.sourcePath).c_str(),
-        formatSize(item.originalSize).c_str(), formatSize(estimate.size).c_str(),
-        savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
-        strippedNote(estimate.sourceStripped).c_str(), framesNote(estimate.sourceFrames).c_str(),
-        goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
+    if (!quiet) {
+        std::printf("%s: %s -> about %s, %s, similarity %.3f%s%s%s\n",
+                    terminalText(item.sourcePath).c_str(), formatSize(item.originalSize).c_str(),
+                    formatSize(estimate.size).c_str(),
+                    savingText(item.originalSize, estimate.size).c_str(), estimate.similarity,
+                    strippedNote(estimate.sourceStripped).c_str(),
+                    framesNote(estimate.sourceFrames).c_str(),
+                    goalText(goal, estimate.goal, std::nullopt, estimate.originalSize).c_str());
+    }
     ++totals.succeeded;
     totals.firstFrameOnly += estimate.sourceFrames > 1 ? 1 : 0;
     totals.original += item.originalSize;
@@ -195,7 +172,7 @@ void reportEstimated(const PictureItem& item, const EstimateResult& estimate,
 // Pictures are worked on several at once; their outputs get their names and their lines in list
 // order, so a run gives the same names and the same output whatever the timing.
 void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& options,
-            const std::string& outFolder, const Progress& progress, Totals& totals)
+            const std::string& outFolder, Totals& totals)
 {
     std::vector<PictureItem> items;
     items.reserve(pictures.size());
@@ -207,16 +184,14 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
     const PictureSource source = [&](std::size_t i) {
         return std::optional<PictureItem>(items[i]);
     };
-    // The progress names the picture the run waits for next.
-    if (!items.empty()) {
-        progress.show(0, items.size(), items[0].sourcePath);
-    }
+    const ProgressLine progress(items.size(), !options.quiet);
+    progress.show(0);
     const auto report = [&](std::size_t i, auto&& show) {
         progress.clear();
         show();
         std::fflush(stdout);
         if (i + 1 < items.size()) {
-            progress.show(i + 1, items.size(), items[i + 1].sourcePath);
+            progress.show(i + 1);
         }
         return true;
     };
@@ -226,8 +201,10 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
         settings.goal = options.goal;
         runEstimates(items.size(), settings, jobs, budget, source,
                      [&](std::size_t i, const EstimateResult& estimate) {
-                         return report(
-                             i, [&] { reportEstimated(items[i], estimate, options.goal, totals); });
+                         return report(i, [&] {
+                             reportEstimated(items[i], estimate, options.goal, options.quiet,
+                                             totals);
+                         });
                      });
         return;
     }
@@ -236,11 +213,12 @@ void runAll(const std::vector<WalkedPicture>& pictures, const CliOptions& option
                        .jobs = jobs};
     batch.settings.output = options.output;
     batch.settings.goal = options.goal;
-    runBatch(items.size(), batch, budget, source,
-             [&](std::size_t i, const BatchPictureResult& picture) {
-                 return report(
-                     i, [&] { reportCompressed(items[i], picture.result, options.goal, totals); });
-             });
+    runBatch(
+        items.size(), batch, budget, source, [&](std::size_t i, const BatchPictureResult& picture) {
+            return report(i, [&] {
+                reportCompressed(items[i], picture.result, options.goal, options.quiet, totals);
+            });
+        });
 }
 
 // An output folder that cannot be made is a usage error: nothing could be written.
@@ -279,23 +257,28 @@ int runCli(const CliOptions& options)
     for (const WalkFailure& failure : walk.failed) {
         reportFailure(failure.path, failure.reason, totals);
     }
-    for (const std::string& path : walk.skipped) {
-        std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
+    if (!options.quiet) {
+        for (const std::string& path : walk.skipped) {
+            std::printf("skipped %s: not a supported picture format\n", terminalText(path).c_str());
+        }
     }
     std::vector<WalkedPicture> pictures;
     std::size_t madeHere = 0;
     for (const WalkedPicture& picture : walk.pictures) {
         // Compressing what this program made would only lose quality again.
         if (!options.output.includeCompressed && fileCarriesCompressionMark(picture.path)) {
-            std::printf("skipped %s: already compressed by this program (--again includes it)\n",
-                        terminalText(picture.path).c_str());
+            if (!options.quiet) {
+                std::printf(
+                    "skipped %s: already compressed by this program (--again includes it)\n",
+                    terminalText(picture.path).c_str());
+            }
             ++madeHere;
         } else {
             pictures.push_back(picture);
         }
     }
 
-    runAll(pictures, options, outFolder, Progress(), totals);
+    runAll(pictures, options, outFolder, totals);
 
     const std::string animations =
         totals.firstFrameOnly == 0

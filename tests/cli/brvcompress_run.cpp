@@ -3,11 +3,13 @@
 #include "tests/support/fixtures.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <thread>
 
 extern char** environ;
@@ -42,6 +44,51 @@ std::vector<std::string> environment(const RunSetup& setup)
     return env;
 }
 
+// A pseudo-terminal whose far end is handed to the child; closes what it still holds.
+class Terminal
+{
+public:
+    Terminal()
+    {
+        if (::openpty(&m_near, &m_far, nullptr, nullptr, nullptr) == 0) {
+            ::fcntl(m_near, F_SETFL, O_NONBLOCK);
+            // The child gets the far end as its standard error only.
+            ::fcntl(m_near, F_SETFD, FD_CLOEXEC);
+            ::fcntl(m_far, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    ~Terminal()
+    {
+        closeFar();
+        if (m_near >= 0) {
+            ::close(m_near);
+        }
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    int farEnd() const { return m_far; }
+    void closeFar()
+    {
+        if (m_far >= 0) {
+            ::close(m_far);
+            m_far = -1;
+        }
+    }
+    /// Reads what is waiting, so the child never blocks on a full terminal.
+    void drainInto(std::string& text) const
+    {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(m_near, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+private:
+    int m_near = -1;
+    int m_far = -1;
+};
+
 } // namespace
 
 RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& setup)
@@ -52,8 +99,18 @@ RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& s
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::optional<Terminal> terminal;
+    if (setup.stderrOnTerminal) {
+        terminal.emplace();
+        posix_spawn_file_actions_adddup2(&actions, terminal->farEnd(), STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    if (!setup.stdinFile.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, setup.stdinFile.c_str(), O_RDONLY,
+                                         0);
+    }
     if (!setup.workDir.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, setup.workDir.c_str());
     }
@@ -70,9 +127,15 @@ RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& s
         result.err = "cannot start " BRVCOMPRESS_PATH;
         return result;
     }
+    if (terminal) {
+        terminal->closeFar();
+    }
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + setup.deadline;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (terminal) {
+            terminal->drainInto(result.err);
+        }
         const bool late = std::chrono::steady_clock::now() > deadline;
         if (late || (setup.killWhen && setup.killWhen())) {
             ::kill(pid, SIGKILL);
@@ -88,6 +151,10 @@ RunResult runBrvcompress(const std::vector<std::string>& args, const RunSetup& s
         result.signal = WTERMSIG(status);
     }
     result.out = fixtures::readBytes(outFile);
-    result.err = fixtures::readBytes(errFile);
+    if (terminal) {
+        terminal->drainInto(result.err);
+    } else {
+        result.err = fixtures::readBytes(errFile);
+    }
     return result;
 }

@@ -23,6 +23,8 @@ struct RunSetup
     std::string workDir;       ///< its working directory and TMPDIR; the test's own when empty
     std::chrono::seconds deadline{600};
     std::function<bool()> killWhen{}; ///< polled while it runs: true kills it at once (SIGKILL)
+    std::string stdinFile{};          ///< read as its standard input; the test's own when empty
+    bool stderrOnTerminal = false;    ///< standard error on a pseudo-terminal instead of a file
 };
 
 /// Runs the built brvcompress with args; a run that passes the deadline is killed.
