@@ -15,6 +15,7 @@ struct CollectionQuestion
         SomeChosenUnsupported, ///< `count` of the chosen files are not supported pictures
         FolderSomeUnsupported, ///< `count` files in `folder` are not supported pictures
         FolderNoneSupported,   ///< `folder` holds no supported picture
+        FolderUnreadable,      ///< `folder` (or an entry below it) could not be read
         DropHoldsNoPicture,    ///< nothing dropped is a picture or a folder
         ConfirmRemove,         ///< remove one picture from the list?
         ConfirmRemoveSeveral,  ///< remove `count` pictures from the list?

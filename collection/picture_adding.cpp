@@ -103,8 +103,13 @@ private:
             m_open.back().unsupported.add(file);
     }
 
-    // A folder that cannot be listed adds what it could list; its failure is no picture's.
-    void folderUnreadable(const std::filesystem::path&, const std::string&) override {}
+    // A folder that cannot be listed adds what it could list; the person learns which folder
+    // was left out, so no picture goes missing unsaid.
+    void folderUnreadable(const std::filesystem::path& folder, const std::string&) override
+    {
+        m_ask(
+            CollectionQuestion(CollectionQuestion::FolderUnreadable, 0, fromUtf8(folder.string())));
+    }
 
     Add m_add;
     Ask m_ask;

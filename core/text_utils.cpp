@@ -90,15 +90,6 @@ std::string formatSize(std::uint64_t size)
     return text;
 }
 
-int savedPercent(std::uint64_t original, std::uint64_t result)
-{
-    if (original == 0) {
-        return 0;
-    }
-    const double saved = static_cast<double>(original) - static_cast<double>(result);
-    return static_cast<int>(std::lround(100.0 * saved / static_cast<double>(original)));
-}
-
 std::string formatSavedPercent(std::uint64_t original, std::uint64_t result)
 {
     if (original == 0 || original == result)

@@ -26,10 +26,7 @@ std::uint32_t fileSize(const std::string& path);
 /// files and totals alike.
 std::string formatSize(std::uint64_t size);
 
-/// How much smaller result is than original, in whole percent rounded to the nearest; negative
-/// when result is larger, 0 when original is 0. The one rule for every saving shown.
-int savedPercent(std::uint64_t original, std::uint64_t result);
-
+/// The one rule for every saving shown, in the window and on the command line.
 /// The saving as a person reads it, "73%": whole percent, but one decimal below 1% and above
 /// 99% (either way), and never 0% or 100% unless exactly so ("99.9%" for 99.96%, "0.1%" for
 /// 0.04%); negative when result is larger, "0%" when original is 0.

@@ -49,6 +49,11 @@ TipTexts questionTexts(const CollectionQuestion& question)
         texts.note1 =
             QCoreApplication::translate("CollectionQuestions", "此目录下没可支持的图片格式！");
         break;
+    case CollectionQuestion::FolderUnreadable:
+        texts.message = quotedFolder;
+        texts.note1 = QCoreApplication::translate("CollectionQuestions",
+                                                  "无法读取此目录，其中的图片未能载入！");
+        break;
     case CollectionQuestion::DropHoldsNoPicture:
         texts.message = QCoreApplication::translate("CollectionQuestions", "请添加图片格式文件! ");
         break;

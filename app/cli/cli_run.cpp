@@ -24,7 +24,7 @@ namespace {
 
 std::string savingText(std::uint64_t original, std::uint64_t result)
 {
-    return std::to_string(savedPercent(original, result)) + "% saved";
+    return formatSavedPercent(original, result) + " saved";
 }
 
 // Said on the picture's line: only the first frame of an animation goes into the output.

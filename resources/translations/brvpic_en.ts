@@ -82,6 +82,10 @@
         <translation>This folder holds no pictures in a supported format.</translation>
     </message>
     <message>
+        <source>无法读取此目录，其中的图片未能载入！</source>
+        <translation>This folder could not be read; its pictures were not added.</translation>
+    </message>
+    <message>
         <source>请添加图片格式文件! </source>
         <translation>Please add picture files.</translation>
     </message>

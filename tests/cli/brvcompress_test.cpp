@@ -94,7 +94,7 @@ TEST_F(BrvcompressTest, TwoRunsNeverReplaceAFileAndEveryOutputDecodes)
     EXPECT_NE(first.out.find("skipped " + m_pics + "notes.txt"), std::string::npos) << first.out;
     const std::regex line(
         std::regex_replace(m_pics, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+% saved\n)");
+        R"(a\.png -> .*/a_brvyasuo\.png: \d+\.\d\d K?B -> \d+\.\d\d K?B, -?\d+(\.\d)?% saved\n)");
     EXPECT_TRUE(std::regex_search(first.out, line)) << first.out;
     EXPECT_NE(first.out.find("5 pictures compressed, 0 failed, 1 skipped: "), std::string::npos)
         << first.out;
@@ -332,9 +332,8 @@ TEST_F(BrvcompressTest, ReportedSizesAreTheFilesWrittenAndEstimatesMatchThem)
             const std::string output = (*it)[2];
             EXPECT_EQ((*it)[3].str(), formatSize(fs::file_size(output))) << output;
             // The saving follows the window's rule, from the sizes on disk.
-            EXPECT_EQ((*it)[4].str(), std::to_string(savedPercent(fs::file_size((*it)[1].str()),
-                                                                  fs::file_size(output))) +
-                                          "%")
+            EXPECT_EQ((*it)[4].str(),
+                      formatSavedPercent(fs::file_size((*it)[1].str()), fs::file_size(output)))
                 << output;
             written[(*it)[1]] = (*it)[3];
         }

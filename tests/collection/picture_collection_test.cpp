@@ -1,12 +1,14 @@
 #include "collection_fixture.h"
 #include "core/text_utils.h"
 #include "engine/picture_io.h"
+#include "tests/support/fixtures.h"
 
 #include <QDir>
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -94,6 +96,24 @@ TEST_F(CollectionTest, FolderWithUnsupportedFilesCountsThem)
     QStringList refused = m_window.questions[0].names;
     refused.sort();
     EXPECT_EQ(refused, QStringList({"README", "notes.txt"}));
+    EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
+}
+
+// A folder that cannot be read (here: its path is past the system's limit) is named to the person
+// instead of leaving its pictures out unsaid; the rest of the tree is added.
+TEST_F(CollectionTest, AnUnreadableFolderInATreeIsNamed)
+{
+    const fixtures::TempDir tree;
+    makePicture(tree.path() + "one.jpg", 20, 20);
+    fixtures::makeFolderPastPathLimit(tree.path());
+    EXPECT_TRUE(m_collection->addFolder(q(tree.path()).chopped(1)));
+    EXPECT_EQ(m_collection->store().count(), 1);
+    const auto unreadable = std::find_if(
+        m_window.questions.begin(), m_window.questions.end(),
+        [](const auto& question) { return question.kind == CollectionQuestion::FolderUnreadable; });
+    ASSERT_NE(unreadable, m_window.questions.end());
+    EXPECT_TRUE(unreadable->folder.startsWith(q(tree.path() + "deep/")))
+        << unreadable->folder.toStdString();
     EXPECT_TRUE(waitUntil([&] { return allLoaded(); }));
 }
 

@@ -40,34 +40,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FormatSizeTest,
                                          SizeCase{6442450944u, "6.00 GB"},
                                          SizeCase{2199023255552u, "2048.00 GB"}));
 
-struct SavingCase
-{
-    std::uint64_t original;
-    std::uint64_t result;
-    int percent;
-};
-
-void PrintTo(const SavingCase& c, std::ostream* os)
-{
-    *os << c.original << " -> " << c.result;
-}
-
-class SavedPercentTest : public testing::TestWithParam<SavingCase>
-{
-};
-
-TEST_P(SavedPercentTest, WholePercentRoundedAndNegativeWhenLarger)
-{
-    EXPECT_EQ(savedPercent(GetParam().original, GetParam().result), GetParam().percent);
-}
-
-INSTANTIATE_TEST_SUITE_P(Savings, SavedPercentTest,
-                         testing::Values(SavingCase{2000, 500, 75}, SavingCase{1000, 1000, 0},
-                                         SavingCase{1000, 1100, -10}, SavingCase{3, 2, 33},
-                                         SavingCase{1000, 995, 1}, SavingCase{1000, 996, 0},
-                                         SavingCase{0, 0, 0}, SavingCase{0, 10, 0},
-                                         SavingCase{6442450944u, 1610612736u, 75}));
-
 struct SavingTextCase
 {
     std::uint64_t original;
