@@ -38,7 +38,7 @@ struct Tuning
 {
     float lambda = 19.0f;
     float tilt = 2.0f;
-    float maskSigma = 38.0f;
+    float maskSigma = 55.0f;
     float erosion = 0.5f;
 };
 
