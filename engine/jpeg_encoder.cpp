@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -14,6 +15,19 @@
 namespace {
 
 constexpr unsigned maxDimension = 65500;
+// One MCU row in this many goes into the sample that ranks the scan scripts.
+constexpr unsigned sampleSpacing = 8;
+
+// Between the two passes the coefficient arrays hold each DCT coefficient in fixed point, so the
+// transform runs once without a float copy of the picture. Samples shifted by -128 bound every
+// orthonormal coefficient by 1024, and 1024 * 16 fits a JCOEF.
+constexpr float fixedScale = 16.0f;
+
+JCOEF toFixed(float coefficient)
+{
+    const float scaled = std::clamp(coefficient * fixedScale, -32767.0f, 32767.0f);
+    return static_cast<JCOEF>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+}
 
 // How the trellis weighs error against bits: lambda is the price in bits of one squared
 // quantiser step of error in a flat block; tilt 2 measures error in each coefficient's own steps,
@@ -24,7 +38,7 @@ struct Tuning
 {
     float lambda = 19.0f;
     float tilt = 2.0f;
-    float maskSigma = 38.0f;
+    float maskSigma = 55.0f;
     float erosion = 0.5f;
 };
 
@@ -106,7 +120,7 @@ public:
     {
         JpegCoefficientArrays arrays(m_rows.components(), m_wide.data(), m_high.data(),
                                      m_subsampled ? 2 : 1);
-        gatherStatistics();
+        gatherStatistics(arrays);
         quantise(arrays);
         JpegFrameLayout layout;
         layout.width = m_samples.width;
@@ -120,15 +134,40 @@ public:
         JpegCoefficientSet set;
         set.arrays = arrays.arrays();
         set.layout = &layout;
-        return writeSmallestJpeg(set);
+        const unsigned mcuRows = m_high[0] / layout.lumaSampling;
+        if (mcuRows < 2 * sampleSpacing) {
+            return writeSmallestJpeg(set);
+        }
+        // Every few MCU rows rank the scan scripts at a fraction of the cost of writing each.
+        const unsigned sampleRows = mcuRows / sampleSpacing;
+        std::array<unsigned, 3> sampleHigh{};
+        for (int c = 0; c < m_rows.components(); ++c) {
+            sampleHigh[c] = sampleRows * (c == 0 ? layout.lumaSampling : 1);
+        }
+        JpegCoefficientArrays sampleArrays(m_rows.components(), m_wide.data(), sampleHigh.data(),
+                                           layout.lumaSampling);
+        for (int c = 0; c < m_rows.components(); ++c) {
+            const unsigned factor = c == 0 ? layout.lumaSampling : 1;
+            for (unsigned row = 0; row < sampleHigh[c]; ++row) {
+                const unsigned from = (row / factor) * sampleSpacing * factor + row % factor;
+                std::memcpy(sampleArrays.row(c, row), arrays.row(c, from),
+                            m_wide[c] * sizeof(JBLOCK));
+            }
+        }
+        JpegFrameLayout sampleLayout = layout;
+        sampleLayout.height = sampleRows * 8 * layout.lumaSampling;
+        JpegCoefficientSet sample;
+        sample.arrays = sampleArrays.arrays();
+        sample.layout = &sampleLayout;
+        return writeSmallestJpeg(set, &sample);
     }
 
 private:
     int tableOf(int component) const { return component == 0 ? 0 : 1; }
 
     // Plain rounding gives the symbol statistics the trellis prices its choices with, and the
-    // luma activity its weights come from.
-    void gatherStatistics()
+    // luma activity its weights come from; the coefficients are kept in the arrays in fixed point.
+    void gatherStatistics(JpegCoefficientArrays& arrays)
     {
         std::array<SymbolCounts, 2> counts{};
         BlockActivity activity;
@@ -141,8 +180,12 @@ private:
             const JpegQuantTable& table = m_tables[tableOf(c)];
             for (unsigned row = 0; row < m_high[c]; ++row) {
                 m_rows.transformRow(c, row, dct);
+                JBLOCKROW kept = arrays.row(c, row);
                 for (unsigned b = 0; b < m_wide[c]; ++b) {
                     const float* block = dct.data() + b * 64;
+                    for (int k = 0; k < 64; ++k) {
+                        kept[b][k] = toFixed(block[k]);
+                    }
                     if (c == 0) {
                         activity.variance[static_cast<std::size_t>(row) * activity.wide + b] =
                             acEnergy(block);
@@ -177,25 +220,32 @@ private:
         return m_tuning.lambda * sigma2 / (sigma2 + variance);
     }
 
+    // Indices of one block from its fixed-point coefficients; out may be the block itself.
+    void quantiseBlock(int component, unsigned x, unsigned y, const JCOEF* fixed, JCOEF* out) const
+    {
+        const int t = tableOf(component);
+        const JpegQuantTable& table = m_tables[t];
+        float block[64];
+        for (int k = 0; k < 64; ++k) {
+            block[k] = static_cast<float>(fixed[k]) / fixedScale;
+        }
+        out[0] = dcIndex(block[0], table[0]);
+        const float lambda = blockLambda(component, x, y);
+        float weights[64];
+        for (int k = 0; k < 64; ++k) {
+            weights[k] = lambda * m_weights[t][k];
+        }
+        trellisQuantiseAc(block, table.data(), weights, m_rates[t], out);
+    }
+
+    // Replaces each block's fixed-point coefficients with its chosen indices.
     void quantise(JpegCoefficientArrays& arrays)
     {
-        std::vector<float> dct;
-        float weights[64];
         for (int c = 0; c < m_rows.components(); ++c) {
-            const int t = tableOf(c);
-            const JpegQuantTable& table = m_tables[t];
             for (unsigned row = 0; row < m_high[c]; ++row) {
-                m_rows.transformRow(c, row, dct);
                 JBLOCKROW blocks = arrays.row(c, row);
                 for (unsigned b = 0; b < m_wide[c]; ++b) {
-                    const float* block = dct.data() + b * 64;
-                    JCOEF* indices = blocks[b];
-                    indices[0] = dcIndex(block[0], table[0]);
-                    const float lambda = blockLambda(c, b, row);
-                    for (int k = 0; k < 64; ++k) {
-                        weights[k] = lambda * m_weights[t][k];
-                    }
-                    trellisQuantiseAc(block, table.data(), weights, m_rates[t], indices);
+                    quantiseBlock(c, b, row, blocks[b], blocks[b]);
                 }
             }
         }

@@ -5,12 +5,14 @@
 namespace {
 
 // Base steps at quality 50. Luma follows the human contrast sensitivity measured for the
-// DCT basis functions (Klein, Silverstein and Carney, 1992).
+// DCT basis functions (Klein, Silverstein and Carney, 1992), its spread over frequency
+// compressed (16 * (step / 16)^0.7): the trellis already drops fine detail that does not pay,
+// and at the same luma SSIM the flatter steps take fewer bytes than the steep ones.
 constexpr std::array<int, 64> lumaBase = {
-    16, 16, 16, 18,  25,  37,  56,  85,  16, 17, 20,  27,  34,  40,  53,  75,  //
-    16, 20, 24, 31,  43,  62,  91,  135, 18, 27, 31,  40,  53,  74,  106, 156, //
-    25, 34, 43, 53,  69,  94,  131, 189, 37, 40, 62,  74,  94,  124, 169, 238, //
-    56, 53, 91, 106, 131, 169, 226, 311, 85, 75, 135, 156, 189, 238, 311, 418};
+    16, 16, 16, 17, 22, 29, 38,  52,  16, 17, 19, 23, 27, 30,  37,  47,  //
+    16, 19, 21, 25, 32, 41, 54,  71,  17, 23, 25, 30, 37, 47,  60,  79,  //
+    22, 27, 32, 37, 45, 55, 70,  90,  29, 30, 41, 47, 55, 67,  83,  106, //
+    38, 37, 54, 60, 70, 83, 102, 128, 52, 47, 71, 79, 90, 106, 128, 157};
 
 constexpr std::array<int, 64> colourBase = lumaBase;
 

@@ -2,6 +2,7 @@
 
 #include "engine/jpeg_jump_errors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -203,18 +204,36 @@ bool writeWithScript(const JpegCoefficientSet& set, const ScanScript& script,
 
 } // namespace
 
-std::string writeSmallestJpeg(const JpegCoefficientSet& set)
+std::string writeSmallestJpeg(const JpegCoefficientSet& set, const JpegCoefficientSet* sample)
 {
     const int components =
         set.source != nullptr ? set.source->num_components : set.layout->components;
-    std::string smallest;
+    std::vector<ScanScript> scripts = candidateScripts(components);
     auto destination = std::make_unique<StringDestination>();
-    for (const ScanScript& script : candidateScripts(components)) {
+    const auto write = [&](const JpegCoefficientSet& coefficients, const ScanScript& script) {
         std::string bytes;
         destination->bytes = &bytes;
-        if (!writeWithScript(set, script, *destination)) {
+        if (!writeWithScript(coefficients, script, *destination)) {
             throw std::runtime_error("the JPEG coefficients could not be written");
         }
+        return bytes;
+    };
+    constexpr std::size_t writtenInFull = 2;
+    if (sample != nullptr && scripts.size() > writtenInFull) {
+        std::vector<std::pair<std::size_t, std::size_t>> ranked; // sample size, script
+        for (std::size_t s = 0; s < scripts.size(); ++s) {
+            ranked.emplace_back(write(*sample, scripts[s]).size(), s);
+        }
+        std::stable_sort(ranked.begin(), ranked.end());
+        std::vector<ScanScript> best;
+        for (std::size_t r = 0; r < writtenInFull; ++r) {
+            best.push_back(std::move(scripts[ranked[r].second]));
+        }
+        scripts = std::move(best);
+    }
+    std::string smallest;
+    for (const ScanScript& script : scripts) {
+        std::string bytes = write(set, script);
         if (smallest.empty() || bytes.size() < smallest.size()) {
             smallest = std::move(bytes);
         }

@@ -27,10 +27,13 @@ int sizeClass(int magnitude)
     return size;
 }
 
+// Rounds half away from zero without a library call; this runs for every coefficient.
 int roundedIndex(float coefficient, std::uint16_t step)
 {
-    const int index = static_cast<int>(std::lround(coefficient / static_cast<float>(step)));
-    return index > maxAcIndex ? maxAcIndex : (index < -maxAcIndex ? -maxAcIndex : index);
+    const int magnitude =
+        static_cast<int>(std::fabs(coefficient) / static_cast<float>(step) + 0.5f);
+    const int index = magnitude > maxAcIndex ? maxAcIndex : magnitude;
+    return coefficient < 0 ? -index : index;
 }
 
 } // namespace
@@ -73,20 +76,29 @@ void trellisQuantiseAc(const float* dct, const std::uint16_t* steps, const float
         float error;
     };
     std::array<std::array<Candidate, maxCandidates>, 64> candidates;
-    std::array<int, 64> candidateCount{};
+    // Arrays are filled before they are read, except as noted: no clearing per block.
+    std::array<int, 64> candidateCount;
     // zeroCost[z]: error of zeroing zigzag positions 1..z.
-    std::array<float, 64> zeroCost{};
+    std::array<float, 64> zeroCost;
+    zeroCost[0] = 0.0f;
+    int nonzero = 0;
     for (int z = 1; z < 64; ++z) {
         const int k = jpegZigzag[z];
         const float magnitude = std::fabs(dct[k]);
         const float step = steps[k];
         const float weight = errorWeight[k];
         zeroCost[z] = zeroCost[z - 1] + weight * magnitude * magnitude;
-        int rounded = static_cast<int>(std::lround(magnitude / step));
+        candidateCount[z] = 0;
+        // Below half a step the index rounds to zero: no candidates, no division.
+        if (2.0f * magnitude < step) {
+            continue;
+        }
+        int rounded = static_cast<int>(magnitude / step + 0.5f);
         rounded = rounded > maxAcIndex ? maxAcIndex : rounded;
         if (rounded == 0) {
             continue;
         }
+        ++nonzero;
         const int size = sizeClass(rounded);
         int count = 0;
         for (int s = size; s >= 1 && count < maxCandidates; --s) {
@@ -97,13 +109,21 @@ void trellisQuantiseAc(const float* dct, const std::uint16_t* steps, const float
         candidateCount[z] = count;
     }
 
+    for (int k = 1; k < 64; ++k) {
+        indices[k] = 0;
+    }
+    // Every index rounds to zero, and no choice can make one nonzero.
+    if (nonzero == 0) {
+        return;
+    }
+
     const float* bits = rate.symbolBits.data();
     const float zrlBits = bits[0xF0];
     const float eobBits = bits[0x00];
-    std::array<float, 64> best{};
-    std::array<int, 64> previous{};
-    std::array<int, 64> chosen{};
-    std::array<int, 64> active{};
+    std::array<float, 64> best;
+    std::array<int, 64> previous;
+    std::array<int, 64> chosen;
+    std::array<int, 64> active;
     int activeCount = 1;
     active[0] = 0;
     best[0] = 0.0f;
@@ -151,9 +171,6 @@ void trellisQuantiseAc(const float* dct, const std::uint16_t* steps, const float
             lastCost = cost;
             last = z;
         }
-    }
-    for (int k = 1; k < 64; ++k) {
-        indices[k] = 0;
     }
     for (int z = last; z > 0; z = previous[z]) {
         const int k = jpegZigzag[z];

@@ -209,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PictureCase{"grey", [] { return greyGradient(64, 48); }, 2.5, ""},
                     PictureCase{"onePixel", [] { return gradient(1, 1); }, 3.0, "1x1,1x1,1x1"},
                     PictureCase{"oddSize", [] { return photoLike(17, 9); }, 10.0, "2x2,1x1,1x1"},
-                    PictureCase{"tiny", [] { return gradient(7, 9); }, 4.0, "2x2,1x1,1x1"}),
+                    PictureCase{"tiny", [] { return gradient(7, 9); }, 4.0, "2x2,1x1,1x1"},
+                    // Tall enough for scan scripts to be ranked on a sample of block rows.
+                    PictureCase{"tall", [] { return photoLike(40, 270); }, 9.0, "2x2,1x1,1x1"},
+                    PictureCase{"tallGrey", [] { return greyGradient(24, 200); }, 2.5, ""}),
     [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST(JpegEncoder, WhiteAndBlackExtremesStayInRange)
