@@ -25,7 +25,7 @@ public:
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return m_folder; }
     QStringList chooseFiles(QWidget*, const QString&, const QString&) override { return m_files; }
     int settings(QWidget*, OutputOptions&) override { return TipClosed; }
-    int customerService(QWidget*) override { return TipClosed; }
+    int customerService(QWidget*, const std::function<void()>&) override { return TipClosed; }
     bool openUrl(const QUrl&) override { return true; }
 
 private:

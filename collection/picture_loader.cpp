@@ -1,7 +1,6 @@
 #include "collection/picture_loader.h"
 
 #include "collection/qt_text.h"
-#include "core/text_utils.h"
 #include "engine/compression_mark.h"
 #include "engine/image_ops.h"
 
@@ -18,7 +17,6 @@ void loadPictureDetails(PictureRecord& entry)
     const PictureDetails details = readPictureDetails(item.sourcePath, item.previewPath);
     if (details.read) {
         item.originalSize = details.fileSize;
-        item.sizeText = formatSize(details.fileSize);
         entry.loadError.clear();
     } else {
         entry.loadError = details.error.empty() ? std::string("unknown error") : details.error;

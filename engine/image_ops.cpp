@@ -189,17 +189,6 @@ void encodeImage(const Magick::Image& picture, const std::string& outputPath,
     }
 }
 
-bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
-                    const std::string& format, int quality)
-{
-    try {
-        encodeImage(picture, outputPath, format, quality, nullptr);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 Magick::Image jpegWorkingPixels(const Magick::Image& source)
 {
     Magick::Image image(source);

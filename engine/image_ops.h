@@ -60,10 +60,6 @@ std::string writtenFormat(const std::string& outputName, const std::string& form
 std::string encodeImageBytes(const Magick::Image& picture, const std::string& format, int quality,
                              const std::string& name);
 
-/// convertImage() on a picture already read.
-bool convertPicture(const Magick::Image& picture, const std::string& outputPath,
-                    const std::string& format, int quality);
-
 /// What one read of a picture found out, and whether its preview JPEG was written.
 struct PictureDetails
 {

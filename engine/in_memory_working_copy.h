@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/plane.h"
 #include "engine/resize_rule.h"
-#include "engine/similarity.h"
 #include "engine/working_copy.h"
 
 namespace Magick {

@@ -7,7 +7,6 @@
 struct PictureItem
 {
     std::string workPath;   ///< working-copy scratch folder + file name (".jpg" unless a PNG)
-    std::string sizeText;   ///< formatSize(originalSize); empty until loaded
     std::string extension;  ///< text after the last "." of fileName, lower-cased
     std::string outputName; ///< fileName with the extension "png" or "jpg"
     std::string fileName;   ///< text after the last "/" of sourcePath

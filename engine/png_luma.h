@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/similarity.h"
+#include "engine/plane.h"
 
 /// The luma of a palette PNG held in bytes, laid on white as comparisonLuma() gives it, read from
 /// its palette indices (no pixel is expanded to RGBA), or nothing for any other PNG, an

@@ -2,7 +2,6 @@
 
 #include "core/temp_names.h"
 #include "engine/failure_kind.h"
-#include "engine/output_names.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,16 +122,6 @@ std::string createTempFile(const std::string& folder, const std::string& prefix,
         std::string path = folder + prefix + nextTempName() + "." + extension;
         if (createExclusive(path)) {
             return path;
-        }
-    }
-}
-
-std::string reserveUniqueName(const std::string& folder, const std::string& name)
-{
-    for (;;) {
-        std::string candidate = uniqueName(folder, name);
-        if (createExclusive(folder + candidate)) {
-            return candidate;
         }
     }
 }

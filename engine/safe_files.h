@@ -45,10 +45,6 @@ private:
 std::string createTempFile(const std::string& folder, const std::string& prefix,
                            const std::string& extension);
 
-/// Creates a new empty file under the first free candidate of uniqueName() and returns the chosen
-/// name, so no other writer can take it meanwhile. Throws NoFreeNameError or PictureError.
-std::string reserveUniqueName(const std::string& folder, const std::string& name);
-
 /// Gives the finished file tempPath the name finalPath without ever replacing an existing entry
 /// (a dangling link included) and without a partial file under finalPath. Returns false, leaving
 /// tempPath in place, when finalPath is taken; throws PictureError on other failures.

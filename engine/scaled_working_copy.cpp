@@ -3,6 +3,7 @@
 #include "engine/image_ops.h"
 #include "engine/palette_png.h"
 #include "engine/picture_io.h"
+#include "engine/similarity.h"
 
 #include <Magick++.h>
 

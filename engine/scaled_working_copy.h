@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/similarity.h"
+#include "engine/plane.h"
 #include "engine/working_copy.h"
 
 namespace Magick {

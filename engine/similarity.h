@@ -1,22 +1,15 @@
 #pragma once
 
+#include "engine/plane.h"
+
 #include <cstddef>
 #include <string>
-#include <vector>
 
 namespace Magick {
 class Image;
 }
 
 struct RgbaPixels;
-
-/// One channel of a picture, row after row, values 0..255.
-struct Plane
-{
-    std::size_t width = 0;
-    std::size_t height = 0;
-    std::vector<float> values;
-};
 
 /// The channels of full-range BT.601 YCbCr, as JPEG stores them.
 enum class YccChannel

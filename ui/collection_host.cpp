@@ -1,6 +1,5 @@
 #include "ui/collection_host.h"
 
-#include "main_dlg.h"
 #include "ui/file_drops.h"
 #include "ui/output_settings.h"
 #include "ui/picture_file_filter.h"
@@ -13,9 +12,11 @@
 #include <QDialog>
 #include <QFileInfo>
 
-CollectionHost::CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
+#include <utility>
+
+CollectionHost::CollectionHost(CollectionWindow window, const PictureViewWidgets& widgets,
                                const QList<QWidget*>& dropAreas)
-    : m_window(window), m_collection(*this),
+    : m_window(std::move(window)), m_collection(*this),
       m_views(std::make_unique<PictureViews>(m_collection, widgets))
 {
     // Pictures are dropped on the start page, or on the list and the tiles once there are some.
@@ -55,13 +56,13 @@ void CollectionHost::editSettings(QWidget* parent, UserPrompts& prompts)
 
 int CollectionHost::ask(const CollectionQuestion& question)
 {
-    return m_window.prompts().tip(&m_window, questionTexts(question));
+    return m_window.prompts.tip(&m_window.widget, questionTexts(question));
 }
 
 QStringList CollectionHost::chooseFiles()
 {
-    const QStringList files =
-        m_window.prompts().chooseFiles(&m_window, pictureFileFilter(), m_window.addStartFolder());
+    const QStringList files = m_window.prompts.chooseFiles(&m_window.widget, pictureFileFilter(),
+                                                           m_window.addStartFolder());
     if (!files.isEmpty())
         m_window.rememberAddedFrom(QFileInfo(files.front()).absolutePath());
     return files;

@@ -4,12 +4,25 @@
 #include "collection/picture_collection.h"
 #include "ui/picture_views.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
-class CMainDlg;
 class FileDrops;
 class RowsOnShow;
 class UserPrompts;
+
+/// What the collection's questions and file chooser need of the window that holds it.
+struct CollectionWindow
+{
+    QWidget& widget; ///< the window the prompts stand over
+    UserPrompts& prompts;
+    /// Where the file chooser opens.
+    std::function<QString()> addStartFolder;
+    /// Pictures were just added from this folder.
+    std::function<void(const QString&)> rememberAddedFrom;
+};
 
 /// The picture collection of the main window together with its views and drop targets, and the
 /// window's answers to what the collection asks of the person. Destroyed before the window's
@@ -18,7 +31,7 @@ class CollectionHost : public CollectionPrompts
 {
 public:
     /// `dropAreas` take dropped files and folders, as the list and the tiles do.
-    CollectionHost(CMainDlg& window, const PictureViewWidgets& widgets,
+    CollectionHost(CollectionWindow window, const PictureViewWidgets& widgets,
                    const QList<QWidget*>& dropAreas);
     ~CollectionHost() override;
 
@@ -37,7 +50,7 @@ public:
     QStringList chooseFiles() override;
 
 private:
-    CMainDlg& m_window;
+    CollectionWindow m_window;
     PictureCollection m_collection;
     std::unique_ptr<PictureViews> m_views;
     std::unique_ptr<FileDrops> m_drops;

@@ -55,7 +55,8 @@ CMainDlg::CMainDlg(std::unique_ptr<UserPrompts> prompts, QWidget* parent)
             [this] { isMaximized() ? showNormal() : showMaximized(); });
 
     m_outputChoice = new OutputFolderChoice(*m_ui, *m_prompts, this);
-    m_menus = new MainMenus(*m_prompts, this);
+    // Closing the customer-service dialog also lifts the dimming.
+    m_menus = new MainMenus(*m_prompts, this, [this] { collapseOverlay(); });
     connect(m_menus, &MainMenus::updateAccepted, this, &CMainDlg::onUpdateAccepted);
     connect(m_menus, &MainMenus::settingsRequested, this,
             [this] { m_collection->editSettings(this, *m_prompts); });

@@ -16,6 +16,8 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include <utility>
+
 void CMainDlg::initCollection()
 {
     const PictureViewWidgets widgets{
@@ -29,8 +31,10 @@ void CMainDlg::initCollection()
         {m_page->header_size, m_page->header_orig, m_page->header_zip},
         {m_page->header_name, m_page->header_size, m_page->header_orig, m_page->header_zip},
         m_ui->tab_main};
+    CollectionWindow window{*this, *m_prompts, [this] { return addStartFolder(); },
+                            [this](const QString& folder) { rememberAddedFrom(folder); }};
     m_collection = std::make_unique<CollectionHost>(
-        *this, widgets,
+        std::move(window), widgets,
         QList<QWidget*>{m_ui->imgcanvas_target1, m_ui->imgcanvas_target2, m_ui->imgcanvas_target3,
                         m_ui->imgcanvas_target4, m_ui->btn_addFile1});
 

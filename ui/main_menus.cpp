@@ -16,6 +16,8 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 
 enum MenuCommand : int
@@ -33,8 +35,9 @@ const char* const kSupportChatDefault = "tencent://message/?uin=";
 
 } // namespace
 
-MainMenus::MainMenus(UserPrompts& prompts, QWidget* window)
-    : QObject(window), m_prompts(prompts), m_window(window)
+MainMenus::MainMenus(UserPrompts& prompts, QWidget* window, std::function<void()> onDialogClosed)
+    : QObject(window), m_prompts(prompts), m_window(window),
+      m_onDialogClosed(std::move(onDialogClosed))
 {
     m_mainMenu = buildMenu({{CmdFeedback, QCoreApplication::translate("MainMenus", "意见反馈")},
                             {CmdCheckUpdate, QCoreApplication::translate("MainMenus", "检查更新")},
@@ -80,7 +83,7 @@ void MainMenus::onCommand(int id)
         showUpdatePrompt();
         break;
     case CmdServiceWechat:
-        m_prompts.customerService(m_window);
+        m_prompts.customerService(m_window, m_onDialogClosed);
         break;
     case CmdSettings:
         emit settingsRequested();

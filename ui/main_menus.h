@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QUrl>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 class UserPrompts;
@@ -13,7 +15,8 @@ class MainMenus : public QObject
 {
     Q_OBJECT
 public:
-    MainMenus(UserPrompts& prompts, QWidget* window);
+    /// `onDialogClosed` runs as the customer-service dialog closes.
+    MainMenus(UserPrompts& prompts, QWidget* window, std::function<void()> onDialogClosed);
 
     QMenu* mainMenu() const { return m_mainMenu; }
     QMenu* serviceMenu() const { return m_serviceMenu; }
@@ -45,6 +48,7 @@ private:
 
     UserPrompts& m_prompts;
     QWidget* m_window;
+    std::function<void()> m_onDialogClosed;
     QMenu* m_mainMenu;
     QMenu* m_serviceMenu;
 };

@@ -15,7 +15,7 @@ namespace {
 /// Runs a modal dialog so that its parent may go away during exec() without a double delete.
 template <typename Dialog, typename... Args> int runGuarded(QWidget* parent, Args&&... args)
 {
-    QPointer<Dialog> dialog = new Dialog(std::forward<Args>(args)..., parent);
+    QPointer<Dialog> dialog = new Dialog(parent, std::forward<Args>(args)...);
     const int result = dialog->exec();
     delete dialog.data();
     return result;
@@ -53,9 +53,9 @@ QStringList DialogPrompts::chooseFiles(QWidget* parent, const QString& filters,
     return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filters);
 }
 
-int DialogPrompts::customerService(QWidget* parent)
+int DialogPrompts::customerService(QWidget* parent, const std::function<void()>& onClosed)
 {
-    return runGuarded<WechatDlg>(parent);
+    return runGuarded<WechatDlg>(parent, onClosed);
 }
 
 int DialogPrompts::settings(QWidget* parent, OutputOptions& options)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QUrl;
 class QWidget;
 
@@ -69,8 +71,9 @@ public:
     virtual QStringList chooseFiles(QWidget* parent, const QString& filters,
                                     const QString& startFolder) = 0;
 
-    /// Runs the customer-service dialog WechatDlg modally; returns its result (TipClosed).
-    virtual int customerService(QWidget* parent) = 0;
+    /// Runs the customer-service dialog WechatDlg modally; `onClosed` runs as it closes. Returns
+    /// its result (TipClosed).
+    virtual int customerService(QWidget* parent, const std::function<void()>& onClosed) = 0;
 
     /// Runs the settings dialog SettingsDlg modally on `options`, which holds the choice made
     /// when it returns QDialog::Accepted; returns its result.
@@ -92,7 +95,7 @@ public:
                          const QString& startFolder) override;
     QStringList chooseFiles(QWidget* parent, const QString& filters,
                             const QString& startFolder) override;
-    int customerService(QWidget* parent) override;
+    int customerService(QWidget* parent, const std::function<void()>& onClosed) override;
     int settings(QWidget* parent, OutputOptions& options) override;
     bool openUrl(const QUrl& url) override;
 

@@ -1,6 +1,5 @@
 #include "wechat_dlg.h"
 
-#include "main_dlg.h"
 #include "user_prompts.h"
 #include "window_drag.h"
 
@@ -15,10 +14,11 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
-WechatDlg::WechatDlg(QWidget* parent)
+WechatDlg::WechatDlg(QWidget* parent, std::function<void()> onClosed)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      m_ui(std::make_unique<Ui::WechatForm>())
+      m_ui(std::make_unique<Ui::WechatForm>()), m_onClosed(std::move(onClosed))
 {
     m_ui->setupUi(this);
     setFixedSize(350, 465);
@@ -63,8 +63,7 @@ WechatDlg::~WechatDlg() = default;
 
 void WechatDlg::reject()
 {
-    // Closing it also lifts the dimming from the main window that opened it.
-    if (auto* window = qobject_cast<CMainDlg*>(parentWidget()))
-        window->collapseOverlay();
+    if (m_onClosed)
+        m_onClosed();
     done(TipClosed);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -14,7 +15,8 @@ class WechatDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit WechatDlg(QWidget* parent = nullptr);
+    /// `onClosed` runs as it closes, before exec() returns (the window lifts its dimming).
+    explicit WechatDlg(QWidget* parent = nullptr, std::function<void()> onClosed = {});
     ~WechatDlg() override;
 
     /// Escape closes it like its close button.
@@ -25,4 +27,5 @@ private:
     void showContact(const QByteArray& contact);
 
     std::unique_ptr<Ui::WechatForm> m_ui;
+    std::function<void()> m_onClosed;
 };

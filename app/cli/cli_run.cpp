@@ -113,7 +113,6 @@ PictureItem loadedItem(const WalkedPicture& picture)
     PictureItem item = buildPictureItem(path);
     item.addedFolder = picture.addedFolder;
     item.originalSize = fileSize(path);
-    item.sizeText = formatSize(item.originalSize);
     item.isLoaded = true;
     return item;
 }

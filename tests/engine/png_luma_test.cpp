@@ -1,6 +1,7 @@
 #include "engine/png_luma.h"
 
 #include "engine/palette_png.h"
+#include "engine/similarity.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>

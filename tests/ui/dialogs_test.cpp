@@ -295,7 +295,7 @@ private slots:
         window.ShowLoading(-1, -1);
         QVERIFY(child(&window, "bkgnd_hm")->isVisible());
 
-        WechatDlg dialog(&window);
+        WechatDlg dialog(&window, [&window] { window.collapseOverlay(); });
         QTimer::singleShot(0, &dialog, [&dialog] {
             QTest::mouseClick(dialog.findChild<QAbstractButton*>("btn_close"), Qt::LeftButton);
         });

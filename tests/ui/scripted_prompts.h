@@ -93,10 +93,10 @@ public:
         return dialog.result();
     }
 
-    int customerService(QWidget* parent) override
+    int customerService(QWidget* parent, const std::function<void()>& onClosed) override
     {
         ++customerServiceRuns;
-        WechatDlg dialog(parent);
+        WechatDlg dialog(parent, onClosed);
         dialog.show();
         QTest::mouseClick(dialog.findChild<QAbstractButton*>("btn_close"), Qt::LeftButton);
         return dialog.result();
