@@ -593,8 +593,8 @@ private slots:
     {
         QTest::addColumn<bool>("chinese");
         QTest::addColumn<QString>("said");
-        QTest::newRow("Chinese") << true << QStringLiteral("已缩小到 %1 x %2 以符合 5 KB");
-        QTest::newRow("English") << false << QStringLiteral("Shrunk to %1 x %2 to fit 5 KB");
+        QTest::newRow("Chinese") << true << QStringLiteral("已缩小到 %1 x %2 以符合 2 KB");
+        QTest::newRow("English") << false << QStringLiteral("Shrunk to %1 x %2 to fit 2 KB");
     }
     void aTargetSizeThatShrinksThePictureSaysSo()
     {
@@ -603,7 +603,7 @@ private slots:
         const UiTranslations translations(chinese);
         windowRows::makePicture(path("plasma.jpg"), 1200, 900, "plasma:fractal");
         addFiles({path("plasma.jpg")});
-        collection().setGoal({GoalKind::MaxSize, 5 * 1024, 0});
+        collection().setGoal({GoalKind::MaxSize, 2 * 1024, 0});
         QTRY_VERIFY_WITH_TIMEOUT(allLoaded() && idle(), 120000);
         const QString estimated = model()->index(0, 0).data(PictureListModel::NoteRole).toString();
 
