@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TargetSizeTest,
     testing::Values(SizeCase{"jpegByLevel", "photo.jpg", 0.15, "", Fit::ByLevel},
                     SizeCase{"pngByLevel", "noise.png", 0.5, "", Fit::ByLevel},
-                    SizeCase{"jpegSmaller", "photo.jpg", 0.008, "", Fit::Smaller},
+                    SizeCase{"jpegSmaller", "photo.jpg", 0.005, "", Fit::Smaller},
                     SizeCase{"pngSmaller", "noise.png", 0.02, "", Fit::Smaller},
                     SizeCase{"alreadyWithin", "small.jpg", 0, "1M", Fit::AlreadyWithin},
                     SizeCase{"unreachable", "photo.jpg", 0, "100", Fit::Unreachable}),
