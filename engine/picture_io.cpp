@@ -252,6 +252,12 @@ void decode(Magick::Image& image, std::string bytes, const std::string& path,
     image.quiet(true);
     if (format == "HEIC" || format == "AVIF") {
         addHeifTransparency(image, bytes);
+        // The library's HEIF reader leaves the opacity of a picture without transparency unset,
+        // and its pixel export reads it anyway: whatever the memory held showed as holes.
+        if (!image.matte()) {
+            image.alphaChannel(MagickCore::OpaqueAlphaChannel);
+            image.matte(false);
+        }
         // The reader leaves the samples in YCbCr; whoever takes the pixels from here reads RGB.
         if (isYCbCr(image.colorSpace())) {
             image.colorSpace(Magick::sRGBColorspace);

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -173,6 +176,36 @@ TEST_P(HeifColoursTest, PixelsMatchTheSamePictureAsJpeg)
     EXPECT_LT(
         meanDifference(decodeRegion(heif, region, budget), decodeRegion(jpeg, region, budget)),
         4.0);
+}
+
+// Read on several threads at once, as the preview, the details and the estimates do, a HEIC or
+// AVIF picture comes out whole every time.
+TEST_P(HeifColoursTest, ReadsSideBySideGiveWholePictures)
+{
+    fixtures::TempDir dir;
+    fixtures::writeGradient(dir.path() + "gradient.png", 400, 300);
+    const Magick::Image picture = fixtures::readImage(dir.path() + "gradient.png");
+    const std::string heif = dir.path() + (GetParam() ? "picture.avif" : "picture.heic");
+    fixtures::writeBytes(heif, encodeHeif(picture, GetParam(), 90, HeifMetadata{}, heif));
+    MemoryBudget budget(std::uint64_t(1) << 31);
+    std::atomic<int> broken = 0;
+    std::vector<std::thread> readers;
+    for (int reader = 0; reader < 3; ++reader) {
+        readers.emplace_back([&] {
+            for (int read = 0; read < 4; ++read) {
+                const PicturePixels pixels = decodeFitted(heif, budget);
+                for (std::size_t alpha = 3; alpha < pixels.rgba.size(); alpha += 4) {
+                    if (pixels.rgba[alpha] != 255) {
+                        ++broken;
+                        break;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(broken, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HeifColoursTest, testing::Bool(),
