@@ -16,6 +16,8 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -81,13 +83,21 @@ private:
     int m_fd;
 };
 
+/// Resident memory of this process's own heap and stacks. Pages of mapped libraries are left out:
+/// the system may drop and reload them at any time when other programs need memory.
 qint64 residentBytes()
 {
-    std::ifstream statm("/proc/self/statm");
-    qint64 sizePages = 0;
-    qint64 residentPages = 0;
-    statm >> sizePages >> residentPages;
-    return residentPages * ::sysconf(_SC_PAGESIZE);
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "RssAnon:") {
+            qint64 kibibytes = 0;
+            status >> kibibytes;
+            return kibibytes * 1024;
+        }
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
 }
 
 } // namespace
