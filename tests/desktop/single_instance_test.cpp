@@ -185,16 +185,19 @@ private slots:
         running.setHandover([](const QStringList&) { return true; });
         ClientSocket client(SingleInstance::socketPath(kName));
         QVERIFY(client.isConnected());
-        const qint64 before = residentBytes();
+        [[maybe_unused]] const qint64 before = residentBytes();
 
         std::future<qint64> sending = std::async(
             std::launch::async, [&client, piece] { return client.sendRepeated(piece, kTotal); });
         // Sending ends either when all went or when the running instance drops the connection.
         QTRY_VERIFY_WITH_TIMEOUT(isReady(sending), 300000);
-        const qint64 grown = residentBytes() - before;
 
-        QCOMPARE_LT(grown, 64LL * 1024 * 1024);
         QCOMPARE_LT(sending.get(), kTotal);
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer holds freed memory back from reuse, so there the heap grows with all
+        // that was ever read, however little is kept.
+        QCOMPARE_LT(residentBytes() - before, 64LL * 1024 * 1024);
+#endif
     }
 };
 
