@@ -10,6 +10,8 @@ struct DctMatrix
 {
     // basis[u][x] = 0.5 C(u) cos((2x + 1) u pi / 16), C(0) = 1/sqrt(2), else 1.
     std::array<std::array<float, 8>, 8> basis{};
+    // transposed[x][u] = basis[u][x], for loops that run over u.
+    std::array<std::array<float, 8>, 8> transposed{};
 
     DctMatrix()
     {
@@ -18,6 +20,7 @@ struct DctMatrix
             const double scale = u == 0 ? 0.5 / std::sqrt(2.0) : 0.5;
             for (int x = 0; x < 8; ++x) {
                 basis[u][x] = static_cast<float>(scale * std::cos((2 * x + 1) * u * pi / 16));
+                transposed[x][u] = basis[u][x];
             }
         }
     }
@@ -30,28 +33,30 @@ const DctMatrix& dctMatrix()
 }
 
 // block: 8 rows of samples, stride apart, already shifted by -128.
+// Each output keeps its own running sum, added in the same order as a dot product would, so the
+// innermost loops run over independent outputs and vectorise.
 void forwardDct(const float* block, std::size_t stride, float* out)
 {
-    const auto& basis = dctMatrix().basis;
-    std::array<float, 64> rows{};
+    const DctMatrix& matrix = dctMatrix();
+    std::array<float, 64> rows;
     for (int y = 0; y < 8; ++y) {
         const float* line = block + y * stride;
-        for (int u = 0; u < 8; ++u) {
-            float sum = 0.0f;
-            for (int x = 0; x < 8; ++x) {
-                sum += basis[u][x] * line[x];
+        std::array<float, 8> sums{};
+        for (int x = 0; x < 8; ++x) {
+            for (int u = 0; u < 8; ++u) {
+                sums[u] += matrix.transposed[x][u] * line[x];
             }
-            rows[y * 8 + u] = sum;
         }
+        std::copy(sums.begin(), sums.end(), rows.begin() + y * 8);
     }
     for (int v = 0; v < 8; ++v) {
-        for (int u = 0; u < 8; ++u) {
-            float sum = 0.0f;
-            for (int y = 0; y < 8; ++y) {
-                sum += basis[v][y] * rows[y * 8 + u];
+        std::array<float, 8> sums{};
+        for (int y = 0; y < 8; ++y) {
+            for (int u = 0; u < 8; ++u) {
+                sums[u] += matrix.basis[v][y] * rows[y * 8 + u];
             }
-            out[v * 8 + u] = sum;
         }
+        std::copy(sums.begin(), sums.end(), out + v * 8);
     }
 }
 
@@ -160,6 +165,22 @@ bool needsFullColourResolution(const JpegSamples& samples)
         for (unsigned x = 0; x + 1 < samples.width; x += 2) {
             const std::uint8_t* p[4] = {top + 3 * x, top + 3 * x + 3, bottom + 3 * x,
                                         bottom + 3 * x + 3};
+            ++cells;
+            // Chroma weighs the channels with absolute weights summing to 1, so a cell whose
+            // channels each vary less than the edge difference cannot hold an edge; most cells
+            // of a photo end here.
+            int range = 0;
+            for (int channel = 0; channel < 3; ++channel) {
+                const int a = p[0][channel];
+                const int b = p[1][channel];
+                const int c = p[2][channel];
+                const int d = p[3][channel];
+                range = std::max(range, std::max(std::max(a, b), std::max(c, d)) -
+                                            std::min(std::min(a, b), std::min(c, d)));
+            }
+            if (static_cast<float>(range) < edgeDifference) {
+                continue;
+            }
             bool edge = false;
             for (int c = 1; c <= 2 && !edge; ++c) {
                 float values[4];
@@ -173,7 +194,6 @@ bool needsFullColourResolution(const JpegSamples& samples)
                 }
             }
             edges += edge ? 1 : 0;
-            ++cells;
         }
     }
     return static_cast<double>(edges) > edgeShare * static_cast<double>(cells);

@@ -2,7 +2,6 @@
 
 #include "engine/jpeg_jump_errors.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -218,18 +217,19 @@ std::string writeSmallestJpeg(const JpegCoefficientSet& set, const JpegCoefficie
         }
         return bytes;
     };
-    constexpr std::size_t writtenInFull = 2;
-    if (sample != nullptr && scripts.size() > writtenInFull) {
-        std::vector<std::pair<std::size_t, std::size_t>> ranked; // sample size, script
+    if (sample != nullptr && scripts.size() > 1) {
+        // The sample's ranking agrees with the full files' but for a few bytes a picture, and a
+        // second full write costs about a tenth of a batch of photos (bench/README.md).
+        std::size_t best = 0;
+        std::size_t bestSize = 0;
         for (std::size_t s = 0; s < scripts.size(); ++s) {
-            ranked.emplace_back(write(*sample, scripts[s]).size(), s);
+            const std::size_t size = write(*sample, scripts[s]).size();
+            if (s == 0 || size < bestSize) {
+                best = s;
+                bestSize = size;
+            }
         }
-        std::stable_sort(ranked.begin(), ranked.end());
-        std::vector<ScanScript> best;
-        for (std::size_t r = 0; r < writtenInFull; ++r) {
-            best.push_back(std::move(scripts[ranked[r].second]));
-        }
-        scripts = std::move(best);
+        return write(set, scripts[best]);
     }
     std::string smallest;
     for (const ScanScript& script : scripts) {

@@ -32,8 +32,8 @@ struct JpegCoefficientSet
 
 /// The smallest of the files that code the coefficients with optimised Huffman tables in one
 /// of several scan scripts (sequential, and progressive splits of the frequencies and bits).
-/// Given a sample (a smaller frame drawn from the same coefficients), the scripts are ranked by
-/// the sample's sizes and only the best two are written in full. Throws std::runtime_error when
+/// Given a sample (a smaller frame drawn from the same coefficients), only the script that codes
+/// the sample smallest is written in full. Throws std::runtime_error when
 /// the library fails.
 std::string writeSmallestJpeg(const JpegCoefficientSet& set,
                               const JpegCoefficientSet* sample = nullptr);

@@ -177,8 +177,9 @@ LosslessOutput madeFor(const PictureItem& item, const std::string& sourceBytes,
     return {png.empty() ? png : applyMetadataRule(png, marked), "png"};
 }
 
-// A first look at a colour form: one filter choice, a fast deflate.
-const PackEffort quickTrial{.filters = {LFS_MINSUM}, .trial = {.level = 6}, .final = {}};
+// A first look at a colour form: the two filter choices that most often win, a fast deflate.
+const PackEffort quickTrial{
+    .filters = {LFS_MINSUM, LFS_ENTROPY}, .trial = {.level = 6}, .finals = {}};
 
 // The pixels (8-bit or 16-bit RGBA as raw says) in the colour form mode, with the packer's
 // filters and deflate.

@@ -14,7 +14,7 @@ constexpr std::size_t mediumPicture = 1000000;
 
 const PackEffort smallPictureEffort{.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY, LFS_BRUTE_FORCE},
                                     .trial = {.level = 6},
-                                    .final = {.zopfliIterations = 15}};
+                                    .finals = {{.zopfliIterations = 15}}};
 
 struct FreeDeleter
 {
@@ -89,10 +89,10 @@ PackEffort paletteEffortFor(std::size_t pixelCount)
     if (pixelCount <= mediumPicture) {
         return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY},
                 .trial = {.level = 6},
-                .final = {.level = 12}};
+                .finals = {{.level = 12}}};
     }
     // One pass, as fast as before: the near-optimal parser would take most of the batch's time.
-    return {.filters = {LFS_ZERO}, .trial = {}, .final = {.level = 6}};
+    return {.filters = {LFS_ZERO}, .trial = {}, .finals = {{.level = 6}}};
 }
 
 PackEffort losslessEffortFor(std::size_t pixelCount)
@@ -100,9 +100,16 @@ PackEffort losslessEffortFor(std::size_t pixelCount)
     if (pixelCount <= smallPicture) {
         return smallPictureEffort;
     }
+    if (pixelCount <= mediumPicture) {
+        // Neither deflate wins on every picture: zopfli mostly does, libdeflate's best level on
+        // some 16-bit photos.
+        return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY, LFS_BRUTE_FORCE},
+                .trial = {.level = 6},
+                .finals = {{.level = 12}, {.zopfliIterations = 5}}};
+    }
     return {.filters = {LFS_ZERO, LFS_MINSUM, LFS_ENTROPY},
             .trial = {.level = 6},
-            .final = {.level = 12}};
+            .finals = {{.level = 12}}};
 }
 
 unsigned packPng(LodePNGState& state, const unsigned char* pixels, unsigned width, unsigned height,
@@ -110,9 +117,9 @@ unsigned packPng(LodePNGState& state, const unsigned char* pixels, unsigned widt
 {
     state.encoder.filter_palette_zero = 0;
     state.info_png.interlace_method = 0;
-    if (effort.filters.size() == 1) {
+    if (effort.filters.size() == 1 && effort.finals.size() == 1) {
         state.encoder.filter_strategy = effort.filters.front();
-        useDeflate(state.encoder.zlibsettings, effort.final);
+        useDeflate(state.encoder.zlibsettings, effort.finals.front());
         return encodeOnce(state, pixels, width, height, png);
     }
     useDeflate(state.encoder.zlibsettings, effort.trial);
@@ -133,19 +140,23 @@ unsigned packPng(LodePNGState& state, const unsigned char* pixels, unsigned widt
     }
     // The same rows again, deflated harder: the filters chosen are kept as they were tried.
     const std::vector<unsigned char> filters = rowFilters(best);
-    if (filters.empty()) {
-        png = std::move(best);
-        return 0;
+    if (!filters.empty()) {
+        state.encoder.filter_strategy = LFS_PREDEFINED;
+        state.encoder.predefined_filters = filters.data();
+        for (const DeflateEffort& deflate : effort.finals) {
+            useDeflate(state.encoder.zlibsettings, deflate);
+            std::string packed;
+            const unsigned error = encodeOnce(state, pixels, width, height, packed);
+            if (error != 0) {
+                state.encoder.predefined_filters = nullptr;
+                return error;
+            }
+            if (packed.size() < best.size()) {
+                best = std::move(packed);
+            }
+        }
+        state.encoder.predefined_filters = nullptr;
     }
-    state.encoder.filter_strategy = LFS_PREDEFINED;
-    state.encoder.predefined_filters = filters.data();
-    useDeflate(state.encoder.zlibsettings, effort.final);
-    std::string packed;
-    const unsigned error = encodeOnce(state, pixels, width, height, packed);
-    state.encoder.predefined_filters = nullptr;
-    if (error != 0) {
-        return error;
-    }
-    png = packed.size() < best.size() ? std::move(packed) : std::move(best);
+    png = std::move(best);
     return 0;
 }
