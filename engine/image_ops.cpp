@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -99,21 +99,22 @@ std::string encodeOwnJpeg(const Magick::Image& picture, int quality)
     }
     const std::size_t width = image.columns();
     const std::size_t height = image.rows();
-    std::vector<std::uint8_t> rgb(width * height * 3);
-    image.write(0, 0, width, height, "RGB", Magick::CharPixel, rgb.data());
+    const std::size_t pixelCount = width * height;
+    // Left uninitialised: the library writes every sample.
+    const auto rgb = std::make_unique_for_overwrite<std::uint8_t[]>(pixelCount * 3);
+    image.write(0, 0, width, height, "RGB", Magick::CharPixel, rgb.get());
     // A picture whose every pixel is grey is written with one component, as the library did.
     bool grey = true;
-    for (std::size_t i = 0; i < rgb.size() && grey; i += 3) {
+    for (std::size_t i = 0; i < pixelCount * 3 && grey; i += 3) {
         grey = rgb[i] == rgb[i + 1] && rgb[i] == rgb[i + 2];
     }
     if (grey) {
-        for (std::size_t i = 0; i < width * height; ++i) {
+        for (std::size_t i = 0; i < pixelCount; ++i) {
             rgb[i] = rgb[3 * i];
         }
-        rgb.resize(width * height);
     }
     JpegSamples samples;
-    samples.samples = rgb.data();
+    samples.samples = rgb.get();
     samples.width = static_cast<unsigned>(width);
     samples.height = static_cast<unsigned>(height);
     samples.channels = grey ? 1 : 3;

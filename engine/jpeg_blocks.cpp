@@ -136,15 +136,14 @@ void JpegBlockRows::sampleRow(int component, unsigned blockRow, std::vector<floa
     }
 }
 
-void JpegBlockRows::transformRow(int component, unsigned blockRow, std::vector<float>& out) const
+void JpegBlockRows::transformRow(int component, unsigned blockRow, std::vector<float>& out)
 {
-    std::vector<float> rows;
-    sampleRow(component, blockRow, rows);
+    sampleRow(component, blockRow, m_sampleRows);
     const unsigned blocks = blocksWide(component);
     out.resize(static_cast<std::size_t>(blocks) * 64);
     const std::size_t stride = static_cast<std::size_t>(blocks) * 8;
     for (unsigned b = 0; b < blocks; ++b) {
-        forwardDct(rows.data() + b * 8, stride, out.data() + b * 64);
+        forwardDct(m_sampleRows.data() + b * 8, stride, out.data() + b * 64);
     }
 }
 

@@ -29,13 +29,15 @@ public:
     /// The orthonormal 2-D DCT (coefficients in natural order, samples shifted by -128) of every
     /// block of one block row of a component, 64 floats per block, into out. Samples past the
     /// picture's edge repeat its last column and row.
-    void transformRow(int component, unsigned blockRow, std::vector<float>& out) const;
+    void transformRow(int component, unsigned blockRow, std::vector<float>& out);
 
 private:
     void sampleRow(int component, unsigned blockRow, std::vector<float>& rows) const;
 
     JpegSamples m_samples;
     bool m_subsampled;
+    // The samples of the block row being transformed, kept so each row reuses the memory.
+    std::vector<float> m_sampleRows;
 };
 
 /// True when colour at half resolution would blur colour edges that carry the picture (coloured

@@ -17,7 +17,8 @@ public:
     JpegCoefficientArrays& operator=(const JpegCoefficientArrays&) = delete;
 
     jvirt_barray_ptr* arrays() { return m_arrays.data(); }
-    /// Block row `row` of a component: blocksWide blocks of 64 indices in natural order.
+    /// Block row `row` of a component: blocksWide blocks of 64 indices in natural order, to be
+    /// filled by the caller (only the padding past blocksWide and blocksHigh starts cleared).
     JBLOCKROW row(int component, unsigned row) const { return m_rows[component][row]; }
 
 private:

@@ -23,10 +23,11 @@ constexpr unsigned sampleSpacing = 8;
 // orthonormal coefficient by 1024, and 1024 * 16 fits a JCOEF.
 constexpr float fixedScale = 16.0f;
 
+// Rounds half away from zero without a branch on the sign, which no predictor guesses here.
 JCOEF toFixed(float coefficient)
 {
     const float scaled = std::clamp(coefficient * fixedScale, -32767.0f, 32767.0f);
-    return static_cast<JCOEF>(scaled < 0 ? scaled - 0.5f : scaled + 0.5f);
+    return static_cast<JCOEF>(scaled + std::copysign(0.5f, scaled));
 }
 
 // How the trellis weighs error against bits: lambda is the price in bits of one squared
