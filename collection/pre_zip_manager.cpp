@@ -242,6 +242,12 @@ void CPreZipManager::estimateWorker(std::uint32_t pass)
         } else {
             std::lock_guard lock(m_mutex);
             m_scheduler.finished(pick);
+            // Passed over under settings a newer pass replaced: that pass skipped the picture
+            // while this worker held it, and the new settings may want it.
+            if (pick.pass != m_scheduler.pass()) {
+                m_scheduler.again(pick.id);
+                startWorkers();
+            }
         }
         if (announce)
             emit m_events.estimateReady(pick.id, pick.level);
