@@ -1,5 +1,6 @@
 #include "engine/jpeg_coefficient_arrays.h"
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,26 +14,25 @@ bool requestArrays(jpeg_compress_struct& holder, std::jmp_buf& jump, int compone
     if (setjmp(jump)) {
         return false;
     }
+    std::array<unsigned, 3> wide{};
+    std::array<unsigned, 3> high{};
     for (int c = 0; c < components; ++c) {
         // The writer reads whole MCUs, so arrays span a multiple of the sampling factor.
         const unsigned factor = c == 0 ? static_cast<unsigned>(lumaSampling) : 1;
-        const unsigned wide = (blocksWide[c] + factor - 1) / factor * factor;
-        const unsigned high = (blocksHigh[c] + factor - 1) / factor * factor;
+        wide[c] = (blocksWide[c] + factor - 1) / factor * factor;
+        high[c] = (blocksHigh[c] + factor - 1) / factor * factor;
         // Not cleared by the library: the caller fills every block of the picture, and the
         // padding is cleared below, which spares a pass over the whole memory.
         arrays[c] = holder.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&holder),
-                                                    JPOOL_IMAGE, FALSE, wide, high, high);
+                                                    JPOOL_IMAGE, FALSE, wide[c], high[c], high[c]);
     }
     holder.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&holder));
     for (int c = 0; c < components; ++c) {
-        const unsigned factor = c == 0 ? static_cast<unsigned>(lumaSampling) : 1;
-        const unsigned high = (blocksHigh[c] + factor - 1) / factor * factor;
         rows[c] = holder.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&holder), arrays[c],
-                                                 0, high, TRUE);
-        const unsigned wide = (blocksWide[c] + factor - 1) / factor * factor;
-        for (unsigned row = 0; row < high; ++row) {
+                                                 0, high[c], TRUE);
+        for (unsigned row = 0; row < high[c]; ++row) {
             const unsigned from = row < blocksHigh[c] ? blocksWide[c] : 0;
-            std::memset(rows[c][row] + from, 0, (wide - from) * sizeof(JBLOCK));
+            std::memset(rows[c][row] + from, 0, (wide[c] - from) * sizeof(JBLOCK));
         }
     }
     return true;

@@ -151,6 +151,23 @@ double meanDifference(const PicturePixels& a, const PicturePixels& b)
 
 class HeifColoursTest : public testing::TestWithParam<bool>
 {
+protected:
+    /// A gradient of the size, read back as the image library holds it.
+    static Magick::Image gradient(const fixtures::TempDir& dir, std::size_t width,
+                                  std::size_t height)
+    {
+        fixtures::writeGradient(dir.path() + "gradient.png", width, height);
+        return fixtures::readImage(dir.path() + "gradient.png");
+    }
+
+    /// The picture written as AVIF or HEIC, as the test's parameter says; returns the path.
+    static std::string writeHeif(const fixtures::TempDir& dir, const Magick::Image& picture,
+                                 int quality)
+    {
+        const std::string heif = dir.path() + (GetParam() ? "picture.avif" : "picture.heic");
+        fixtures::writeBytes(heif, encodeHeif(picture, GetParam(), quality, HeifMetadata{}, heif));
+        return heif;
+    }
 };
 
 // A HEIC or AVIF original shows in the colours a JPEG of the same picture shows, in the fitted
@@ -158,10 +175,8 @@ class HeifColoursTest : public testing::TestWithParam<bool>
 TEST_P(HeifColoursTest, PixelsMatchTheSamePictureAsJpeg)
 {
     fixtures::TempDir dir;
-    fixtures::writeGradient(dir.path() + "gradient.png", 120, 80);
-    const Magick::Image picture = fixtures::readImage(dir.path() + "gradient.png");
-    const std::string heif = dir.path() + (GetParam() ? "picture.avif" : "picture.heic");
-    fixtures::writeBytes(heif, encodeHeif(picture, GetParam(), 95, HeifMetadata{}, heif));
+    const Magick::Image picture = gradient(dir, 120, 80);
+    const std::string heif = writeHeif(dir, picture, 95);
     const std::string jpeg = dir.path() + "picture.jpg";
     fixtures::writeBytes(jpeg, encodeImageBytes(picture, "jpg", 95, jpeg));
     MemoryBudget budget(std::uint64_t(1) << 30);
@@ -183,10 +198,7 @@ TEST_P(HeifColoursTest, PixelsMatchTheSamePictureAsJpeg)
 TEST_P(HeifColoursTest, ReadsSideBySideGiveWholePictures)
 {
     fixtures::TempDir dir;
-    fixtures::writeGradient(dir.path() + "gradient.png", 400, 300);
-    const Magick::Image picture = fixtures::readImage(dir.path() + "gradient.png");
-    const std::string heif = dir.path() + (GetParam() ? "picture.avif" : "picture.heic");
-    fixtures::writeBytes(heif, encodeHeif(picture, GetParam(), 90, HeifMetadata{}, heif));
+    const std::string heif = writeHeif(dir, gradient(dir, 400, 300), 90);
     MemoryBudget budget(std::uint64_t(1) << 31);
     std::atomic<int> broken = 0;
     std::vector<std::thread> readers;
